@@ -1,0 +1,60 @@
+// Status codes returned by every public call of the platform.
+#pragma once
+
+#include <climits>
+#include <cerrno>
+
+// Errors are negative; B_OK is zero. Codes that stand for a POSIX error are
+// the negated errno value, so a failing system call maps over unchanged.
+enum : int {
+	B_OK = 0,
+	B_NO_ERROR = 0,
+	B_ERROR = -1,
+
+	B_GENERAL_ERROR_BASE = INT_MIN,
+	B_NO_MEMORY = -ENOMEM,
+	B_IO_ERROR = -EIO,
+	B_PERMISSION_DENIED = -EACCES,
+	B_BAD_VALUE = -EINVAL,
+	B_TIMED_OUT = -ETIMEDOUT,
+	B_INTERRUPTED = -EINTR,
+	B_WOULD_BLOCK = -EWOULDBLOCK,
+	B_BUSY = -EBUSY,
+	B_NOT_ALLOWED = -EPERM,
+	B_FILE_EXISTS = -EEXIST,
+	B_ENTRY_NOT_FOUND = -ENOENT,
+	B_NAME_TOO_LONG = -ENAMETOOLONG,
+	B_NOT_A_DIRECTORY = -ENOTDIR,
+	B_IS_A_DIRECTORY = -EISDIR,
+	B_DIRECTORY_NOT_EMPTY = -ENOTEMPTY,
+	B_DEVICE_FULL = -ENOSPC,
+	B_READ_ONLY_DEVICE = -EROFS,
+	B_LINK_LIMIT = -ELOOP,
+	B_BUFFER_OVERFLOW = -EOVERFLOW,
+	B_NOT_SUPPORTED = -EOPNOTSUPP,
+	B_FILE_ERROR = -EBADF,
+
+	// Codes with no errno counterpart.
+	B_BAD_INDEX = B_GENERAL_ERROR_BASE + 1,
+	B_BAD_TYPE,
+	B_NAME_NOT_FOUND,
+	B_NAME_IN_USE,
+	B_BAD_SEM_ID,
+	B_BAD_THREAD_ID,
+	B_BAD_THREAD_STATE,
+	B_BAD_PORT_ID,
+	B_CANCELED,
+	B_MISMATCHED_VALUES,
+	B_DONT_DO_THAT,
+	B_BAD_HANDLER,
+	B_BAD_DATA,
+	B_NO_INIT,
+	B_UNSUPPORTED,
+	B_LAUNCH_FAILED,
+	B_ALREADY_RUNNING,
+	B_MESSAGE_TO_SELF,
+	B_DUPLICATE_REPLY,
+	B_NO_TRANSLATOR,
+	B_ILLEGAL_DATA,
+	B_NOT_INITIALIZED,
+};

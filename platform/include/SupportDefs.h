@@ -26,5 +26,5 @@ typedef uint32 perform_code;
 #define B_EMPTY_STRING ""
 #endif
 
-template <typename T> inline T min_c(T a, T b) { return a < b ? a : b; }
-template <typename T> inline T max_c(T a, T b) { return a > b ? a : b; }
+template <typename T> constexpr T min_c(T a, T b) { return a < b ? a : b; }
+template <typename T> constexpr T max_c(T a, T b) { return a > b ? a : b; }

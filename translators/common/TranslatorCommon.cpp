@@ -432,6 +432,78 @@ void RGBAToBGRA(const uint8* rgba, uint8* bgra, uint32 width)
 	}
 }
 
+// #pragma mark - Codec
+
+namespace {
+
+bool Wants(uint32 wantedType, uint32 type)
+{
+	return wantedType == B_TRANSLATOR_ANY_TYPE || wantedType == type;
+}
+
+// Which side a source is on: the native format, a bitmap stream, or neither.
+status_t ClassifySource(const Codec& codec, vistel_stream* source, vistel_extension* extension,
+		bool* isNative)
+{
+	BitmapHeader header;
+	int64 start = Stream(source).Position();
+	if (start < 0)
+		return status_t(start);
+	status_t status = codec.identify(source, extension);
+	if (Stream(source).Seek(start, SEEK_SET) < 0)
+		return B_IO_ERROR;
+	if (status != B_NO_TRANSLATOR) {
+		*isNative = true;
+		return status;
+	}
+	*isNative = false;
+	if (codec.encode == nullptr)
+		return B_NO_TRANSLATOR;
+	return IdentifyBitmapStream(source, &header);
+}
+
+} // namespace
+
+int32_t IdentifyCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
+		vistel_identity* identity, uint32_t wantedType)
+{
+	bool isNative = false;
+	status_t status = ClassifySource(codec, source, extension, &isNative);
+	if (status != B_OK)
+		return status;
+	if (isNative) {
+		if (!Wants(wantedType, B_TRANSLATOR_BITMAP))
+			return B_NO_TRANSLATOR;
+		FillIdentity(identity, codec.native);
+	} else {
+		if (!Wants(wantedType, codec.native.type))
+			return B_NO_TRANSLATOR;
+		FillIdentity(identity, codec.bitmap);
+	}
+	return B_OK;
+}
+
+int32_t TranslateCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
+		uint32_t wantedType, vistel_stream* destination)
+{
+	bool isNative = false;
+	status_t status = ClassifySource(codec, source, extension, &isNative);
+	if (status != B_OK)
+		return status;
+	if (isNative) {
+		if (!Wants(wantedType, B_TRANSLATOR_BITMAP))
+			return B_NO_TRANSLATOR;
+		return codec.decode(source, extension, destination);
+	}
+	if (!Wants(wantedType, codec.native.type))
+		return B_NO_TRANSLATOR;
+	BitmapReader reader(source);
+	status = reader.Begin();
+	if (status != B_OK)
+		return status;
+	return codec.encode(reader, destination);
+}
+
 // #pragma mark - MemoryStream
 
 MemoryStream::MemoryStream() : MemoryStream(std::vector<uint8>()) {}

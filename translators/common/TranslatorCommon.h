@@ -169,6 +169,29 @@ vistel_format BitmapFormat(float quality, float capability);
 // Converts one row of 8-bit R, G, B, A into B_RGBA32 memory order (B, G, R, A).
 void RGBAToBGRA(const uint8* rgba, uint8* bgra, uint32 width);
 
+// A translator of one file format to and from bitmaps: the hooks that
+// differ between codecs; IdentifyCodec and TranslateCodec do the rest.
+struct Codec {
+	vistel_format native;  // the file format, as read and written
+	vistel_format bitmap;  // the bitmap stream, as this translator rates it
+	// Header-only check of the native format: B_OK, B_NO_TRANSLATOR when it
+	// is not the format, another error when it is but cannot be read (over
+	// the pixel limit, say). The stream is at the start; it may be moved.
+	status_t (*identify)(vistel_stream* source, vistel_extension* extension);
+	// Decodes the native format from source into a bitmap stream.
+	status_t (*decode)(vistel_stream* source, vistel_extension* extension,
+			vistel_stream* destination);
+	// Encodes the bitmap whose header reader has read; nullptr when the
+	// translator does not write the format.
+	status_t (*encode)(BitmapReader& reader, vistel_stream* destination);
+};
+
+// The identify and translate entry points of a one-format translator.
+int32_t IdentifyCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
+		vistel_identity* identity, uint32_t wantedType);
+int32_t TranslateCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
+		uint32_t wantedType, vistel_stream* destination);
+
 // A growable in-memory vistel_stream (for tests and for translators that
 // need to stage data). Lives on one thread; owns its bytes.
 class MemoryStream {

@@ -1,0 +1,21 @@
+// Decoding and encoding through GdkPixbuf's loaders and savers, for the
+// translators that wrap them (BMP, and the bridge to every other installed
+// loader). Kept apart from TranslatorCommon so other add-ons need no GLib.
+#pragma once
+
+#include "TranslatorCommon.h"
+
+namespace Translators {
+
+// Decodes source with the named gdk-pixbuf loader ("bmp", "ico", ...) into a
+// bitmap stream, B_RGBA32 when the image has alpha, else B_RGB32. An image
+// above the pixel limit is refused when the loader reports its size, before
+// it allocates the pixels.
+status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
+		vistel_stream* destination);
+
+// Encodes the bitmap with the named gdk-pixbuf saver ("bmp", "ico", ...).
+status_t EncodeWithPixbufSaver(const char* saverName, BitmapReader& reader,
+		vistel_stream* destination);
+
+} // namespace Translators

@@ -39,9 +39,6 @@ public:
 	status_t SetSize(off_t size) override;
 	status_t GetSize(off_t* size) const override;
 
-	// Flushes the file's data to the disk (fsync).
-	status_t Sync();
-
 private:
 	uint32 fMode;
 };

@@ -32,6 +32,9 @@ public:
 	status_t InitCheck() const;
 
 	status_t GetStat(struct stat* st) const;
+	// Flushes the node's data to the disk (fsync); for a folder, its
+	// entries, so that a rename into it survives a crash.
+	status_t Sync();
 
 	// Reads up to length bytes of the attribute from offset on; returns
 	// the count read or an error (B_ENTRY_NOT_FOUND when there is none).

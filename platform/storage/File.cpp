@@ -286,10 +286,3 @@ status_t BFile::GetSize(off_t* size) const
 		*size = st.st_size;
 	return size == nullptr ? B_BAD_VALUE : status;
 }
-
-status_t BFile::Sync()
-{
-	if (InitCheck() != B_OK)
-		return B_NO_INIT;
-	return fsync(Descriptor()) == 0 ? B_OK : ErrnoStatus(errno);
-}

@@ -184,6 +184,15 @@ status_t BNode::GetStat(struct stat* st) const
 	return fstat(fFd, st) == 0 ? B_OK : ErrnoStatus(errno);
 }
 
+status_t BNode::Sync()
+{
+	if (fFd < 0)
+		return B_NO_INIT;
+	if (fPathOnly)
+		return B_NOT_ALLOWED; // a bare handle cannot be flushed
+	return fsync(fFd) == 0 ? B_OK : ErrnoStatus(errno);
+}
+
 // The whole value of an attribute (it may change between the size query
 // and the read, hence the loop).
 static status_t ReadWholeAttr(int fd, bool pathOnly, const std::string& name,

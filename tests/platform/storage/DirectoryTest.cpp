@@ -154,6 +154,8 @@ TEST_F(DirectoryTest, CreatesFilesFoldersAndLinks)
 	ASSERT_EQ(B_OK, fDir.CreateSymLink("newlink", "b.jpg"));
 	EXPECT_TRUE(BEntry((fTemp / "newlink").c_str(), true).IsFile());
 	EXPECT_EQ(B_BAD_VALUE, fDir.CreateFile("", &file));
+	EXPECT_EQ(B_OK, fDir.Sync()); // a folder flushes its entries
+	EXPECT_EQ(B_OK, file.Sync());
 }
 
 TEST_F(DirectoryTest, OpensFromRefsAndEntries)

@@ -25,12 +25,42 @@ enum {
 
 typedef status_t (*thread_func)(void* data);
 
+enum { B_SYSTEM_TIMEBASE = 0 };
+
+typedef enum {
+	B_THREAD_RUNNING = 1,
+	B_THREAD_READY,
+	B_THREAD_RECEIVING,
+	B_THREAD_ASLEEP,
+	B_THREAD_SUSPENDED,
+	B_THREAD_WAITING,
+} thread_state;
+
+typedef struct thread_info {
+	thread_id thread;
+	int32 team; // the process id
+	char name[B_OS_NAME_LENGTH];
+	thread_state state;
+	int32 priority;
+} thread_info;
+
+// Thread ids are the kernel's thread ids (as top -H and gdb show them); the
+// name is also given to the system thread, cut to the 15 bytes it keeps.
+// spawn_thread makes a suspended thread; resume_thread starts it.
+
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
 status_t wait_for_thread(thread_id thread, status_t* returnValue);
 thread_id find_thread(const char* name); // nullptr: the calling thread
 status_t rename_thread(thread_id thread, const char* newName);
+status_t get_thread_info(thread_id thread, thread_info* info);
 status_t snooze(bigtime_t microseconds);
+// Sleeps until system_time() reaches `time`; timebase must be B_SYSTEM_TIMEBASE.
+status_t snooze_until(bigtime_t time, int timebase);
+// Ends the calling thread (one made by spawn_thread) with the given exit value.
+void exit_thread(status_t status);
+// Sets a thread's priority and returns the one it had, or B_BAD_THREAD_ID.
+status_t set_thread_priority(thread_id thread, int32 newPriority);
 bigtime_t system_time(); // microseconds since an arbitrary fixed point
 
 // Flags for acquire_sem_etc.
@@ -41,12 +71,25 @@ enum {
 	B_ABSOLUTE_TIMEOUT = 0x10,
 };
 
+// Flags for release_sem_etc.
+enum {
+	B_DO_NOT_RESCHEDULE = 0x02,
+	B_RELEASE_ALL = 0x08,
+	B_RELEASE_IF_WAITING_ONLY = 0x10,
+};
+
+// Semaphores count; acquire_sem_etc takes `count` units at once, waiters are
+// served in arrival order. A timeout of 0 with B_RELATIVE_TIMEOUT gives
+// B_WOULD_BLOCK when the units are not there; a timeout that passes gives
+// B_TIMED_OUT; deleting the semaphore wakes every waiter with B_BAD_SEM_ID.
+
 sem_id create_sem(int32 count, const char* name);
 status_t delete_sem(sem_id sem);
 status_t acquire_sem(sem_id sem);
 status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeout);
 status_t release_sem(sem_id sem);
 status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
+// The count, or minus the units waiters still lack while threads wait.
 status_t get_sem_count(sem_id sem, int32* count);
 
 // Atomic operations return the value held before the operation.

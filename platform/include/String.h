@@ -111,7 +111,7 @@ public:
 	int32 FindFirst(const char* string, int32 fromOffset) const;
 	int32 FindFirst(char c) const;
 	int32 FindFirst(char c, int32 fromOffset) const;
-	// FindLast finds matches that begin before beforeOffset.
+	// FindLast finds the last match that lies wholly before beforeOffset.
 	int32 FindLast(const BString& string) const;
 	int32 FindLast(const char* string) const;
 	int32 FindLast(const BString& string, int32 beforeOffset) const;

@@ -1,0 +1,42 @@
+// Choosing and opening a display backend: one record per driver, a default
+// choice for the program, and an override for tests.
+#pragma once
+
+#include "Backend.h"
+
+#include <memory>
+#include <string>
+
+namespace Display {
+
+struct Options
+{
+	std::string appName = "vistel"; // WM_CLASS instance; the class is its capitalised form
+	int32 screenWidth = 1024;		 // headless only
+	int32 screenHeight = 768;
+};
+
+// One driver: its name and how to open it.
+struct BackendRecord
+{
+	const char* name;
+	// Returns nullptr and sets *error to one line on failure.
+	std::unique_ptr<Backend> (*create)(const Options& options, std::string* error);
+};
+
+// The drivers built in, ending with a record whose name is nullptr.
+const BackendRecord* Backends();
+
+// Makes Open use the named driver (and, if given, these options' screen
+// size) instead of the default choice; nullptr restores the default. Tests call
+// this before the application object opens the display.
+status_t UseBackend(const char* name, const Options* options = nullptr);
+
+// Opens the chosen driver, by default x11 when DISPLAY is set.
+std::unique_ptr<Backend> Open(const Options& options, std::string* error);
+
+// Open, or, without a display, print one line on standard error and exit
+// with status 1.
+std::unique_ptr<Backend> OpenOrExit(const Options& options);
+
+} // namespace Display

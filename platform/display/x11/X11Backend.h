@@ -1,0 +1,214 @@
+// The X11 display backend: real top-level windows through xcb, presenting
+// through MIT-SHM, keys through xkbcommon, the CLIPBOARD selection.
+#pragma once
+
+#include "../Backend.h"
+#include "../Display.h"
+#include "../private/InputHelpers.h"
+#include "../private/SinkRegistry.h"
+
+#include <xcb/xcb.h>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace Display {
+
+struct X11Window;
+
+// Atoms the backend uses, interned once at start.
+struct X11Atoms
+{
+	xcb_atom_t wmProtocols, wmDeleteWindow, wmState, utf8String, netWmName, netWmState,
+			netWmStateFullscreen, netWmStateModal, netWmStateAbove, netWmWindowType,
+			netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypeUtility,
+			netWmWindowTypePopupMenu, netActiveWindow, netSupportingWmCheck, motifWmHints,
+			clipboard, targets, timestamp, multiple, incr, text, string, atomPair,
+			selectionProperty, quit, netWmPid;
+};
+
+// A connection to an X server.
+//
+// Threads: requests come from any thread and are serialised by fLock (xcb
+// itself is thread-safe); the event thread, started at creation and stopped
+// in the destructor, reads every X event, keeps the pointer, keyboard and
+// window state and calls the sinks and the listener with fLock released.
+// Owns the connection, its windows with their framebuffers (shared memory
+// segments when the server supports MIT-SHM), the keymap and the clipboard
+// contents it serves.
+class X11Backend : public Backend
+{
+public:
+	static std::unique_ptr<Backend> Create(const Options& options, std::string* error);
+	~X11Backend() override;
+
+	const char* Name() const override { return "x11"; }
+	uint32 Capabilities() const override;
+	IntRect ScreenFrame() override;
+
+	status_t CreateWindow(const WindowSpec& spec, EventSink* sink, WindowId* id) override;
+	status_t DestroyWindow(WindowId id) override;
+	status_t SetTitle(WindowId id, const char* utf8Title) override;
+	status_t SetFrame(WindowId id, const IntRect& frame) override;
+	status_t SetSizeLimits(WindowId id, const SizeLimits& limits) override;
+	status_t SetFlags(WindowId id, uint32 flags) override;
+	status_t Show(WindowId id) override;
+	status_t Hide(WindowId id) override;
+	status_t Activate(WindowId id) override;
+
+	status_t GetFramebuffer(WindowId id, int32 width, int32 height, Framebuffer* buffer) override;
+	status_t Present(WindowId id, const IntRect* rects, int32 count) override;
+	status_t ReadPixels(WindowId id, const IntRect& rect, std::vector<uint32>* pixels) override;
+
+	PointerState Pointer() override;
+
+	status_t SetClipboard(ClipboardContent content) override;
+	status_t ClipboardTypes(std::vector<std::string>* mimeTypes) override;
+	status_t ReadClipboard(const std::string& mimeType, std::vector<uint8>* data) override;
+	bool OwnsClipboard() override;
+	status_t StartDrag(const DragRequest& request) override;
+	void SetListener(DisplayListener* listener) override;
+
+	// The X window of a backend window (for tests that check it from outside).
+	xcb_window_t NativeWindow(WindowId id);
+	bool UsesSharedMemory() const { return fHasShm; }
+
+private:
+	X11Backend() = default;
+	status_t Init(const Options& options, std::string* error);
+	void InternAtoms();
+	bool FindVisual();
+	void QueryExtensions();
+	IntRect QueryScreenFrame();
+
+	// Event thread.
+	void EventLoop();
+	xcb_generic_event_t* NextEvent();
+	bool HandleEvent(xcb_generic_event_t* event);
+	void HandleConfigure(const xcb_configure_notify_event_t* event);
+	void HandleButton(const xcb_button_press_event_t* event, bool press);
+	void HandleMotion(const xcb_motion_notify_event_t* event);
+	void HandleCrossing(const xcb_leave_notify_event_t* event);
+	void HandleKey(const xcb_key_press_event_t* event, bool press);
+	void HandleFocus(const xcb_focus_in_event_t* event, bool in);
+	void HandleClientMessage(const xcb_client_message_event_t* event);
+	void HandleExpose(const xcb_expose_event_t* event);
+	void HandleMap(const xcb_map_notify_event_t* event);
+	void HandleXkb(xcb_generic_event_t* event);
+	void Deliver(const Event& event) { fSinks.Deliver(event); }
+
+	// Windows (fLock held).
+	X11Window* Find(WindowId id);
+	X11Window* FindNative(xcb_window_t xid);
+	bool IsFullScreen(const X11Window& window) const;
+	IntRect NativeGeometry(const X11Window& window) const;
+	void ApplyHints(X11Window& window);
+	void ApplyNetState(X11Window& window, bool fullScreen);
+	void ApplyMotifHints(const X11Window& window, bool fullScreen);
+	void ApplyTitle(const X11Window& window);
+	bool WindowManagerRunning();
+
+	// Framebuffers (fLock held).
+	status_t AllocatePixels(X11Window& window, int32 width, int32 height);
+	void FreePixels(X11Window& window);
+	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
+
+	// Keyboard.
+	bool InitKeyboard(std::string* error);
+	void ReloadKeymap();
+	void FreeKeyboard();
+	uint32 Modifiers(uint16 state) const;
+	void TrackModifierKey(uint32 keysym, bool press);
+	bool TranslateKey(uint8 keycode, uint16 state, Event* event);
+
+	// Clipboard (event thread unless said otherwise).
+	void HandleSelectionRequest(const xcb_selection_request_event_t* event);
+	void HandleSelectionNotify(const xcb_selection_notify_event_t* event);
+	void HandleSelectionClear();
+	void HandleOwnerChange(xcb_generic_event_t* event);
+	void HandlePropertyNotify(const xcb_property_notify_event_t* event);
+	void ContinueIncrSend(const xcb_property_notify_event_t* event);
+	void ReadIncomingProperty(bool incrPart);
+	status_t ProduceTarget(xcb_atom_t target, xcb_atom_t* type, std::vector<uint8>* data);
+	status_t ConvertSelection(xcb_atom_t target, std::vector<uint8>* data, xcb_atom_t* type);
+	std::string AtomName(xcb_atom_t atom);
+	xcb_atom_t Atom(const std::string& name);
+	void NotifyClipboard(bool ownedByUs);
+
+	xcb_connection_t* fConnection = nullptr;
+	xcb_screen_t* fScreen = nullptr;
+	xcb_visualid_t fVisual = 0;
+	uint8 fDepth = 24;
+	xcb_colormap_t fColormap = 0;
+	X11Atoms fAtoms = {};
+	std::string fAppName;
+	bool fHasShm = false;
+	bool fHasRandr = false;
+	uint8 fRandrEventBase = 0;
+	bool fHasXfixes = false;
+	uint8 fXfixesEventBase = 0;
+	uint8 fXkbEventBase = 0;
+	xcb_window_t fUtilityWindow = 0; // owns the clipboard, receives the stop message
+	uint32 fMaxRequestBytes = 0;
+	std::thread fEventThread;
+	std::thread::id fEventThreadId;
+	xcb_generic_event_t* fHeldEvent = nullptr; // event thread only
+
+	std::mutex fLock;
+	std::map<WindowId, std::unique_ptr<X11Window>> fWindows;
+	WindowId fNextId = 1;
+	IntRect fScreenFrame;
+	PointerState fPointer;
+	ClickCounter fClicks;
+	xcb_timestamp_t fLastTime = XCB_CURRENT_TIME;
+	WindowId fActive = kNoWindow;
+	DisplayListener* fListener = nullptr;
+	SinkRegistry fSinks;
+
+	// Keyboard state: event thread only.
+	xkb_context* fXkbContext = nullptr;
+	xkb_keymap* fKeymap = nullptr;
+	xkb_state* fTextState = nullptr;
+	int32 fKeyboardDevice = -1;
+	uint32 fSideModifiers = 0; // B_LEFT_SHIFT_KEY... of modifier keys held
+	std::map<uint8, bool> fKeysDown;
+
+	// Clipboard. fLock guards the content and ownership; fReadLock makes
+	// reads one at a time; fRead is shared with the event thread under fLock.
+	ClipboardContent fClipboard;
+	bool fOwnsClipboard = false;
+	xcb_timestamp_t fOwnerTime = XCB_CURRENT_TIME;
+	std::map<xcb_atom_t, std::string> fAtomNames;
+	struct IncomingRead
+	{
+		bool active = false;
+		bool done = false;
+		bool incr = false;
+		status_t status = B_OK;
+		xcb_atom_t type = 0;
+		std::vector<uint8> data;
+		bigtime_t lastProgress = 0;
+	} fRead;
+	std::mutex fReadLock;
+	std::condition_variable fReadDone;
+	struct OutgoingTransfer
+	{
+		xcb_window_t requestor;
+		xcb_atom_t property;
+		xcb_atom_t type;
+		std::vector<uint8> data;
+		size_t offset;
+	};
+	std::vector<OutgoingTransfer> fTransfers; // event thread only
+};
+
+} // namespace Display

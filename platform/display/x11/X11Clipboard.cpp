@@ -1,0 +1,438 @@
+// The X11 backend's clipboard: the CLIPBOARD selection owned by a hidden
+// window, TARGETS and INCR both ways, and XFixes to hear of new owners.
+#include "X11Backend.h"
+
+#include "X11Window.h"
+
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace Display {
+
+namespace {
+
+const char kTextType[] = "text/plain;charset=utf-8";
+// Larger answers go in INCR chunks of this size.
+constexpr size_t kIncrChunk = 256 * 1024;
+// A reply from another client larger than this is refused.
+constexpr size_t kMaxIncomingBytes = size_t(256) << 20;
+// How long a read waits for the owner without hearing from it.
+constexpr bigtime_t kReadTimeout = 2000000;
+
+bool IsText(const std::string& type)
+{
+	return type == kTextType || type == "text/plain";
+}
+
+} // namespace
+
+xcb_atom_t X11Backend::Atom(const std::string& name)
+{
+	auto reply = xcb_intern_atom_reply(fConnection,
+			xcb_intern_atom(fConnection, 0, name.size(), name.data()), nullptr);
+	xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+	free(reply);
+	return atom;
+}
+
+std::string X11Backend::AtomName(xcb_atom_t atom)
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fAtomNames.find(atom);
+		if (found != fAtomNames.end())
+			return found->second;
+	}
+	auto reply = xcb_get_atom_name_reply(fConnection, xcb_get_atom_name(fConnection, atom),
+			nullptr);
+	if (reply == nullptr)
+		return std::string();
+	std::string name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+	free(reply);
+	std::lock_guard<std::mutex> locker(fLock);
+	fAtomNames[atom] = name;
+	return name;
+}
+
+status_t X11Backend::SetClipboard(ClipboardContent content)
+{
+	for (const auto& representation : content.representations) {
+		if (representation.mimeType.empty() || (representation.lazy && !content.producer))
+			return B_BAD_VALUE;
+	}
+	xcb_get_selection_owner_cookie_t cookie;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fClipboard = std::move(content);
+		fOwnerTime = fLastTime;
+		xcb_set_selection_owner(fConnection, fUtilityWindow, fAtoms.clipboard, fOwnerTime);
+		cookie = xcb_get_selection_owner(fConnection, fAtoms.clipboard);
+	}
+	auto reply = xcb_get_selection_owner_reply(fConnection, cookie, nullptr);
+	bool owned = reply != nullptr && reply->owner == fUtilityWindow;
+	free(reply);
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fOwnsClipboard = owned;
+	}
+	if (!owned)
+		return B_ERROR;
+	NotifyClipboard(true);
+	return B_OK;
+}
+
+bool X11Backend::OwnsClipboard()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return fOwnsClipboard;
+}
+
+void X11Backend::NotifyClipboard(bool ownedByUs)
+{
+	DisplayListener* listener;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		listener = fListener;
+	}
+	if (listener != nullptr)
+		listener->ClipboardChanged(ownedByUs);
+}
+
+// ---- Serving our content (event thread) ----
+
+// The bytes and type for a target another client asked for.
+status_t X11Backend::ProduceTarget(xcb_atom_t target, xcb_atom_t* type, std::vector<uint8>* data)
+{
+	std::string name = AtomName(target);
+	bool textTarget = target == fAtoms.utf8String || target == fAtoms.string
+			|| target == fAtoms.text;
+	ClipboardProducer producer;
+	std::string wanted;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		const ClipboardContent::Representation* found = nullptr;
+		for (const auto& representation : fClipboard.representations) {
+			if (representation.mimeType == name || (textTarget && IsText(representation.mimeType))) {
+				found = &representation;
+				break;
+			}
+		}
+		if (found == nullptr)
+			return B_NAME_NOT_FOUND;
+		*type = textTarget ? fAtoms.utf8String : target;
+		if (!found->lazy) {
+			*data = found->data;
+			return B_OK;
+		}
+		producer = fClipboard.producer;
+		wanted = found->mimeType;
+	}
+	data->clear();
+	return producer(wanted, data);
+}
+
+void X11Backend::HandleSelectionRequest(const xcb_selection_request_event_t* event)
+{
+	xcb_selection_notify_event_t notify = {};
+	notify.response_type = XCB_SELECTION_NOTIFY;
+	notify.time = event->time;
+	notify.requestor = event->requestor;
+	notify.selection = event->selection;
+	notify.target = event->target;
+	notify.property = XCB_ATOM_NONE;
+	// Obsolete clients name no property: the target is then the property.
+	xcb_atom_t property = event->property != XCB_ATOM_NONE ? event->property : event->target;
+	bool owned;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		owned = fOwnsClipboard;
+	}
+	if (owned && event->selection == fAtoms.clipboard) {
+		if (event->target == fAtoms.targets) {
+			std::vector<xcb_atom_t> targets = {fAtoms.targets, fAtoms.timestamp};
+			std::vector<std::string> types;
+			{
+				std::lock_guard<std::mutex> locker(fLock);
+				for (const auto& representation : fClipboard.representations)
+					types.push_back(representation.mimeType);
+			}
+			for (const std::string& type : types) {
+				targets.push_back(Atom(type));
+				if (IsText(type)) {
+					targets.push_back(fAtoms.utf8String);
+					targets.push_back(fAtoms.string);
+					targets.push_back(fAtoms.text);
+				}
+			}
+			xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor, property,
+					XCB_ATOM_ATOM, 32, targets.size(), targets.data());
+			notify.property = property;
+		} else if (event->target == fAtoms.timestamp) {
+			uint32 time = fOwnerTime;
+			xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor, property,
+					XCB_ATOM_INTEGER, 32, 1, &time);
+			notify.property = property;
+		} else if (event->target != fAtoms.multiple) {
+			// FIXME: MULTIPLE requests are refused; clients fall back to single targets.
+			xcb_atom_t type;
+			std::vector<uint8> data;
+			if (ProduceTarget(event->target, &type, &data) == B_OK) {
+				if (data.size() > kIncrChunk) {
+					uint32 size = uint32(min_c(data.size(), size_t(UINT32_MAX)));
+					uint32 mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+					xcb_change_window_attributes(fConnection, event->requestor,
+							XCB_CW_EVENT_MASK, mask);
+					xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor,
+							property, fAtoms.incr, 32, 1, &size);
+					fTransfers.push_back({event->requestor, property, type, std::move(data), 0});
+				} else {
+					xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor,
+							property, type, 8, data.size(), data.data());
+				}
+				notify.property = property;
+			}
+		}
+	}
+	xcb_send_event(fConnection, 0, event->requestor, XCB_EVENT_MASK_NO_EVENT,
+			reinterpret_cast<const char*>(&notify));
+	xcb_flush(fConnection);
+}
+
+// The requestor deleted the property: it wants the next INCR chunk.
+void X11Backend::ContinueIncrSend(const xcb_property_notify_event_t* event)
+{
+	auto transfer = std::find_if(fTransfers.begin(), fTransfers.end(), [&](const auto& t) {
+		return t.requestor == event->window && t.property == event->atom;
+	});
+	if (transfer == fTransfers.end())
+		return;
+	size_t length = min_c(kIncrChunk, transfer->data.size() - transfer->offset);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, transfer->requestor,
+			transfer->property, transfer->type, 8, length,
+			transfer->data.data() + transfer->offset);
+	transfer->offset += length;
+	if (length == 0) {
+		// The empty chunk ends the transfer.
+		xcb_window_t requestor = transfer->requestor;
+		fTransfers.erase(transfer);
+		bool more = std::any_of(fTransfers.begin(), fTransfers.end(),
+				[&](const auto& t) { return t.requestor == requestor; });
+		if (!more) {
+			uint32 mask[] = {XCB_EVENT_MASK_NO_EVENT};
+			xcb_change_window_attributes(fConnection, requestor, XCB_CW_EVENT_MASK, mask);
+		}
+	}
+	xcb_flush(fConnection);
+}
+
+void X11Backend::HandlePropertyNotify(const xcb_property_notify_event_t* event)
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fLastTime = event->time;
+	}
+	if (event->state == XCB_PROPERTY_DELETE && event->window != fUtilityWindow) {
+		ContinueIncrSend(event);
+		return;
+	}
+	if (event->window == fUtilityWindow && event->atom == fAtoms.selectionProperty
+			&& event->state == XCB_PROPERTY_NEW_VALUE) {
+		bool incr;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			incr = fRead.active && fRead.incr && !fRead.done;
+		}
+		if (incr)
+			ReadIncomingProperty(true);
+	}
+}
+
+void X11Backend::HandleSelectionClear()
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fOwnsClipboard = false;
+	}
+	// With XFixes the owner change itself is reported; without it, this is all we hear.
+	if (!fHasXfixes)
+		NotifyClipboard(false);
+}
+
+void X11Backend::HandleOwnerChange(xcb_generic_event_t* event)
+{
+	auto notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+	if (notify->selection != fAtoms.clipboard || notify->owner == fUtilityWindow)
+		return;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fOwnsClipboard = false;
+	}
+	NotifyClipboard(false);
+}
+
+// ---- Reading another client's content ----
+
+// Takes the property the owner wrote (event thread) into fRead.
+void X11Backend::ReadIncomingProperty(bool incrPart)
+{
+	auto reply = xcb_get_property_reply(fConnection,
+			xcb_get_property(fConnection, 1, fUtilityWindow, fAtoms.selectionProperty,
+					XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+			nullptr);
+	std::lock_guard<std::mutex> locker(fLock);
+	if (!fRead.active || fRead.done) {
+		free(reply);
+		return;
+	}
+	fRead.lastProgress = MonotonicNow();
+	if (reply == nullptr) {
+		fRead.status = B_ERROR;
+		fRead.done = true;
+	} else if (!incrPart && reply->type == fAtoms.incr) {
+		fRead.incr = true; // chunks follow as new values of the property
+	} else {
+		size_t length = xcb_get_property_value_length(reply);
+		if (fRead.data.size() + length > kMaxIncomingBytes) {
+			fRead.status = B_NO_MEMORY;
+		} else {
+			const uint8* value = static_cast<const uint8*>(xcb_get_property_value(reply));
+			fRead.data.insert(fRead.data.end(), value, value + length);
+			fRead.type = reply->type;
+		}
+		// A plain answer is complete; INCR ends with an empty chunk.
+		fRead.done = !incrPart || length == 0 || fRead.status != B_OK;
+	}
+	free(reply);
+	if (fRead.done)
+		fReadDone.notify_all();
+}
+
+void X11Backend::HandleSelectionNotify(const xcb_selection_notify_event_t* event)
+{
+	if (event->requestor != fUtilityWindow || event->selection != fAtoms.clipboard)
+		return;
+	if (event->property == XCB_ATOM_NONE) {
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fRead.active && !fRead.done) {
+			fRead.status = B_NAME_NOT_FOUND;
+			fRead.done = true;
+			fReadDone.notify_all();
+		}
+		return;
+	}
+	ReadIncomingProperty(false);
+}
+
+// Asks the owner for one target and waits for the answer. fReadLock held.
+status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* data,
+		xcb_atom_t* type)
+{
+	if (std::this_thread::get_id() == fEventThreadId)
+		return B_WOULD_BLOCK; // the answer would come through this very thread
+	std::unique_lock<std::mutex> locker(fLock);
+	fRead = IncomingRead();
+	fRead.active = true;
+	fRead.lastProgress = MonotonicNow();
+	xcb_delete_property(fConnection, fUtilityWindow, fAtoms.selectionProperty);
+	xcb_convert_selection(fConnection, fUtilityWindow, fAtoms.clipboard, target,
+			fAtoms.selectionProperty, fLastTime);
+	xcb_flush(fConnection);
+	while (!fRead.done) {
+		bigtime_t waited = MonotonicNow() - fRead.lastProgress;
+		if (waited >= kReadTimeout) {
+			fRead.status = B_TIMED_OUT;
+			break;
+		}
+		fReadDone.wait_for(locker, std::chrono::microseconds(kReadTimeout - waited));
+	}
+	status_t status = fRead.status;
+	if (status == B_OK) {
+		data->swap(fRead.data);
+		*type = fRead.type;
+	}
+	fRead = IncomingRead();
+	return status;
+}
+
+status_t X11Backend::ClipboardTypes(std::vector<std::string>* mimeTypes)
+{
+	if (mimeTypes == nullptr)
+		return B_BAD_VALUE;
+	mimeTypes->clear();
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fOwnsClipboard) {
+			for (const auto& representation : fClipboard.representations)
+				mimeTypes->push_back(representation.mimeType);
+			return B_OK;
+		}
+	}
+	std::lock_guard<std::mutex> reading(fReadLock);
+	std::vector<uint8> data;
+	xcb_atom_t type = XCB_ATOM_NONE;
+	status_t status = ConvertSelection(fAtoms.targets, &data, &type);
+	if (status != B_OK)
+		return status;
+	bool text = false;
+	for (size_t i = 0; i + 4 <= data.size(); i += 4) {
+		xcb_atom_t atom;
+		memcpy(&atom, &data[i], 4);
+		if (atom == fAtoms.utf8String || atom == fAtoms.string || atom == fAtoms.text) {
+			text = true;
+			continue;
+		}
+		std::string name = AtomName(atom);
+		// MIME types have a slash; TARGETS, TIMESTAMP and the like do not.
+		if (name.find('/') != std::string::npos
+				&& std::find(mimeTypes->begin(), mimeTypes->end(), name) == mimeTypes->end())
+			mimeTypes->push_back(name);
+	}
+	if (text && std::find(mimeTypes->begin(), mimeTypes->end(), kTextType) == mimeTypes->end())
+		mimeTypes->push_back(kTextType);
+	return B_OK;
+}
+
+status_t X11Backend::ReadClipboard(const std::string& mimeType, std::vector<uint8>* data)
+{
+	if (data == nullptr || mimeType.empty())
+		return B_BAD_VALUE;
+	ClipboardProducer producer;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fOwnsClipboard) {
+			for (const auto& representation : fClipboard.representations) {
+				if (representation.mimeType != mimeType)
+					continue;
+				if (!representation.lazy) {
+					*data = representation.data;
+					return B_OK;
+				}
+				producer = fClipboard.producer;
+				break;
+			}
+			if (!producer)
+				return B_NAME_NOT_FOUND;
+		}
+	}
+	if (producer) {
+		data->clear();
+		return producer(mimeType, data);
+	}
+	std::lock_guard<std::mutex> reading(fReadLock);
+	xcb_atom_t type = XCB_ATOM_NONE;
+	status_t status = ConvertSelection(Atom(mimeType), data, &type);
+	if (status == B_NAME_NOT_FOUND && IsText(mimeType))
+		status = ConvertSelection(fAtoms.utf8String, data, &type);
+	return status;
+}
+
+status_t X11Backend::StartDrag(const DragRequest&)
+{
+	// FIXME: XDND (and XDS for files) is not spoken yet; kCanDrag stays unset.
+	return B_NOT_SUPPORTED;
+}
+
+} // namespace Display

@@ -1,0 +1,241 @@
+// The X11 backend's pointer, focus and window events, turned into
+// Display::Event values for the windows' sinks (event thread).
+#include "X11Backend.h"
+
+#include "X11Window.h"
+
+#include <InterfaceDefs.h>
+
+#include <cstdlib>
+
+namespace Display {
+
+namespace {
+
+// X buttons 1, 2, 3 are left, middle, right.
+uint32 ButtonsFromState(uint16 state)
+{
+	uint32 buttons = 0;
+	if (state & XCB_BUTTON_MASK_1)
+		buttons |= B_PRIMARY_MOUSE_BUTTON;
+	if (state & XCB_BUTTON_MASK_3)
+		buttons |= B_SECONDARY_MOUSE_BUTTON;
+	if (state & XCB_BUTTON_MASK_2)
+		buttons |= B_TERTIARY_MOUSE_BUTTON;
+	return buttons;
+}
+
+uint32 ButtonBit(uint8 detail)
+{
+	switch (detail) {
+		case 1:
+			return B_PRIMARY_MOUSE_BUTTON;
+		case 3:
+			return B_SECONDARY_MOUSE_BUTTON;
+		case 2:
+			return B_TERTIARY_MOUSE_BUTTON;
+		default:
+			return 0;
+	}
+}
+
+} // namespace
+
+void X11Backend::HandleButton(const xcb_button_press_event_t* event, bool press)
+{
+	Event result;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fLastTime = event->time;
+		X11Window* window = FindNative(event->event);
+		if (window == nullptr)
+			return;
+		IntRect geometry = NativeGeometry(*window);
+		result.window = window->id;
+		result.when = MonotonicNow();
+		result.where = {event->event_x + geometry.left - window->frame.left,
+				event->event_y + geometry.top - window->frame.top};
+		result.screenWhere = {event->root_x, event->root_y};
+		result.modifiers = Modifiers(event->state);
+		uint32 held = ButtonsFromState(event->state);
+		if (event->detail >= 4 && event->detail <= 7) {
+			if (!press)
+				return; // a wheel notch is a press and a release; count it once
+			result.type = EventType::kMouseWheel;
+			result.wheelDeltaY = event->detail == 4 ? -1 : event->detail == 5 ? 1 : 0;
+			result.wheelDeltaX = event->detail == 6 ? -1 : event->detail == 7 ? 1 : 0;
+			result.buttons = held;
+		} else {
+			uint32 bit = ButtonBit(event->detail);
+			if (bit == 0)
+				return;
+			result.buttons = press ? held | bit : held & ~bit;
+			result.type = press ? EventType::kMouseDown : EventType::kMouseUp;
+			if (press)
+				result.clicks = fClicks.Press(bit, result.screenWhere, bigtime_t(event->time) * 1000);
+		}
+		fPointer.where = result.screenWhere;
+		fPointer.buttons = result.buttons;
+		fPointer.modifiers = result.modifiers;
+	}
+	Deliver(result);
+}
+
+void X11Backend::HandleMotion(const xcb_motion_notify_event_t* event)
+{
+	Event result;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fLastTime = event->time;
+		fPointer.where = {event->root_x, event->root_y};
+		fPointer.buttons = ButtonsFromState(event->state);
+		fPointer.modifiers = Modifiers(event->state);
+		X11Window* window = FindNative(event->event);
+		if (window == nullptr)
+			return;
+		IntRect geometry = NativeGeometry(*window);
+		result.type = EventType::kMouseMoved;
+		result.window = window->id;
+		result.when = MonotonicNow();
+		result.where = {event->event_x + geometry.left - window->frame.left,
+				event->event_y + geometry.top - window->frame.top};
+		result.screenWhere = fPointer.where;
+		result.buttons = fPointer.buttons;
+		result.modifiers = fPointer.modifiers;
+	}
+	Deliver(result);
+}
+
+void X11Backend::HandleCrossing(const xcb_leave_notify_event_t* event)
+{
+	// While a button holds the implicit grab the window keeps the pointer.
+	if (event->mode != XCB_NOTIFY_MODE_NORMAL || ButtonsFromState(event->state) != 0)
+		return;
+	Event result;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = FindNative(event->event);
+		if (window == nullptr)
+			return;
+		IntRect geometry = NativeGeometry(*window);
+		result.type = EventType::kMouseExited;
+		result.window = window->id;
+		result.when = MonotonicNow();
+		result.where = {event->event_x + geometry.left - window->frame.left,
+				event->event_y + geometry.top - window->frame.top};
+		result.screenWhere = {event->root_x, event->root_y};
+		result.modifiers = Modifiers(event->state);
+		fPointer.where = result.screenWhere;
+	}
+	Deliver(result);
+}
+
+void X11Backend::HandleFocus(const xcb_focus_in_event_t* event, bool in)
+{
+	if (event->mode == XCB_NOTIFY_MODE_GRAB || event->mode == XCB_NOTIFY_MODE_UNGRAB
+			|| event->detail == XCB_NOTIFY_DETAIL_POINTER)
+		return;
+	Event result;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = FindNative(event->event);
+		if (window == nullptr)
+			return;
+		if (in == (fActive == window->id))
+			return;
+		fActive = in ? window->id : kNoWindow;
+		result.type = in ? EventType::kActivated : EventType::kDeactivated;
+		result.window = window->id;
+		result.when = MonotonicNow();
+	}
+	Deliver(result);
+}
+
+void X11Backend::HandleExpose(const xcb_expose_event_t* event)
+{
+	Event result;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = FindNative(event->window);
+		if (window == nullptr)
+			return;
+		IntRect geometry = NativeGeometry(*window);
+		result.type = EventType::kExpose;
+		result.window = window->id;
+		result.when = MonotonicNow();
+		result.rect = IntRect::FromSize(event->x, event->y, event->width, event->height)
+				.Offset(geometry.left - window->frame.left, geometry.top - window->frame.top);
+	}
+	Deliver(result);
+}
+
+void X11Backend::HandleMap(const xcb_map_notify_event_t* event)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	X11Window* window = FindNative(event->window);
+	if (window == nullptr || !window->wantsFocus)
+		return;
+	window->wantsFocus = false;
+	xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_PARENT, window->xid, XCB_CURRENT_TIME);
+	xcb_flush(fConnection);
+}
+
+// A configure notify tells where the window manager put the window; it
+// becomes kMoved / kResized when that differs from the frame we know.
+void X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
+{
+	IntPoint origin = {event->x, event->y};
+	bool synthetic = (event->response_type & 0x80) != 0;
+	if (!synthetic) {
+		// Relative to a window manager's frame: ask where that is on the root.
+		auto reply = xcb_translate_coordinates_reply(fConnection,
+				xcb_translate_coordinates(fConnection, event->window, fScreen->root, 0, 0),
+				nullptr);
+		if (reply == nullptr)
+			return;
+		origin = {reply->dst_x, reply->dst_y};
+		free(reply);
+	}
+	Event moved, resized;
+	bool sendMoved = false, sendResized = false;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = FindNative(event->window);
+		if (window == nullptr || window->fullScreen)
+			return; // a full-screen window keeps the frame the program gave it
+		IntRect frame = IntRect::FromSize(origin.x, origin.y, event->width, event->height);
+		sendMoved = frame.LeftTop() != window->frame.LeftTop();
+		sendResized = frame.PixelWidth() != window->frame.PixelWidth()
+				|| frame.PixelHeight() != window->frame.PixelHeight();
+		window->frame = frame;
+		moved.window = resized.window = window->id;
+		moved.frame = resized.frame = frame;
+		moved.when = resized.when = MonotonicNow();
+		moved.type = EventType::kMoved;
+		resized.type = EventType::kResized;
+	}
+	if (sendMoved)
+		Deliver(moved);
+	if (sendResized)
+		Deliver(resized);
+}
+
+void X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
+{
+	if (event->type != fAtoms.wmProtocols || event->format != 32
+			|| event->data.data32[0] != fAtoms.wmDeleteWindow)
+		return;
+	Event result;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = FindNative(event->window);
+		if (window == nullptr)
+			return;
+		result.type = EventType::kCloseRequested;
+		result.window = window->id;
+		result.when = MonotonicNow();
+	}
+	Deliver(result);
+}
+
+} // namespace Display

@@ -1,0 +1,208 @@
+// The X11 backend's framebuffers and presenting: pixels in a shared memory
+// segment put with MIT-SHM, or sent in chunks when the server is remote.
+#include "X11Backend.h"
+
+#include "X11Window.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Display {
+
+status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height)
+{
+	size_t bytes = size_t(width) * height * 4;
+	uint8* pixels = nullptr;
+	int shmId = -1;
+	xcb_shm_seg_t segment = 0;
+	if (fHasShm) {
+		shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+		void* address = shmId >= 0 ? shmat(shmId, nullptr, 0) : reinterpret_cast<void*>(-1);
+		if (address != reinterpret_cast<void*>(-1)) {
+			segment = xcb_generate_id(fConnection);
+			xcb_generic_error_t* error = xcb_request_check(fConnection,
+					xcb_shm_attach_checked(fConnection, segment, shmId, 1));
+			if (error == nullptr) {
+				pixels = static_cast<uint8*>(address);
+			} else {
+				// A server on another machine cannot see our memory: stop trying.
+				free(error);
+				shmdt(address);
+				fHasShm = false;
+				segment = 0;
+			}
+		}
+		if (shmId >= 0)
+			shmctl(shmId, IPC_RMID, nullptr); // freed once both sides detach
+		if (pixels == nullptr)
+			shmId = -1;
+	}
+	if (pixels == nullptr) {
+		pixels = static_cast<uint8*>(malloc(bytes));
+		if (pixels == nullptr)
+			return B_NO_MEMORY;
+	}
+	memset(pixels, 0, bytes);
+	if (window.pixels != nullptr) {
+		int32 copyBytes = min_c(window.width, width) * 4;
+		for (int32 y = 0; y < min_c(window.height, height); y++) {
+			memcpy(pixels + size_t(y) * width * 4, window.pixels + size_t(y) * window.bytesPerRow,
+					copyBytes);
+		}
+		FreePixels(window);
+	}
+	window.pixels = pixels;
+	window.pixelBytes = bytes;
+	window.width = width;
+	window.height = height;
+	window.bytesPerRow = width * 4;
+	window.shmId = shmId;
+	window.shmSegment = segment;
+	return B_OK;
+}
+
+void X11Backend::FreePixels(X11Window& window)
+{
+	if (window.pixels == nullptr)
+		return;
+	if (window.shmSegment != 0) {
+		xcb_shm_detach(fConnection, window.shmSegment);
+		shmdt(window.pixels);
+	} else {
+		free(window.pixels);
+	}
+	window.pixels = nullptr;
+	window.shmSegment = 0;
+	window.shmId = -1;
+}
+
+status_t X11Backend::GetFramebuffer(WindowId id, int32 width, int32 height, Framebuffer* buffer)
+{
+	if (buffer == nullptr || !AcceptableSize(width, height))
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> locker(fLock);
+	X11Window* window = Find(id);
+	if (window == nullptr)
+		return B_BAD_VALUE;
+	if (window->width != width || window->height != height) {
+		status_t status = AllocatePixels(*window, width, height);
+		if (status != B_OK)
+			return status;
+	}
+	buffer->bits = window->pixels;
+	buffer->width = window->width;
+	buffer->height = window->height;
+	buffer->bytesPerRow = window->bytesPerRow;
+	return B_OK;
+}
+
+// Sends source (framebuffer coordinates) to (x, y) of the X window.
+void X11Backend::PutImage(X11Window& window, const IntRect& source, int32 x, int32 y)
+{
+	int32 width = source.PixelWidth();
+	if (window.shmSegment != 0) {
+		xcb_shm_put_image(fConnection, window.xid, window.gc, window.bytesPerRow / 4, window.height,
+				source.left, source.top, width, source.PixelHeight(), x, y, fDepth,
+				XCB_IMAGE_FORMAT_Z_PIXMAP, 0, window.shmSegment, 0);
+		return;
+	}
+	// Without shared memory the rows travel in the request, as many as fit.
+	uint32 rowBytes = uint32(width) * 4;
+	uint32 budget = min_c(fMaxRequestBytes > 64 ? fMaxRequestBytes - 64 : 0u, 4u << 20);
+	int32 rowsPerRequest = max_c(int32(budget / rowBytes), 1);
+	std::vector<uint8> chunk;
+	for (int32 top = source.top; top <= source.bottom; top += rowsPerRequest) {
+		int32 rows = min_c(rowsPerRequest, source.bottom - top + 1);
+		chunk.resize(size_t(rows) * rowBytes);
+		for (int32 row = 0; row < rows; row++) {
+			memcpy(&chunk[size_t(row) * rowBytes],
+					window.pixels + size_t(top + row) * window.bytesPerRow + source.left * 4,
+					rowBytes);
+		}
+		xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, window.xid, window.gc, width, rows,
+				x, y + (top - source.top), 0, fDepth, chunk.size(), chunk.data());
+	}
+}
+
+status_t X11Backend::Present(WindowId id, const IntRect* rects, int32 count)
+{
+	if (count < 0 || (count > 0 && rects == nullptr))
+		return B_BAD_VALUE;
+	xcb_get_input_focus_cookie_t sync;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = Find(id);
+		if (window == nullptr)
+			return B_BAD_VALUE;
+		IntRect geometry = NativeGeometry(*window);
+		// Content coordinate c lies at c - offset in the X window.
+		int32 offsetX = geometry.left - window->frame.left;
+		int32 offsetY = geometry.top - window->frame.top;
+		IntRect bounds = IntRect::FromSize(0, 0, window->width, window->height)
+				.Intersect(IntRect::FromSize(offsetX, offsetY, geometry.PixelWidth(),
+						geometry.PixelHeight()));
+		for (int32 i = 0; i < count; i++) {
+			IntRect rect = rects[i].Intersect(bounds);
+			if (!rect.IsEmpty())
+				PutImage(*window, rect, rect.left - offsetX, rect.top - offsetY);
+		}
+		sync = xcb_get_input_focus(fConnection);
+		xcb_flush(fConnection);
+	}
+	// Once the server answers it has read the shared pixels, so the caller
+	// may draw again; the lock is not held for the round trip.
+	free(xcb_get_input_focus_reply(fConnection, sync, nullptr));
+	return B_OK;
+}
+
+status_t X11Backend::ReadPixels(WindowId id, const IntRect& rect, std::vector<uint32>* pixels)
+{
+	if (pixels == nullptr || !AcceptableSize(rect.PixelWidth(), rect.PixelHeight()))
+		return B_BAD_VALUE;
+	xcb_drawable_t drawable = fScreen->root;
+	IntRect source = rect;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (id != kNoWindow) {
+			X11Window* window = Find(id);
+			if (window == nullptr)
+				return B_BAD_VALUE;
+			IntRect geometry = NativeGeometry(*window);
+			source = rect.Offset(window->frame.left - geometry.left,
+					window->frame.top - geometry.top);
+			drawable = window->xid;
+		}
+	}
+	// The server may refuse one huge reply; read in bands of rows.
+	int32 width = rect.PixelWidth();
+	pixels->assign(size_t(width) * rect.PixelHeight(), 0);
+	int32 rowsPerBand = max_c(int32((4u << 20) / (uint32(width) * 4)), 1);
+	for (int32 top = source.top; top <= source.bottom; top += rowsPerBand) {
+		int32 rows = min_c(rowsPerBand, source.bottom - top + 1);
+		xcb_generic_error_t* error = nullptr;
+		auto reply = xcb_get_image_reply(fConnection,
+				xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, source.left, top,
+						width, rows, ~0u),
+				&error);
+		if (reply == nullptr) {
+			free(error);
+			return B_ERROR;
+		}
+		size_t expected = size_t(width) * rows * 4;
+		if (size_t(xcb_get_image_data_length(reply)) < expected) {
+			free(reply);
+			return B_ERROR;
+		}
+		const uint32* data = reinterpret_cast<const uint32*>(xcb_get_image_data(reply));
+		uint32* target = pixels->data() + size_t(top - source.top) * width;
+		for (size_t i = 0; i < size_t(width) * rows; i++)
+			target[i] = data[i] & 0x00ffffff;
+		free(reply);
+	}
+	return B_OK;
+}
+
+} // namespace Display

@@ -1,0 +1,332 @@
+// The X11 backend against a private Xvfb without a window manager: window
+// properties, the close box, keys and buttons through XTEST (xdotool), full
+// screen and the clipboard between two clients.
+#include "X11Support.h"
+
+#include <InterfaceDefs.h>
+
+using namespace Display;
+
+namespace {
+
+XTest::Xvfb* SharedServer()
+{
+	static XTest::Xvfb server;
+	static bool started = XTest::Xvfb::Available() && server.Start();
+	return started ? &server : nullptr;
+}
+
+class X11Test : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (SharedServer() == nullptr)
+			GTEST_SKIP() << "Xvfb is not installed";
+		std::string error;
+		Options options;
+		options.appName = "vistel";
+		fBackend = X11Backend::Create(options, &error);
+		ASSERT_NE(fBackend, nullptr) << error;
+		fX11 = static_cast<X11Backend*>(fBackend.get());
+	}
+
+	WindowId ShowWindow(const IntRect& frame, const char* title = "Vistel", uint32 flags = 0)
+	{
+		WindowSpec spec;
+		spec.frame = frame;
+		spec.title = title;
+		spec.flags = flags;
+		WindowId id = kNoWindow;
+		EXPECT_EQ(fBackend->CreateWindow(spec, &fEvents, &id), B_OK);
+		EXPECT_EQ(fBackend->Show(id), B_OK);
+		EXPECT_TRUE(fEvents.Take(EventType::kExpose).has_value());
+		return id;
+	}
+
+	std::unique_ptr<Backend> fBackend;
+	X11Backend* fX11 = nullptr;
+	EventRecorder fEvents;
+};
+
+TEST_F(X11Test, WindowCarriesTitleClassProtocolsAndExactPlacementHints)
+{
+	IntRect frame = IntRect::FromSize(120, 90, 300, 200);
+	WindowId id = ShowWindow(frame, "Caf\xc3\xa9 \xe2\x80\x94 photo.png");
+	xcb_window_t xid = fX11->NativeWindow(id);
+	XTest::Observer observer;
+	EXPECT_EQ(observer.Property(xid, "_NET_WM_NAME"), "Caf\xc3\xa9 \xe2\x80\x94 photo.png");
+	EXPECT_EQ(observer.Property(xid, "WM_NAME"), "Caf\xc3\xa9 \xe2\x80\x94 photo.png");
+	EXPECT_EQ(observer.Property(xid, "WM_CLASS"), std::string("vistel\0Vistel\0", 14));
+	std::string protocols = observer.Property(xid, "WM_PROTOCOLS");
+	xcb_atom_t deleteWindow = observer.Atom("WM_DELETE_WINDOW");
+	ASSERT_EQ(protocols.size(), 4u);
+	EXPECT_EQ(memcmp(protocols.data(), &deleteWindow, 4), 0);
+
+	xcb_size_hints_t hints;
+	ASSERT_TRUE(xcb_icccm_get_wm_normal_hints_reply(observer.Connection(),
+			xcb_icccm_get_wm_normal_hints(observer.Connection(), xid), &hints, nullptr));
+	EXPECT_TRUE(hints.flags & XCB_ICCCM_SIZE_HINT_US_POSITION);
+	EXPECT_TRUE(hints.flags & XCB_ICCCM_SIZE_HINT_US_SIZE);
+	EXPECT_EQ(hints.win_gravity, uint32(XCB_GRAVITY_STATIC));
+	EXPECT_EQ(observer.ContentOnRoot(xid), frame);
+
+	ASSERT_EQ(fBackend->SetTitle(id, "second"), B_OK);
+	EXPECT_EQ(observer.Property(xid, "_NET_WM_NAME"), "second");
+}
+
+TEST_F(X11Test, CloseBoxMessageRequestsClose)
+{
+	WindowId id = ShowWindow(IntRect::FromSize(10, 10, 50, 50));
+	XTest::Observer observer;
+	xcb_client_message_event_t message = {};
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = fX11->NativeWindow(id);
+	message.type = observer.Atom("WM_PROTOCOLS");
+	message.data.data32[0] = observer.Atom("WM_DELETE_WINDOW");
+	message.data.data32[1] = XCB_CURRENT_TIME;
+	xcb_send_event(observer.Connection(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+			reinterpret_cast<const char*>(&message));
+	xcb_flush(observer.Connection());
+	auto close = fEvents.Take(EventType::kCloseRequested);
+	ASSERT_TRUE(close.has_value());
+	EXPECT_EQ(close->window, id);
+}
+
+TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
+{
+	if (!XTest::OnPath("xdotool"))
+		GTEST_SKIP() << "xdotool is not installed";
+	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
+	ASSERT_TRUE(fEvents.Take(EventType::kActivated).has_value());
+	constexpr uint32 kCtrl = B_COMMAND_KEY | B_CONTROL_KEY | B_LEFT_COMMAND_KEY
+			| B_LEFT_CONTROL_KEY;
+	struct Case
+	{
+		const char* keys;
+		const char* bytes;
+		int32 key; // -1: not checked
+		uint32 modifiers;
+	} cases[] = {
+			{"a", "a", 0x3c, 0},
+			{"shift+a", "A", 0x3c, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+			{"ctrl+q", "q", 0x27, kCtrl},
+			{"ctrl+shift+z", "Z", 0x4c, kCtrl | B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+			{"alt+x", "x", 0x4d, B_OPTION_KEY | B_LEFT_OPTION_KEY},
+			{"Left", "\x1c", 0x61, 0},
+			{"Right", "\x1d", 0x63, 0},
+			{"Up", "\x1e", 0x57, 0},
+			{"Down", "\x1f", 0x62, 0},
+			{"Return", "\x0a", 0x47, 0},
+			{"KP_Enter", "\x0a", 0x5b, 0},
+			{"BackSpace", "\x08", 0x1e, 0},
+			{"Tab", "\x09", 0x26, 0},
+			{"Escape", "\x1b", 0x01, 0},
+			{"space", " ", 0x5e, 0},
+			{"Delete", "\x7f", 0x34, 0},
+			{"Home", "\x01", 0x20, 0},
+			{"End", "\x04", 0x35, 0},
+			{"Prior", "\x0b", 0x21, 0},
+			{"Next", "\x0c", 0x36, 0},
+			{"Insert", "\x05", 0x1f, 0},
+			{"F1", "\x10", B_F1_KEY, 0},
+			{"F5", "\x10", B_F5_KEY, 0},
+			{"F12", "\x10", B_F12_KEY, 0},
+			{"plus", "+", -1, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.keys);
+		fEvents.Clear();
+		ASSERT_EQ(XTest::Run({"xdotool", "key", c.keys}), 0);
+		auto down = fEvents.Take(EventType::kKeyDown);
+		ASSERT_TRUE(down.has_value());
+		EXPECT_STREQ(down->bytes, c.bytes);
+		EXPECT_EQ(down->byteCount, int32(strlen(c.bytes)));
+		if (c.key >= 0) {
+			EXPECT_EQ(down->key, c.key);
+		}
+		EXPECT_EQ(down->modifiers & ~uint32(B_NUM_LOCK), c.modifiers);
+		EXPECT_FALSE(down->repeat);
+		EXPECT_TRUE(fEvents.Take(EventType::kKeyUp).has_value());
+	}
+	// Modifier keys alone change the modifiers, they type nothing.
+	fEvents.Clear();
+	ASSERT_EQ(XTest::Run({"xdotool", "keydown", "shift"}), 0);
+	auto changed = fEvents.Take(EventType::kModifiersChanged);
+	ASSERT_TRUE(changed.has_value());
+	EXPECT_EQ(changed->modifiers & ~uint32(B_NUM_LOCK), uint32(B_SHIFT_KEY | B_LEFT_SHIFT_KEY));
+	ASSERT_EQ(XTest::Run({"xdotool", "keyup", "shift"}), 0);
+	changed = fEvents.Take(EventType::kModifiersChanged);
+	ASSERT_TRUE(changed.has_value());
+	EXPECT_EQ(changed->modifiers & ~uint32(B_NUM_LOCK), 0u);
+	EXPECT_EQ(fBackend->Pointer().modifiers & ~uint32(B_NUM_LOCK), 0u);
+}
+
+TEST_F(X11Test, ButtonsAndWheelArriveInContentAndScreenCoordinates)
+{
+	if (!XTest::OnPath("xdotool"))
+		GTEST_SKIP() << "xdotool is not installed";
+	IntRect frame = IntRect::FromSize(300, 200, 200, 150);
+	ShowWindow(frame);
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "350", "260"}), 0);
+	auto moved = fEvents.Take([](const Event& e) {
+		return e.type == EventType::kMouseMoved && e.screenWhere == IntPoint{350, 260};
+	});
+	ASSERT_TRUE(moved.has_value());
+	EXPECT_EQ(moved->where, (IntPoint{50, 60}));
+	EXPECT_EQ(fBackend->Pointer().where, (IntPoint{350, 260}));
+
+	struct Case
+	{
+		const char* button;
+		uint32 bit;
+	} cases[] = {{"1", B_PRIMARY_MOUSE_BUTTON}, {"3", B_SECONDARY_MOUSE_BUTTON},
+			{"2", B_TERTIARY_MOUSE_BUTTON}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.button);
+		ASSERT_EQ(XTest::Run({"xdotool", "click", c.button}), 0);
+		auto down = fEvents.Take(EventType::kMouseDown);
+		ASSERT_TRUE(down.has_value());
+		EXPECT_EQ(down->buttons, c.bit);
+		EXPECT_EQ(down->where, (IntPoint{50, 60}));
+		auto up = fEvents.Take(EventType::kMouseUp);
+		ASSERT_TRUE(up.has_value());
+		EXPECT_EQ(up->buttons, 0u);
+	}
+	ASSERT_EQ(XTest::Run({"xdotool", "click", "--repeat", "2", "--delay", "0", "1"}), 0);
+	fEvents.Take(EventType::kMouseDown);
+	auto second = fEvents.Take(EventType::kMouseDown);
+	ASSERT_TRUE(second.has_value());
+	EXPECT_EQ(second->clicks, 2);
+
+	ASSERT_EQ(XTest::Run({"xdotool", "click", "5"}), 0);
+	auto wheel = fEvents.Take(EventType::kMouseWheel);
+	ASSERT_TRUE(wheel.has_value());
+	EXPECT_EQ(wheel->wheelDeltaY, 1.0f);
+	ASSERT_EQ(XTest::Run({"xdotool", "click", "4"}), 0);
+	wheel = fEvents.Take(EventType::kMouseWheel);
+	ASSERT_TRUE(wheel.has_value());
+	EXPECT_EQ(wheel->wheelDeltaY, -1.0f);
+	EXPECT_FALSE(fEvents.Take(EventType::kMouseDown, std::chrono::milliseconds(0)).has_value());
+}
+
+TEST_F(X11Test, FullScreenFrameShowsItsOnScreenPartOverTheWholeScreen)
+{
+	IntRect frame{-10, -20, 1033, 787}; // past every edge
+	WindowId id = ShowWindow(frame);
+	XTest::PresentPattern(*fBackend, id, frame);
+	EXPECT_EQ(XTest::ScreenMismatches(*fBackend, frame), 0);
+	XTest::Observer observer;
+	EXPECT_EQ(observer.ContentOnRoot(fX11->NativeWindow(id)), IntRect::FromSize(0, 0, 1024, 768));
+
+	// Pointer positions are in the whole frame's coordinates.
+	if (XTest::OnPath("xdotool")) {
+		ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "5", "6", "click", "1"}), 0);
+		auto down = fEvents.Take(EventType::kMouseDown);
+		ASSERT_TRUE(down.has_value());
+		EXPECT_EQ(down->where, (IntPoint{15, 26}));
+	}
+
+	// Back to a plain window.
+	IntRect plain = IntRect::FromSize(100, 100, 320, 240);
+	ASSERT_EQ(fBackend->SetFrame(id, plain), B_OK);
+	XTest::PresentPattern(*fBackend, id, plain);
+	EXPECT_EQ(observer.ContentOnRoot(fX11->NativeWindow(id)), plain);
+}
+
+class ClipboardWatcher : public DisplayListener
+{
+public:
+	void ClipboardChanged(bool ownedByUs) override
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fChanges.push_back(ownedByUs);
+		fChanged.notify_all();
+	}
+
+	bool WaitFor(bool ownedByUs)
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		return fChanged.wait_for(locker, std::chrono::seconds(5), [&] {
+			return std::find(fChanges.begin(), fChanges.end(), ownedByUs) != fChanges.end();
+		});
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<bool> fChanges;
+};
+
+TEST_F(X11Test, ClipboardTravelsBetweenClientsIncludingLargeData)
+{
+	std::string error;
+	std::unique_ptr<Backend> other = X11Backend::Create(Options(), &error);
+	ASSERT_NE(other, nullptr) << error;
+	ClipboardWatcher watcher;
+	fBackend->SetListener(&watcher);
+
+	std::vector<uint8> big(3 * 1024 * 1024 + 17);
+	for (size_t i = 0; i < big.size(); i++)
+		big[i] = uint8(i * 31 + (i >> 12));
+	ClipboardContent content;
+	content.Add("text/plain;charset=utf-8", {'c', 'a', 'f', 0xc3, 0xa9});
+	content.AddLazy("image/png");
+	content.producer = [&](const std::string&, std::vector<uint8>* data) {
+		*data = big;
+		return status_t(B_OK);
+	};
+	ASSERT_EQ(fBackend->SetClipboard(std::move(content)), B_OK);
+	EXPECT_TRUE(watcher.WaitFor(true));
+
+	std::vector<std::string> types;
+	ASSERT_EQ(other->ClipboardTypes(&types), B_OK);
+	EXPECT_NE(std::find(types.begin(), types.end(), "image/png"), types.end());
+	EXPECT_NE(std::find(types.begin(), types.end(), "text/plain;charset=utf-8"), types.end());
+	std::vector<uint8> data;
+	ASSERT_EQ(other->ReadClipboard("text/plain;charset=utf-8", &data), B_OK);
+	EXPECT_EQ(data, (std::vector<uint8>{'c', 'a', 'f', 0xc3, 0xa9}));
+	ASSERT_EQ(other->ReadClipboard("image/png", &data), B_OK); // INCR
+	EXPECT_EQ(data.size(), big.size());
+	EXPECT_TRUE(data == big);
+	EXPECT_EQ(other->ReadClipboard("image/gif", &data), B_NAME_NOT_FOUND);
+
+	// The other client takes the clipboard: we hear of it and read its data.
+	ClipboardContent theirs;
+	theirs.Add("text/uri-list", {'f', 'i', 'l', 'e'});
+	ASSERT_EQ(other->SetClipboard(std::move(theirs)), B_OK);
+	EXPECT_TRUE(watcher.WaitFor(false));
+	EXPECT_FALSE(fBackend->OwnsClipboard());
+	ASSERT_EQ(fBackend->ReadClipboard("text/uri-list", &data), B_OK);
+	EXPECT_EQ(data, (std::vector<uint8>{'f', 'i', 'l', 'e'}));
+	fBackend->SetListener(nullptr);
+}
+
+TEST_F(X11Test, PresentsWithoutSharedMemoryToo)
+{
+	setenv("VISTEL_X11_NO_SHM", "1", 1);
+	std::string error;
+	std::unique_ptr<Backend> backend = X11Backend::Create(Options(), &error);
+	unsetenv("VISTEL_X11_NO_SHM");
+	ASSERT_NE(backend, nullptr) << error;
+	EXPECT_FALSE(static_cast<X11Backend*>(backend.get())->UsesSharedMemory());
+	EventRecorder events;
+	WindowSpec spec;
+	spec.frame = IntRect::FromSize(0, 0, 1024, 700); // several requests' worth of rows
+	WindowId id;
+	ASSERT_EQ(backend->CreateWindow(spec, &events, &id), B_OK);
+	ASSERT_EQ(backend->Show(id), B_OK);
+	ASSERT_TRUE(events.Take(EventType::kExpose).has_value());
+	XTest::PresentPattern(*backend, id, spec.frame);
+	std::vector<uint32> pixels;
+	ASSERT_EQ(backend->ReadPixels(id, spec.frame, &pixels), B_OK);
+	int64 wrong = 0;
+	for (int32 y = 0; y < 700; y++) {
+		for (int32 x = 0; x < 1024; x++)
+			wrong += pixels[size_t(y) * 1024 + x] != XTest::Pattern(x, y);
+	}
+	EXPECT_EQ(wrong, 0);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Test fixtures that run a private X server (Xvfb) and, on request, a window
+// manager (openbox) for the end-to-end display tests.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace XTest {
+
+inline bool OnPath(const char* program)
+{
+	const char* path = getenv("PATH");
+	std::string paths = path != nullptr ? path : "/usr/bin:/bin";
+	size_t start = 0;
+	while (start <= paths.size()) {
+		size_t end = paths.find(':', start);
+		if (end == std::string::npos)
+			end = paths.size();
+		std::string candidate = paths.substr(start, end - start) + "/" + program;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return true;
+		start = end + 1;
+	}
+	return false;
+}
+
+inline pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1)
+{
+	std::vector<char*> argv;
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	posix_spawn_file_actions_adddup2(&actions, devNull, STDOUT_FILENO);
+	posix_spawn_file_actions_adddup2(&actions, devNull, STDERR_FILENO);
+	(void)keepFd;
+	pid_t pid = -1;
+	if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+		pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	close(devNull);
+	return pid;
+}
+
+inline void Stop(pid_t& pid)
+{
+	if (pid <= 0)
+		return;
+	kill(pid, SIGTERM);
+	waitpid(pid, nullptr, 0);
+	pid = -1;
+}
+
+// Runs a command to its end; its exit status.
+inline int Run(const std::vector<std::string>& arguments)
+{
+	pid_t pid = Spawn(arguments);
+	if (pid <= 0)
+		return -1;
+	int status = 0;
+	waitpid(pid, &status, 0);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An Xvfb of 1024 x 768 x 24 on a free display number, which it reports
+// itself (-displayfd). Sets DISPLAY for this process while it runs.
+class Xvfb
+{
+public:
+	static bool Available() { return OnPath("Xvfb"); }
+
+	bool Start()
+	{
+		int pipeFds[2];
+		if (pipe(pipeFds) != 0)
+			return false;
+		// The write end must survive exec; the read end must not.
+		fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+		fPid = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+				"1024x768x24", "-nolisten", "tcp", "-noreset"});
+		close(pipeFds[1]);
+		std::string number;
+		char c;
+		while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+			number += c;
+		close(pipeFds[0]);
+		if (fPid <= 0 || number.empty())
+			return false;
+		fDisplay = ":" + number;
+		setenv("DISPLAY", fDisplay.c_str(), 1);
+		return true;
+	}
+
+	~Xvfb()
+	{
+		StopWindowManager();
+		Stop(fPid);
+	}
+
+	const std::string& Display() const { return fDisplay; }
+
+	// Starts openbox and waits until it has taken the screen.
+	bool StartWindowManager()
+	{
+		if (!OnPath("openbox"))
+			return false;
+		xcb_connection_t* connection = xcb_connect(fDisplay.c_str(), nullptr);
+		if (xcb_connection_has_error(connection))
+			return false;
+		xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+		uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+		xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, mask);
+		xcb_flush(connection);
+		fWindowManager = Spawn({"openbox", "--sm-disable"});
+		bool ready = false;
+		while (!ready && fWindowManager > 0) {
+			ready = HasWindowManager(connection, root);
+			if (ready)
+				break;
+			xcb_generic_event_t* event = xcb_wait_for_event(connection);
+			if (event == nullptr)
+				break;
+			free(event);
+		}
+		xcb_disconnect(connection);
+		return ready;
+	}
+
+	void StopWindowManager() { Stop(fWindowManager); }
+
+private:
+	static bool HasWindowManager(xcb_connection_t* connection, xcb_window_t root)
+	{
+		const char name[] = "_NET_SUPPORTING_WM_CHECK";
+		auto atom = xcb_intern_atom_reply(connection,
+				xcb_intern_atom(connection, 0, strlen(name), name), nullptr);
+		auto property = xcb_get_property_reply(connection,
+				xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+		bool has = property != nullptr && xcb_get_property_value_length(property) >= 4;
+		free(property);
+		free(atom);
+		return has;
+	}
+
+	pid_t fPid = -1;
+	pid_t fWindowManager = -1;
+	std::string fDisplay;
+};
+
+} // namespace XTest

@@ -254,6 +254,33 @@ int32 SourceRow(const BitmapJob& job, int32 y)
 			job.destCover.Height()));
 }
 
+// out[k] = in[columns[k]] | alphaOr for 32-bit pixels. The inner loop of
+// scaled copies: aligned rows (the usual case) take word pointers, four
+// pixels a step.
+void GatherRow(const uint8* in, const int32* columns, size_t count, Pixel alphaOr, uint8* out)
+{
+	if (!IsWordAligned(in, 0) || !IsWordAligned(out, 0)) {
+		for (size_t k = 0; k < count; k++)
+			StoreWord(out + k * 4, LoadWord(in + size_t(columns[k]) * 4) | alphaOr);
+		return;
+	}
+	const uint32* source = reinterpret_cast<const uint32*>(in);
+	uint32* target = reinterpret_cast<uint32*>(out);
+	size_t k = 0;
+	for (; k + 4 <= count; k += 4) {
+		uint32 a = source[columns[k]];
+		uint32 b = source[columns[k + 1]];
+		uint32 c = source[columns[k + 2]];
+		uint32 d = source[columns[k + 3]];
+		target[k] = a | alphaOr;
+		target[k + 1] = b | alphaOr;
+		target[k + 2] = c | alphaOr;
+		target[k + 3] = d | alphaOr;
+	}
+	for (; k < count; k++)
+		target[k] = source[columns[k]] | alphaOr;
+}
+
 // kCopy from 32-bit sources by a column table; a destination row that shows
 // the same source row as the one above is copied from it.
 bool CopyTable32(const BitmapJob& job, const IntRect& area)
@@ -274,9 +301,7 @@ bool CopyTable32(const BitmapJob& job, const IntRect& area)
 			std::memcpy(out, TargetAddress(target, area.left, y - 1), rowBytes);
 			continue;
 		}
-		const uint8* in = SourceAddress(source, 0, sy);
-		for (size_t k = 0; k < columns.size(); k++)
-			StoreWord(out + k * 4, LoadWord(in + size_t(columns[k]) * 4) | alphaOr);
+		GatherRow(SourceAddress(source, 0, sy), columns.data(), columns.size(), alphaOr, out);
 		previousRow = sy;
 	}
 	return true;

@@ -1,0 +1,154 @@
+// Face lookup through fontconfig, and the FreeType library that opens them.
+#include "FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "FontFace.h"
+
+namespace Font {
+
+namespace {
+
+std::string Lowercase(std::string text)
+{
+	std::transform(text.begin(), text.end(), text.begin(),
+		[](unsigned char c) { return char(std::tolower(c)); });
+	return text;
+}
+
+// BeOS style names name weight and slant; fontconfig matches those more
+// reliably than the style string, which differs between families ("Book",
+// "Regular", "Roman").
+void AddStyle(FcPattern* pattern, const std::string& style)
+{
+	std::string lower = Lowercase(style);
+	int weight = FC_WEIGHT_REGULAR;
+	if (lower.find("bold") != std::string::npos)
+		weight = FC_WEIGHT_BOLD;
+	else if (lower.find("light") != std::string::npos)
+		weight = FC_WEIGHT_LIGHT;
+	int slant = FC_SLANT_ROMAN;
+	if (lower.find("italic") != std::string::npos)
+		slant = FC_SLANT_ITALIC;
+	else if (lower.find("oblique") != std::string::npos)
+		slant = FC_SLANT_OBLIQUE;
+	FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+	FcPatternAddInteger(pattern, FC_SLANT, slant);
+}
+
+std::string StringOf(FcPattern* pattern, const char* object)
+{
+	FcChar8* value = nullptr;
+	if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
+		return std::string();
+	return reinterpret_cast<const char*>(value);
+}
+
+} // namespace
+
+Engine::Engine()
+{
+	if (FT_Init_FreeType(&fLibrary) != 0)
+		fLibrary = nullptr;
+	fConfig = FcInitLoadConfigAndFonts();
+}
+
+Engine::~Engine()
+{
+	fFacesByRequest.clear();
+	fFacesByFile.clear();
+	if (fLibrary != nullptr)
+		FT_Done_FreeType(fLibrary);
+	if (fConfig != nullptr)
+		FcConfigDestroy(fConfig);
+}
+
+status_t Engine::InitCheck() const
+{
+	return fLibrary != nullptr && fConfig != nullptr ? B_OK : B_ERROR;
+}
+
+Engine& Engine::Shared()
+{
+	static Engine sEngine;
+	return sEngine;
+}
+
+std::shared_ptr<Face> Engine::FindFace(const std::string& family, const std::string& style)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (InitCheck() != B_OK)
+		return nullptr;
+	std::string request = family + '\n' + style;
+	auto known = fFacesByRequest.find(request);
+	if (known != fFacesByRequest.end())
+		return known->second;
+
+	FcPattern* pattern = FcPatternCreate();
+	if (pattern == nullptr)
+		return nullptr;
+	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+	AddStyle(pattern, style);
+	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+	FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
+	FcDefaultSubstitute(pattern);
+	FcResult result = FcResultNoMatch;
+	FcPattern* match = FcFontMatch(fConfig, pattern, &result);
+	FcPatternDestroy(pattern);
+	if (match == nullptr)
+		return nullptr;
+	std::string path = StringOf(match, FC_FILE);
+	int index = 0;
+	FcPatternGetInteger(match, FC_INDEX, 0, &index);
+	std::shared_ptr<Face> face = path.empty() ? nullptr
+		: OpenFace(path, index, StringOf(match, FC_FAMILY), StringOf(match, FC_STYLE));
+	FcPatternDestroy(match);
+	if (face != nullptr)
+		fFacesByRequest[request] = face;
+	return face;
+}
+
+std::shared_ptr<Face> Engine::OpenFace(const std::string& path, int32 index,
+	const std::string& family, const std::string& style)
+{
+	std::string key = path + '#' + std::to_string(index);
+	auto known = fFacesByFile.find(key);
+	if (known != fFacesByFile.end())
+		return known->second;
+	FT_Face face = nullptr;
+	if (FT_New_Face(fLibrary, path.c_str(), index, &face) != 0 || face == nullptr)
+		return nullptr;
+	std::shared_ptr<Face> opened(new Face(*this, face, family, style));
+	fFacesByFile[key] = opened;
+	return opened;
+}
+
+std::vector<std::string> Engine::Families()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (InitCheck() != B_OK)
+		return {};
+	FcPattern* pattern = FcPatternCreate();
+	FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+	FcFontSet* fonts = FcFontList(fConfig, pattern, objects);
+	std::set<std::string> names;
+	for (int k = 0; fonts != nullptr && k < fonts->nfont; k++) {
+		std::string name = StringOf(fonts->fonts[k], FC_FAMILY);
+		if (!name.empty())
+			names.insert(name);
+	}
+	if (fonts != nullptr)
+		FcFontSetDestroy(fonts);
+	FcObjectSetDestroy(objects);
+	FcPatternDestroy(pattern);
+	return std::vector<std::string>(names.begin(), names.end());
+}
+
+} // namespace Font

@@ -1,0 +1,184 @@
+// Measures the bilinear Scaler against OpenCV's cv::resize (INTER_LINEAR) and
+// pixman's bilinear filter, in the same run and with the same thread count,
+// reporting megapixels of output per second and the speed ratios.
+#include <benchmark/benchmark.h>
+
+#include <Bitmap.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+
+#if VISTEL_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+#include <pixman.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "Scaler.h"
+
+namespace {
+
+constexpr uint32 kScaled = 'sDON';
+
+// Receives the scaler's completion message and wakes the benchmark thread.
+class CompletionLooper : public BLooper {
+public:
+	CompletionLooper() : BLooper("scaler bench"), fDone(create_sem(0, "scaled")) {}
+	~CompletionLooper() override { delete_sem(fDone); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kScaled)
+			release_sem(fDone);
+		else
+			BLooper::MessageReceived(message);
+	}
+
+	void Wait() { acquire_sem(fDone); }
+
+private:
+	sem_id fDone;
+};
+
+struct Size {
+	int32 sourceWidth, sourceHeight, destWidth, destHeight;
+};
+
+const Size kSizes[] = {
+	{6000, 4000, 1920, 1280},
+	{1920, 1080, 3840, 2160},
+	{1000, 750, 4000, 3000},
+	{4000, 3000, 4000, 3000},
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+	return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Pixman has no threads of its own: split the destination into bands of rows,
+// one per thread, the way the scaler does.
+void PixmanScale(pixman_image_t* source, pixman_image_t* dest, int32 width, int32 height,
+	int32 threads)
+{
+	auto band = [&](int32 i) {
+		int32 rows = height / threads;
+		int32 from = i * rows;
+		int32 count = i == threads - 1 ? height - from : rows;
+		pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, dest, 0, from, 0, 0, 0, from,
+			width, count);
+	};
+	if (threads == 1) {
+		band(0);
+		return;
+	}
+	std::vector<std::thread> workers;
+	for (int32 i = 0; i < threads; i++)
+		workers.emplace_back(band, i);
+	for (std::thread& worker : workers)
+		worker.join();
+}
+
+void BM_Scale(benchmark::State& state)
+{
+	const Size& size = kSizes[state.range(0)];
+	const int32 threads = int32(state.range(1));
+
+	BBitmap source(BRect(0, 0, size.sourceWidth - 1, size.sourceHeight - 1), B_RGB32);
+	std::mt19937 random(1);
+	uint32* pixels = static_cast<uint32*>(source.Bits());
+	for (int32 i = 0; i < source.BitsLength() / 4; i++)
+		pixels[i] = random();
+
+	CompletionLooper* looper = new CompletionLooper;
+	looper->Run();
+	Scaler scaler(&source, BRect(0, 0, size.destWidth - 1, size.destHeight - 1),
+		BMessenger(looper), kScaled);
+	scaler.SetThreadCount(threads);
+	scaler.GetBitmap(); // allocated once, as the peers' destinations are
+
+#if VISTEL_HAVE_OPENCV
+	cv::setNumThreads(threads);
+	cv::Mat cvSource(size.sourceHeight, size.sourceWidth, CV_8UC4, source.Bits(),
+		source.BytesPerRow());
+	cv::Mat cvDest(size.destHeight, size.destWidth, CV_8UC4);
+#endif
+
+	std::vector<uint32> pixmanPixels(size_t(size.destWidth) * size.destHeight);
+	pixman_image_t* pixmanSource = pixman_image_create_bits(PIXMAN_x8r8g8b8, size.sourceWidth,
+		size.sourceHeight, pixels, source.BytesPerRow());
+	pixman_image_t* pixmanDest = pixman_image_create_bits(PIXMAN_x8r8g8b8, size.destWidth,
+		size.destHeight, pixmanPixels.data(), size.destWidth * 4);
+	pixman_transform_t transform;
+	pixman_transform_init_scale(&transform,
+		pixman_double_to_fixed(double(size.sourceWidth) / size.destWidth),
+		pixman_double_to_fixed(double(size.sourceHeight) / size.destHeight));
+	pixman_image_set_transform(pixmanSource, &transform);
+	pixman_image_set_filter(pixmanSource, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+
+	double scalerTime = 0, openCvTime = 0, pixmanTime = 0;
+	for (auto _ : state) {
+		Clock::time_point start = Clock::now();
+		scaler.Start();
+		looper->Wait();
+		scaler.Stop();
+		double elapsed = Seconds(start);
+		scalerTime += elapsed;
+		state.SetIterationTime(elapsed);
+
+#if VISTEL_HAVE_OPENCV
+		start = Clock::now();
+		cv::resize(cvSource, cvDest, cvDest.size(), 0, 0, cv::INTER_LINEAR);
+		openCvTime += Seconds(start);
+#endif
+
+		start = Clock::now();
+		PixmanScale(pixmanSource, pixmanDest, size.destWidth, size.destHeight, threads);
+		pixmanTime += Seconds(start);
+	}
+
+	const double megapixels = double(size.destWidth) * size.destHeight
+		* double(state.iterations()) / 1e6;
+	state.counters["scaler_MP/s"] = megapixels / scalerTime;
+	state.counters["pixman_MP/s"] = megapixels / pixmanTime;
+	state.counters["x_pixman"] = pixmanTime / scalerTime;
+#if VISTEL_HAVE_OPENCV
+	state.counters["opencv_MP/s"] = megapixels / openCvTime;
+	state.counters["x_opencv"] = openCvTime / scalerTime;
+#endif
+	state.SetLabel(std::to_string(size.sourceWidth) + "x" + std::to_string(size.sourceHeight)
+		+ "->" + std::to_string(size.destWidth) + "x" + std::to_string(size.destHeight) + " "
+		+ std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+
+	pixman_image_unref(pixmanSource);
+	pixman_image_unref(pixmanDest);
+	looper->Lock();
+	looper->Quit();
+}
+
+void Arguments(benchmark::internal::Benchmark* benchmark)
+{
+	// The same count the scaler takes by default.
+	system_info info;
+	const int64 cores = get_system_info(&info) == B_OK ? std::max(info.cpu_count, int32(1)) : 1;
+	for (int64 size = 0; size < int64(std::size(kSizes)); size++) {
+		benchmark->Args({size, 1});
+		if (cores > 1)
+			benchmark->Args({size, cores});
+	}
+}
+
+BENCHMARK(BM_Scale)->Apply(Arguments)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -32,15 +32,20 @@ struct ObjectUnref {
 };
 
 // Feeds the whole source to the loader; B_OK when it accepted every byte.
-status_t Feed(GdkPixbufLoader* loader, Stream& stream, const LoaderState& state)
+status_t Feed(GdkPixbufLoader* loader, Stream& stream, const LoaderState& state,
+		HeaderFixer fixHeader)
 {
 	std::vector<uint8> buffer(kChunkSize);
+	bool first = true;
 	while (!state.tooLarge) {
 		int64 count = stream.Read(buffer.data(), buffer.size());
 		if (count < 0)
 			return status_t(count);
 		if (count == 0)
 			return B_OK;
+		if (first && fixHeader != nullptr)
+			fixHeader(buffer.data(), size_t(count));
+		first = false;
 		GError* error = nullptr;
 		if (!gdk_pixbuf_loader_write(loader, buffer.data(), size_t(count), &error)) {
 			g_clear_error(&error);
@@ -93,7 +98,7 @@ gboolean SaveChunk(const gchar* buffer, gsize count, GError** error, gpointer da
 } // namespace
 
 status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
-		vistel_stream* destination)
+		vistel_stream* destination, HeaderFixer fixHeader)
 {
 	GError* error = nullptr;
 	std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(
@@ -105,7 +110,7 @@ status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
 	LoaderState state;
 	g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(SizePrepared), &state);
 	Stream stream(source);
-	status_t status = Feed(loader.get(), stream, state);
+	status_t status = Feed(loader.get(), stream, state, fixHeader);
 	gboolean closed = gdk_pixbuf_loader_close(loader.get(), &error);
 	g_clear_error(&error);
 	if (state.tooLarge)

@@ -11,8 +11,11 @@ namespace Translators {
 // bitmap stream, B_RGBA32 when the image has alpha, else B_RGB32. An image
 // above the pixel limit is refused when the loader reports its size, before
 // it allocates the pixels.
+// fixHeader, when given, may correct the first bytes (up to 64 KiB) before
+// the loader sees them.
+typedef void (*HeaderFixer)(uint8* data, size_t size);
 status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
-		vistel_stream* destination);
+		vistel_stream* destination, HeaderFixer fixHeader = nullptr);
 
 // Encodes the bitmap with the named gdk-pixbuf saver ("bmp", "ico", ...).
 status_t EncodeWithPixbufSaver(const char* saverName, BitmapReader& reader,

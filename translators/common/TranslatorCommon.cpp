@@ -63,12 +63,19 @@ uint32 BytesPerPixel(uint32 colors)
 	}
 }
 
+// Fuzz builds lower the limit so that the fuzzer spends its time on parsing
+// rather than on filling legitimately huge, mostly empty images.
+#ifdef VISTEL_FUZZ_PIXEL_LIMIT
+constexpr uint64 kPixelLimit = VISTEL_FUZZ_PIXEL_LIMIT;
+#else
+constexpr uint64 kPixelLimit = B_TRANSLATOR_MAX_PIXELS;
+#endif
+
 status_t CheckImageSize(uint64 width, uint64 height)
 {
 	if (width == 0 || height == 0)
 		return B_BAD_DATA;
-	if (width > B_TRANSLATOR_MAX_PIXELS || height > B_TRANSLATOR_MAX_PIXELS
-			|| width * height > B_TRANSLATOR_MAX_PIXELS)
+	if (width > kPixelLimit || height > kPixelLimit || width * height > kPixelLimit)
 		return B_NO_MEMORY;
 	return B_OK;
 }

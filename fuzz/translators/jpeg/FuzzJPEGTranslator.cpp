@@ -1,0 +1,7 @@
+// libFuzzer entry for the JPEG translator.
+#include "FuzzTranslator.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	return FuzzTranslatorOnce(data, size);
+}

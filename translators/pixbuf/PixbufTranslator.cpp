@@ -1,0 +1,301 @@
+// A translator for every image format the installed GdkPixbuf loaders read
+// and no dedicated translator handles, rated below the dedicated ones. The
+// format list is built once from gdk_pixbuf_get_formats(); data is identified
+// by the loaders' signature patterns alone, so no loader runs on data that is
+// not its own.
+#include "PixbufSupport.h"
+
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using Translators::Stream;
+
+namespace {
+
+constexpr float kQuality = 0.3f;
+constexpr float kCapability = 0.3f;
+constexpr size_t kSniffSize = 4096;
+
+// Formats with translators of their own, and QuickTime images, whose loader
+// hands the embedded data to other loaders without passing on size limits.
+const char* const kExcluded[] = {"png", "jpeg", "gif", "tiff", "webp", "bmp", "qtif"};
+
+struct KnownType {
+	const char* name;
+	uint32 type;
+	const char* readable;
+};
+
+const KnownType kKnownTypes[] = {
+	{"ico", B_ICO_FORMAT, "ICO image"},
+	{"tga", B_TGA_FORMAT, "TGA image"},
+	{"pnm", B_PPM_FORMAT, "PNM image"},
+	{"xpm", B_XPM_FORMAT, "XPM image"},
+	{"xbm", B_XBM_FORMAT, "XBM image"},
+	{"svg", B_SVG_FORMAT, "SVG image"},
+	{"heif", B_HEIF_FORMAT, "HEIF image"},
+	{"avif", B_AVIF_FORMAT, "AVIF image"},
+	{"jpeg2000", B_JPEG2000_FORMAT, "JPEG 2000 image"},
+	{"jxl", B_JXL_FORMAT, "JPEG XL image"},
+	{"qoi", B_QOI_FORMAT, "QOI image"},
+};
+
+struct FormatEntry {
+	std::string loader;
+	std::string MIME;
+	std::string name;
+	uint32 type;
+	bool writable;
+};
+
+// The formats and the translator description, built once.
+struct Catalogue {
+	std::vector<FormatEntry> entries;
+	std::vector<vistel_format> inputs;
+	std::vector<vistel_format> outputs;
+	vistel_translator translator;
+};
+
+uint32 TypeFromName(const std::string& name)
+{
+	char code[4] = {' ', ' ', ' ', ' '};
+	for (size_t i = 0; i < 4 && i < name.size(); i++)
+		code[i] = char(g_ascii_toupper(name[i]));
+	return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16)
+		| (uint32(uint8(code[2])) << 8) | uint32(uint8(code[3]));
+}
+
+FormatEntry MakeEntry(GdkPixbufFormat* format, const std::string& loader)
+{
+	FormatEntry entry{loader, "", "", TypeFromName(loader), false};
+	gchar** types = gdk_pixbuf_format_get_mime_types(format);
+	entry.MIME = types != nullptr && types[0] != nullptr ? types[0]
+		: "image/x-" + loader;
+	g_strfreev(types);
+	std::string upper = loader;
+	std::transform(upper.begin(), upper.end(), upper.begin(), g_ascii_toupper);
+	entry.name = upper + " image";
+	for (const KnownType& known : kKnownTypes) {
+		if (loader == known.name) {
+			entry.type = known.type;
+			entry.name = known.readable;
+		}
+	}
+	entry.writable = gdk_pixbuf_format_is_writable(format);
+	return entry;
+}
+
+std::vector<FormatEntry> FindFormats()
+{
+	std::vector<FormatEntry> entries;
+	GSList* formats = gdk_pixbuf_get_formats();
+	for (GSList* item = formats; item != nullptr; item = item->next) {
+		auto* format = static_cast<GdkPixbufFormat*>(item->data);
+		if (gdk_pixbuf_format_is_disabled(format))
+			continue;
+		gchar* name = gdk_pixbuf_format_get_name(format);
+		std::string loader = name != nullptr ? name : "";
+		g_free(name);
+		bool excluded = std::any_of(std::begin(kExcluded), std::end(kExcluded),
+				[&](const char* other) { return loader == other; });
+		if (!loader.empty() && !excluded)
+			entries.push_back(MakeEntry(format, loader));
+	}
+	g_slist_free(formats);
+	return entries;
+}
+
+int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension* extension,
+		vistel_identity* identity, uint32_t wantedType);
+int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension* extension,
+		uint32_t wantedType, vistel_stream* destination);
+
+Catalogue& TheCatalogue()
+{
+	static Catalogue catalogue;
+	static std::once_flag once;
+	std::call_once(once, [] {
+		catalogue.entries = FindFormats();
+		vistel_format bitmap = Translators::BitmapFormat(0.2f, 0.2f);
+		catalogue.outputs.push_back(bitmap);
+		for (const FormatEntry& entry : catalogue.entries) {
+			vistel_format format{entry.type, B_TRANSLATOR_BITMAP, kQuality, kCapability,
+				entry.MIME.c_str(), entry.name.c_str()};
+			catalogue.inputs.push_back(format);
+			if (entry.writable)
+				catalogue.outputs.push_back(format);
+		}
+		catalogue.inputs.push_back(bitmap);
+		catalogue.translator = vistel_translator{VISTEL_TRANSLATOR_ABI_VERSION,
+			"Other images (GdkPixbuf)",
+			"Reads the image formats of the installed GdkPixbuf loaders.",
+			B_TRANSLATION_MAKE_VERSION(1, 0, 0), catalogue.inputs.data(),
+			int32_t(catalogue.inputs.size()), catalogue.outputs.data(),
+			int32_t(catalogue.outputs.size()), Identify, Translate};
+	});
+	return catalogue;
+}
+
+// How well one signature pattern list matches the head of the data, as
+// gdk-pixbuf's own module choice scores it: the mask says per byte ' ' must
+// match, '!' must not, 'z' must be zero, 'n' must not be zero, 'x' any; a
+// leading '*' lets the pattern start anywhere.
+int MatchSignature(const GdkPixbufModulePattern* patterns, const uint8* data, size_t size)
+{
+	for (const GdkPixbufModulePattern* pattern = patterns; pattern != nullptr
+			&& pattern->prefix != nullptr; pattern++) {
+		const char* prefix = pattern->prefix;
+		const char* mask = pattern->mask;
+		bool anchored = true;
+		if (mask != nullptr && mask[0] == '*') {
+			prefix++;
+			mask++;
+			anchored = false;
+		}
+		size_t length = strlen(prefix);
+		if (mask != nullptr && strlen(mask) < length)
+			continue;
+		for (size_t start = 0; start < size; start++) {
+			size_t j = 0;
+			for (; j < length && start + j < size; j++) {
+				uint8 byte = data[start + j], want = uint8(prefix[j]);
+				char m = mask != nullptr ? mask[j] : ' ';
+				if ((m == ' ' && byte != want) || (m == '!' && byte == want)
+						|| (m == 'z' && byte != 0) || (m == 'n' && byte == 0))
+					break;
+			}
+			if (j == length)
+				return pattern->relevance;
+			if (anchored)
+				break;
+		}
+	}
+	return 0;
+}
+
+// Finds the loader gdk-pixbuf would choose for the data; B_OK when it is
+// one of ours.
+status_t Sniff(vistel_stream* source, const FormatEntry** found)
+{
+	std::vector<uint8> head(kSniffSize);
+	int64 count = Translators::Peek(source, head.data(), head.size());
+	if (count <= 0)
+		return B_NO_TRANSLATOR;
+	std::string best;
+	int bestScore = 0;
+	GSList* formats = gdk_pixbuf_get_formats();
+	for (GSList* item = formats; item != nullptr; item = item->next) {
+		auto* format = static_cast<GdkPixbufFormat*>(item->data);
+		if (format->disabled || format->name == nullptr)
+			continue;
+		int score = MatchSignature(format->signature, head.data(), size_t(count));
+		if (score > bestScore) {
+			bestScore = score;
+			best = format->name;
+		}
+	}
+	g_slist_free(formats);
+	for (const FormatEntry& entry : TheCatalogue().entries) {
+		if (!best.empty() && entry.loader == best) {
+			*found = &entry;
+			return B_OK;
+		}
+	}
+	return B_NO_TRANSLATOR;
+}
+
+// The XPM loader reads the whole file before it looks at the size, with no
+// size callback: check the values line ("width height colours
+// chars-per-pixel") here instead.
+status_t CheckXPMSize(vistel_stream* source)
+{
+	std::vector<uint8> head(kSniffSize);
+	int64 count = Translators::Peek(source, head.data(), head.size());
+	std::string text(head.begin(), head.begin() + std::max<int64>(count, 0));
+	size_t brace = text.find('{');
+	size_t quote = brace == std::string::npos ? std::string::npos : text.find('"', brace);
+	unsigned long width = 0, height = 0, colors = 0, charsPerPixel = 0;
+	if (quote == std::string::npos || sscanf(text.c_str() + quote + 1, "%lu %lu %lu %lu",
+			&width, &height, &colors, &charsPerPixel) != 4)
+		return B_BAD_DATA;
+	if (colors == 0 || colors > (1 << 20) || charsPerPixel == 0 || charsPerPixel > 31)
+		return B_BAD_DATA;
+	return Translators::CheckImageSize(width, height);
+}
+
+const FormatEntry* EntryForType(uint32 type)
+{
+	for (const FormatEntry& entry : TheCatalogue().entries) {
+		if (entry.type == type && entry.writable)
+			return &entry;
+	}
+	return nullptr;
+}
+
+void FillFrom(vistel_identity* identity, uint32 type, const char* name, const char* MIME,
+		float quality, float capability)
+{
+	vistel_format format{type, B_TRANSLATOR_BITMAP, quality, capability, MIME, name};
+	Translators::FillIdentity(identity, format);
+}
+
+int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension*,
+		vistel_identity* identity, uint32_t wantedType)
+{
+	const FormatEntry* entry = nullptr;
+	status_t status = Sniff(source, &entry);
+	if (status == B_OK) {
+		if (wantedType != B_TRANSLATOR_ANY_TYPE && wantedType != B_TRANSLATOR_BITMAP)
+			return B_NO_TRANSLATOR;
+		FillFrom(identity, entry->type, entry->name.c_str(), entry->MIME.c_str(), kQuality,
+				kCapability);
+		return B_OK;
+	}
+	if (status != B_NO_TRANSLATOR)
+		return status;
+	Translators::BitmapHeader header;
+	if (Translators::IdentifyBitmapStream(source, &header) != B_OK || EntryForType(wantedType)
+			== nullptr)
+		return B_NO_TRANSLATOR;
+	FillFrom(identity, B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP_NAME,
+			B_TRANSLATOR_BITMAP_MIME_TYPE, 0.2f, 0.2f);
+	return B_OK;
+}
+
+int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension*,
+		uint32_t wantedType, vistel_stream* destination)
+{
+	const FormatEntry* entry = nullptr;
+	status_t status = Sniff(source, &entry);
+	if (status == B_OK) {
+		if (wantedType != B_TRANSLATOR_ANY_TYPE && wantedType != B_TRANSLATOR_BITMAP)
+			return B_NO_TRANSLATOR;
+		if (entry->loader == "xpm" && (status = CheckXPMSize(source)) != B_OK)
+			return status;
+		return Translators::DecodeWithPixbufLoader(entry->loader.c_str(), source, destination);
+	}
+	if (status != B_NO_TRANSLATOR)
+		return status;
+	entry = EntryForType(wantedType);
+	if (entry == nullptr)
+		return B_NO_TRANSLATOR;
+	Translators::BitmapReader reader(source);
+	status = reader.Begin();
+	if (status != B_OK)
+		return status;
+	return Translators::EncodeWithPixbufSaver(entry->loader.c_str(), reader, destination);
+}
+
+} // namespace
+
+VISTEL_TRANSLATOR_EXPORT const vistel_translator* vistel_translator_entry(void)
+{
+	return &TheCatalogue().translator;
+}

@@ -18,7 +18,13 @@ class BPath;
 // need not exist, its folder must. A plain value: copied and compared by
 // value, the name deep-copied. Header-only so that messages can carry refs
 // without linking the storage kit; turning a ref into a path is the storage
-// kit's business (BPath, BEntry).
+// kit's business (BPath, BEntry). Linux cannot open a folder by inode, so
+// the kit remembers the path of every folder it made a ref for and checks
+// on each use that the path still leads to that folder: a ref whose folder
+// was moved, removed or never seen by this process gives B_ENTRY_NOT_FOUND
+// (until the folder is seen again). The name is the leaf's bytes as the
+// file system holds them; "", ".", ".." and names with a slash are refused
+// with B_BAD_VALUE (only the root's own ref is named ".").
 struct entry_ref {
 	entry_ref() = default;
 

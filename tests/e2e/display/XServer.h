@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -113,7 +114,9 @@ public:
 
 	const std::string& Display() const { return fDisplay; }
 
-	// Starts openbox and waits until it has taken the screen.
+	// Starts openbox and waits until it manages windows: it has to have
+	// reparented a probe window (a map request sent while it starts up may
+	// be dropped, so the probe asks again).
 	bool StartWindowManager()
 	{
 		if (!OnPath("openbox"))
@@ -122,20 +125,20 @@ public:
 		if (xcb_connection_has_error(connection))
 			return false;
 		xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-		uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-		xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, mask);
-		xcb_flush(connection);
+		xcb_window_t probe = xcb_generate_id(connection);
+		uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+		xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+				XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
 		fWindowManager = Spawn({"openbox", "--sm-disable"});
 		bool ready = false;
-		while (!ready && fWindowManager > 0) {
-			ready = HasWindowManager(connection, root);
-			if (ready)
-				break;
-			xcb_generic_event_t* event = xcb_wait_for_event(connection);
-			if (event == nullptr)
-				break;
-			free(event);
+		for (int attempt = 0; attempt < 40 && !ready && fWindowManager > 0; attempt++) {
+			xcb_map_window(connection, probe);
+			xcb_flush(connection);
+			ready = WaitForReparent(connection, 250);
+			xcb_unmap_window(connection, probe);
 		}
+		xcb_destroy_window(connection, probe);
+		xcb_flush(connection);
 		xcb_disconnect(connection);
 		return ready;
 	}
@@ -143,17 +146,19 @@ public:
 	void StopWindowManager() { Stop(fWindowManager); }
 
 private:
-	static bool HasWindowManager(xcb_connection_t* connection, xcb_window_t root)
+	static bool WaitForReparent(xcb_connection_t* connection, int milliseconds)
 	{
-		const char name[] = "_NET_SUPPORTING_WM_CHECK";
-		auto atom = xcb_intern_atom_reply(connection,
-				xcb_intern_atom(connection, 0, strlen(name), name), nullptr);
-		auto property = xcb_get_property_reply(connection,
-				xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-		bool has = property != nullptr && xcb_get_property_value_length(property) >= 4;
-		free(property);
-		free(atom);
-		return has;
+		pollfd descriptor = {xcb_get_file_descriptor(connection), POLLIN, 0};
+		while (true) {
+			while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+				bool reparented = (event->response_type & 0x7f) == XCB_REPARENT_NOTIFY;
+				free(event);
+				if (reparented)
+					return true;
+			}
+			if (poll(&descriptor, 1, milliseconds) <= 0)
+				return false;
+		}
 	}
 
 	pid_t fPid = -1;

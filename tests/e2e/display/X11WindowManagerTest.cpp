@@ -1,0 +1,117 @@
+// The X11 backend under a real window manager (openbox on a private Xvfb):
+// content placed at the asked frame with decorations around it, moves and
+// resizes by the manager reported back, the close box, and full screen.
+#include "X11Support.h"
+
+#include <InterfaceDefs.h>
+
+using namespace Display;
+
+namespace {
+
+XTest::Xvfb* ManagedServer()
+{
+	static XTest::Xvfb server;
+	static bool started = XTest::Xvfb::Available() && XTest::OnPath("openbox") && server.Start()
+			&& server.StartWindowManager();
+	return started ? &server : nullptr;
+}
+
+class X11ManagedTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (ManagedServer() == nullptr)
+			GTEST_SKIP() << "Xvfb or openbox is not installed";
+		std::string error;
+		fBackend = X11Backend::Create(Options(), &error);
+		ASSERT_NE(fBackend, nullptr) << error;
+		fX11 = static_cast<X11Backend*>(fBackend.get());
+	}
+
+	WindowId ShowWindow(const IntRect& frame, uint32 flags = 0)
+	{
+		WindowSpec spec;
+		spec.frame = frame;
+		spec.title = "managed";
+		spec.flags = flags;
+		WindowId id = kNoWindow;
+		EXPECT_EQ(fBackend->CreateWindow(spec, &fEvents, &id), B_OK);
+		EXPECT_EQ(fBackend->Show(id), B_OK);
+		EXPECT_TRUE(fEvents.Take(EventType::kExpose).has_value());
+		// The manager focuses new windows; once it has, it has placed the window too.
+		EXPECT_TRUE(fEvents.Take(EventType::kActivated).has_value());
+		return id;
+	}
+
+	std::unique_ptr<Backend> fBackend;
+	X11Backend* fX11 = nullptr;
+	EventRecorder fEvents;
+};
+
+TEST_F(X11ManagedTest, ContentSitsAtTheAskedFrameWithDecorationsOutside)
+{
+	IntRect frame = IntRect::FromSize(200, 150, 320, 240);
+	WindowId id = ShowWindow(frame);
+	XTest::Observer observer;
+	xcb_window_t xid = fX11->NativeWindow(id);
+	EXPECT_EQ(observer.ContentOnRoot(xid), frame);
+	// The manager has wrapped the window in its frame.
+	auto tree = xcb_query_tree_reply(observer.Connection(),
+			xcb_query_tree(observer.Connection(), xid), nullptr);
+	ASSERT_NE(tree, nullptr);
+	EXPECT_NE(tree->parent, observer.Root());
+	free(tree);
+
+	IntRect moved = IntRect::FromSize(260, 180, 320, 240);
+	ASSERT_EQ(fBackend->SetFrame(id, moved), B_OK);
+	EXPECT_TRUE(fEvents.Take(EventType::kMoved).has_value());
+	EXPECT_TRUE(observer.WaitForPlacement(xid, moved)) << "content not moved";
+}
+
+TEST_F(X11ManagedTest, ResizeByTheManagerArrivesAsResized)
+{
+	if (!XTest::OnPath("xdotool"))
+		GTEST_SKIP() << "xdotool is not installed";
+	IntRect frame = IntRect::FromSize(100, 100, 300, 200);
+	WindowId id = ShowWindow(frame);
+	fEvents.Clear();
+	std::string xid = std::to_string(fX11->NativeWindow(id));
+	ASSERT_EQ(XTest::Run({"xdotool", "windowsize", xid, "400", "250"}), 0);
+	auto resized = fEvents.Take(EventType::kResized);
+	ASSERT_TRUE(resized.has_value());
+	EXPECT_EQ(resized->frame.PixelWidth(), 400);
+	EXPECT_EQ(resized->frame.PixelHeight(), 250);
+	EXPECT_EQ(resized->frame.LeftTop(), frame.LeftTop());
+}
+
+TEST_F(X11ManagedTest, TheManagersCloseAsksTheProgram)
+{
+	if (!XTest::OnPath("xdotool"))
+		GTEST_SKIP() << "xdotool is not installed";
+	WindowId id = ShowWindow(IntRect::FromSize(50, 60, 200, 100));
+	// openbox's own binding for closing the focused window.
+	ASSERT_EQ(XTest::Run({"xdotool", "key", "alt+F4"}), 0);
+	auto close = fEvents.Take(EventType::kCloseRequested);
+	ASSERT_TRUE(close.has_value());
+	EXPECT_EQ(close->window, id);
+}
+
+TEST_F(X11ManagedTest, FullScreenCoversTheScreenWithoutDecorations)
+{
+	IntRect frame{-8, -30, 1031, 790};
+	WindowId id = ShowWindow(frame);
+	XTest::PresentPattern(*fBackend, id, frame);
+	XTest::Observer observer;
+	xcb_window_t xid = fX11->NativeWindow(id);
+	EXPECT_TRUE(observer.WaitForPlacement(xid, IntRect::FromSize(0, 0, 1024, 768)));
+	XTest::PresentPattern(*fBackend, id, frame);
+	std::string state = observer.Property(xid, "_NET_WM_STATE");
+	xcb_atom_t fullScreen = observer.Atom("_NET_WM_STATE_FULLSCREEN");
+	EXPECT_NE(state.find(std::string(reinterpret_cast<const char*>(&fullScreen), 4)),
+			std::string::npos);
+	EXPECT_EQ(XTest::ScreenMismatches(*fBackend, frame), 0);
+}
+
+} // namespace

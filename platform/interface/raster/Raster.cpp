@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "FastPathSwitch.h"
 #include "Geometry.h"
@@ -12,6 +13,9 @@
 namespace Raster {
 
 namespace {
+
+// Larger surfaces could overflow the 64-bit arithmetic of the bitmap mapping.
+constexpr int32 kMaxDimension = 1 << 28;
 
 std::atomic<bool> sFastPathsEnabled{true};
 thread_local const char* sLastPathName = "generic";
@@ -101,6 +105,30 @@ IntRect MappedInside(const BitmapJob& job)
 		int32(d.top + bottom)};
 }
 
+// `rect` moved by `offset`, clamped to the coordinate range of int32.
+IntRect Offset(const IntRect& rect, IntPoint offset)
+{
+	auto move = [](int32 value, int32 by) {
+		return int32(std::clamp(int64(value) + by, int64(INT32_MIN), int64(INT32_MAX)));
+	};
+	return IntRect{move(rect.left, offset.x), move(rect.top, offset.y), move(rect.right, offset.x),
+		move(rect.bottom, offset.y)};
+}
+
+status_t DrawCovered(const Surface& target, std::span<const IntRect> clip,
+	const SourceBitmap& source, const IntRect& sourceCover, const IntRect& destCover,
+	const DrawState& state)
+{
+	if (!IsValidTarget(target) || !IsValidSource(source))
+		return B_BAD_VALUE;
+	BitmapJob job = {&target, &state, &source, sourceCover, destCover};
+	if (job.sourceCover.IsEmpty() || job.destCover.IsEmpty())
+		return B_OK;
+	IntRect inside = MappedInside(job);
+	ForEachClipped(target, clip, {&inside, 1}, [&](const IntRect& area) { RunBitmap(job, area); });
+	return B_OK;
+}
+
 } // namespace
 
 void SetFastPathsEnabled(bool enabled) { sFastPathsEnabled.store(enabled); }
@@ -157,13 +185,15 @@ IntRect WholeSurface(const Surface& target) { return IntRect{0, 0, target.width,
 bool IsValidTarget(const Surface& target)
 {
 	return target.bits != nullptr && IsTargetFormat(target.format) && target.width >= 0
-		&& target.height >= 0 && int64(target.bytesPerRow) >= int64(target.width) * 4;
+		&& target.height >= 0 && target.width <= kMaxDimension && target.height <= kMaxDimension
+		&& int64(target.bytesPerRow) >= int64(target.width) * 4;
 }
 
 bool IsValidSource(const SourceBitmap& source)
 {
 	int32 bytes = BytesPerPixel(source.format);
 	return source.bits != nullptr && bytes != 0 && source.width >= 0 && source.height >= 0
+		&& source.width <= kMaxDimension && source.height <= kMaxDimension
 		&& int64(source.bytesPerRow) >= int64(source.width) * bytes;
 }
 
@@ -202,25 +232,15 @@ status_t DrawBitmap(const Surface& target, std::span<const IntRect> clip,
 	const SourceBitmap& source, const FloatRect& sourceRect, const FloatRect& destRect,
 	const DrawState& state)
 {
-	if (!IsValidTarget(target) || !IsValidSource(source))
-		return B_BAD_VALUE;
-	BitmapJob job = {&target, &state, &source, ToPixelRect(sourceRect), ToPixelRect(destRect)};
-	if (job.sourceCover.IsEmpty() || job.destCover.IsEmpty())
-		return B_OK;
-	IntRect inside = MappedInside(job);
-	ForEachClipped(target, clip, {&inside, 1}, [&](const IntRect& area) { RunBitmap(job, area); });
-	return B_OK;
+	return DrawCovered(target, clip, source, ToPixelRect(sourceRect), ToPixelRect(destRect), state);
 }
 
 status_t DrawBitmap(const Surface& target, std::span<const IntRect> clip,
 	const SourceBitmap& source, FloatPoint where, const DrawState& state)
 {
-	int32 left = RoundCoordinate(where.x);
-	int32 top = RoundCoordinate(where.y);
-	FloatRect sourceRect = {0, 0, float(source.width - 1), float(source.height - 1)};
-	FloatRect destRect = {float(left), float(top), float(int64(left) + source.width - 1),
-		float(int64(top) + source.height - 1)};
-	return DrawBitmap(target, clip, source, sourceRect, destRect, state);
+	IntPoint leftTop = {RoundCoordinate(where.x), RoundCoordinate(where.y)};
+	IntRect sourceCover = {0, 0, source.width, source.height};
+	return DrawCovered(target, clip, source, sourceCover, Offset(sourceCover, leftTop), state);
 }
 
 status_t DrawMask(const Surface& target, std::span<const IntRect> clip, const CoverageMask& mask,
@@ -231,8 +251,7 @@ status_t DrawMask(const Surface& target, std::span<const IntRect> clip, const Co
 	if (mask.bits == nullptr || mask.width < 0 || mask.height < 0 || mask.bytesPerRow < mask.width)
 		return B_BAD_VALUE;
 	MaskJob job = {&target, &state, &mask, where};
-	IntRect covered = {where.x, where.y, int32(int64(where.x) + mask.width),
-		int32(int64(where.y) + mask.height)};
+	IntRect covered = Offset(IntRect{0, 0, mask.width, mask.height}, where);
 	ForEachClipped(target, clip, {&covered, 1}, [&](const IntRect& area) { GenericMask(job, area); });
 	return B_OK;
 }

@@ -48,6 +48,19 @@
 // of a, and every other mode writes div255(r.c * k + d.c * (255 - k)) in all
 // four channels (so text in kCopy and kOver is blended by coverage).
 //
+// For the interface kit (BView, BBitmap), the API maps one to one:
+//   rgb_color -> Color (same fields), pattern -> Pattern (same eight rows),
+//   B_RGB32/B_RGBA32/B_RGB24/B_GRAY8/B_CMAP8 -> PixelFormat (other colour
+//   spaces are not drawable: refuse them), B_OP_COPY/OVER/ERASE/INVERT/
+//   ALPHA/SUBTRACT -> Mode (B_OP_ADD, BLEND, MIN, MAX, SELECT are not
+//   implemented; the alpha function set with SetBlendingMode is not
+//   consulted: kAlpha always uses the pixel's or colour's own alpha as
+//   above). A view passes its visible region intersected with the update
+//   region as `clip`, and its origin in target pixels as patternOrigin.
+//   With a view scale s other than 1, mapping the pixel edges keeps
+//   adjacent rectangles seamless: left' = (left - 0.5) * s + 0.5 + originX,
+//   right' = (right + 0.5) * s - 0.5 + originX, rows alike.
+//
 // Threads: every call is reentrant; calls on distinct surfaces, or on
 // disjoint pixels of one surface, may run at the same time.
 #pragma once
@@ -70,7 +83,7 @@ int32 RoundCoordinate(float value);
 IntRect WholeSurface(const Surface& target);
 
 // Whether `target` can be drawn into (non-null bits, a target format,
-// width and height >= 0, bytesPerRow >= width * 4). Every operation checks
+// width and height from 0 to 2^28, bytesPerRow >= width * 4). Every operation checks
 // this and returns B_BAD_VALUE when it fails.
 bool IsValidTarget(const Surface& target);
 // The same check for sources: a known format, enough bytes per row.
@@ -96,11 +109,13 @@ status_t StrokeRect(const Surface& target, std::span<const IntRect> clip, const 
 // the endpoints are rounded to pixels and the line is the Bresenham line
 // between them, both endpoints included; the same pixels whichever way round
 // the endpoints are given; horizontal and vertical lines are exactly the
-// pixels between the rounded endpoints. Wider pens: a horizontal or vertical
-// line is the rectangle from `from` to `to` grown by (n - 1) / 2 across the
-// line (as StrokeRect's outer edge); any other line is the rectangle of width
-// penSize centred on the segment (butt ends), covering the pixels whose
-// centres lie inside or on its edge. Every pixel is drawn once.
+// pixels between the rounded endpoints. Wider pens (n = round(penSize)):
+// when the rounded endpoints share a row or column, the line is the
+// rectangle between them grown by (n - 1) / 2 across the line (as
+// StrokeRect's outer edge); any other line is the rectangle of width n
+// centred on the segment (butt ends), covering the pixels whose centres lie
+// inside it or on its edge. Every pixel is drawn once. The pattern applies
+// as for fills.
 status_t StrokeLine(const Surface& target, std::span<const IntRect> clip, FloatPoint from,
 	FloatPoint to, float penSize, const DrawState& state);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "FastPathSwitch.h"
 #include "Geometry.h"
@@ -253,6 +255,37 @@ status_t DrawMask(const Surface& target, std::span<const IntRect> clip, const Co
 	MaskJob job = {&target, &state, &mask, where};
 	IntRect covered = Offset(IntRect{0, 0, mask.width, mask.height}, where);
 	ForEachClipped(target, clip, {&covered, 1}, [&](const IntRect& area) { GenericMask(job, area); });
+	return B_OK;
+}
+
+status_t CopyPixels(const Surface& target, std::span<const IntRect> clip, const IntRect& source,
+	IntPoint destination)
+{
+	if (!IsValidTarget(target))
+		return B_BAD_VALUE;
+	IntRect from = source.Intersect(WholeSurface(target));
+	if (from.IsEmpty())
+		return B_OK;
+	// A snapshot of the source keeps overlapping copies and several clip
+	// rectangles independent of the order they are written in.
+	size_t rowBytes = size_t(from.Width()) * 4;
+	std::vector<uint8> snapshot(rowBytes * size_t(from.Height()));
+	for (int32 y = from.top; y < from.bottom; y++) {
+		std::memcpy(snapshot.data() + size_t(y - from.top) * rowBytes,
+			TargetAddress(target, from.left, y), rowBytes);
+	}
+	IntPoint shift = {int32(std::clamp(int64(destination.x) - source.left, int64(-kMaxDimension),
+						  int64(kMaxDimension))),
+		int32(std::clamp(int64(destination.y) - source.top, int64(-kMaxDimension),
+			int64(kMaxDimension)))};
+	IntRect to = Offset(from, shift);
+	ForEachClipped(target, clip, {&to, 1}, [&](const IntRect& area) {
+		for (int32 y = area.top; y < area.bottom; y++) {
+			const uint8* in = snapshot.data() + size_t(y - to.top) * rowBytes
+				+ size_t(area.left - to.left) * 4;
+			std::memcpy(TargetAddress(target, area.left, y), in, size_t(area.Width()) * 4);
+		}
+	});
 	return B_OK;
 }
 

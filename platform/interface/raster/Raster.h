@@ -143,4 +143,13 @@ status_t DrawBitmap(const Surface& target, std::span<const IntRect> clip,
 status_t DrawMask(const Surface& target, std::span<const IntRect> clip, const CoverageMask& mask,
 	IntPoint where, const DrawState& state);
 
+// Copies the pixels of `source` (half-open, target pixels) of `target` so
+// that its left-top pixel lands on `destination`, as a view's scrolling and
+// CopyBits need; source and destination may overlap. Only destination pixels
+// inside `clip` are written, and only source pixels inside the surface are
+// copied (the others leave the destination alone). The bytes are copied as
+// they are, with no drawing mode.
+status_t CopyPixels(const Surface& target, std::span<const IntRect> clip, const IntRect& source,
+	IntPoint destination);
+
 } // namespace Raster

@@ -224,7 +224,6 @@ TEST(RasterFastPaths, EqualTheGenericPathOnRandomDrawing)
 	for (uint32 seed = 1; seed <= 4000; seed++) {
 		Canvas fast = RandomCanvas(seed);
 		Canvas generic = fast;
-		generic.surface.bits = generic.bytes.data();
 		SetFastPathsEnabled(true);
 		DrawRandom(seed, fast);
 		used.insert(LastPathName());
@@ -259,7 +258,6 @@ TEST(RasterFastPaths, LargeExactScalesEqualTheGenericPath)
 			bitmap.source = {bitmap.bytes.data(), c.m, c.mRows, c.m * 4, format};
 			Canvas fast(c.n, c.nRows, PixelFormat::kRGB32, 0);
 			Canvas generic = fast;
-			generic.surface.bits = generic.bytes.data();
 			IntRect clip[] = {{0, 0, c.n / 3, c.nRows}, {c.n / 3, 1, c.n, c.nRows}};
 			FloatRect sourceRect = {0, 0, float(c.m - 1), float(c.mRows - 1)};
 			FloatRect destRect = {0, 0, float(c.n - 1), float(c.nRows - 1)};

@@ -322,3 +322,26 @@ TEST(RasterGeometry, InvalidTargetsAreRefused)
 	SourceBitmap source = {nullptr, 3, 3, 12, PixelFormat::kRGB32};
 	EXPECT_EQ(DrawBitmap(canvas.surface, {&clip, 1}, source, FloatPoint{0, 0}, Ink()), B_BAD_VALUE);
 }
+
+TEST(RasterGeometry, CopyPixelsMovesOverlappingAreasWithinTheClip)
+{
+	Canvas canvas(8, 6);
+	for (int32 y = 0; y < 6; y++) {
+		for (int32 x = 0; x < 8; x++)
+			canvas.Set(x, y, Word(255, uint32(x), uint32(y), 7));
+	}
+	Canvas before = canvas;
+	// Scroll the content right and down by (2, 1), overlapping itself, with
+	// a source that reaches outside the surface.
+	IntRect clip[] = {{0, 0, 8, 3}, {0, 3, 5, 6}};
+	ASSERT_EQ(CopyPixels(canvas.surface, clip, IntRect{-1, 0, 6, 5}, IntPoint{1, 1}), B_OK);
+	for (int32 y = 0; y < 6; y++) {
+		for (int32 x = 0; x < 8; x++) {
+			int32 sx = x - 2, sy = y - 1;
+			bool written = x >= 2 && x < 8 && y >= 1 && y < 6 && sx < 6 && sy < 5
+				&& (y < 3 || x < 5);
+			EXPECT_EQ(canvas.At(x, y), written ? before.At(sx, sy) : before.At(x, y))
+				<< x << "," << y;
+		}
+	}
+}

@@ -29,6 +29,19 @@ struct Canvas
 		Fill(fill);
 	}
 
+	// Copies own their pixels: the surface points at the copy's bytes.
+	Canvas(const Canvas& other) : bytes(other.bytes), surface(other.surface)
+	{
+		surface.bits = bytes.data();
+	}
+	Canvas& operator=(const Canvas& other)
+	{
+		bytes = other.bytes;
+		surface = other.surface;
+		surface.bits = bytes.data();
+		return *this;
+	}
+
 	void Fill(uint32 word)
 	{
 		for (int32 y = 0; y < surface.height; y++) {

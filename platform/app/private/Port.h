@@ -1,0 +1,88 @@
+// A looper's message port: its bounded queue, its lock, its pulse timer and
+// its idle state, kept apart from the looper so that senders holding a
+// reference never touch a looper that has gone.
+#pragma once
+
+#include <condition_variable>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "Locker.h"
+#include "Message.h"
+
+namespace Messaging {
+
+using MessageBatch = std::deque<std::unique_ptr<BMessage>>;
+
+// Shared (std::shared_ptr) by the looper, the token registry and every
+// sender in the middle of a send. Senders push from any thread; only the
+// looper's thread takes. Once closed, pushes fail with B_BAD_PORT_ID.
+class Port
+{
+public:
+	explicit Port(int32 capacity);
+	~Port();
+
+	int32 Capacity() const { return fCapacity; }
+
+	// Queues message. When the queue is full: timeout 0 gives B_WOULD_BLOCK,
+	// a finite timeout waits and gives B_TIMED_OUT, B_INFINITE_TIMEOUT waits
+	// for room. The looper's own thread never waits for room (it alone could
+	// make it) and gets B_WOULD_BLOCK. Takes ownership of message, and
+	// destroys it on failure.
+	status_t Push(std::unique_ptr<BMessage> message, bigtime_t timeout);
+	// Queues ahead of everything, beyond the capacity: the launch messages
+	// of an application.
+	void PushFront(std::unique_ptr<BMessage> message);
+
+	// The loop side. Waits until there are messages, a wake-up or the next
+	// pulse, then moves every queued message into batch. Returns true when a
+	// pulse is due.
+	bool Take(MessageBatch* batch);
+	// Makes the current or next Take return (to see a quit request).
+	void Wake();
+
+	// Pulse period in microseconds; 0 stops the pulse.
+	void SetPulseRate(bigtime_t rate);
+	bigtime_t PulseRate() const;
+
+	// Waits until the queue is empty and the loop is between messages.
+	// B_OK, B_TIMED_OUT, or B_BAD_PORT_ID once the port has closed.
+	status_t WaitForIdle(bigtime_t timeout);
+
+	// Refuses further messages and wakes every waiting sender. Returns what
+	// was still queued, for the caller to destroy outside the port's lock.
+	MessageBatch Close();
+	bool IsClosed() const;
+	int32 CountQueued() const;
+
+	void SetOwnerThread(thread_id thread);
+	thread_id OwnerThread() const;
+
+	// The looper's own lock. It outlives the looper with the port, so that a
+	// messenger that locks a looper which is being deleted sees IsClosed().
+	BLocker& LooperLock() { return fLooperLock; }
+
+private:
+	using Clock = std::chrono::steady_clock;
+
+	bool PulseDue(Clock::time_point now) const;
+
+	const int32 fCapacity;
+	mutable std::mutex fLock;
+	std::condition_variable fNotEmpty;
+	std::condition_variable fNotFull;
+	std::condition_variable fIdle;
+	MessageBatch fQueue;
+	bool fClosed = false;
+	bool fWakeRequested = false;
+	bool fBusy = false; // the loop is handling what it took last
+	thread_id fOwner = -1;
+	bigtime_t fPulseRate = 0;
+	Clock::time_point fNextPulse;
+	BLocker fLooperLock;
+};
+
+} // namespace Messaging

@@ -22,16 +22,18 @@ enum {
 
 #define B_ANY_BYTES_PER_ROW (-1)
 
-// A bitmap's pixels: Bounds() is (0, 0, width - 1, height - 1) after the
-// left-top corner is taken as the origin of pixel rows; row y starts at
-// Bits() + y * BytesPerRow(). Pixel memory starts zeroed (white with
-// B_BITMAP_CLEAR_TO_WHITE). A bitmap whose size is unusable or whose memory
+// A bitmap's pixels. Bounds() is the rectangle it was made with, usually
+// (0, 0, width - 1, height - 1); its left-top pixel is the first of row 0,
+// and row y starts at Bits() + y * BytesPerRow(). Pixel memory starts zeroed
+// (white with B_BITMAP_CLEAR_TO_WHITE). A bitmap whose size is unusable or whose memory
 // cannot be had is invalid (InitCheck() fails, Bits() is null) rather than
 // fatal. Owns its pixel memory. Not locked: used by one thread at a time (a
 // bitmap that accepts views is locked through its off-screen window).
 class BBitmap : public BArchivable
 {
 public:
+	// bytesPerRow: B_ANY_BYTES_PER_ROW for the smallest row length, or a
+	// length of at least width x bytes per pixel, rounded up to a multiple of 4.
 	BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
 			int32 bytesPerRow = B_ANY_BYTES_PER_ROW, screen_id screenID = B_MAIN_SCREEN_ID);
 	BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews = false,
@@ -50,7 +52,8 @@ public:
 	// space); nullptr when anything is off. Caller owns the result.
 	static BArchivable* Instantiate(BMessage* archive);
 	// Adds "class" = "BBitmap", the bounds (rect "_frame"), "_cspace" (int32),
-	// "_bmflags" (int32), "_rowbytes" (int32) and, deep, the pixels ("_data", raw).
+	// "_bmflags" (int32), "_rowbytes" (int32) and the pixels ("_data", raw;
+	// only when deep). An archive without "_data" rebuilds a zeroed bitmap.
 	status_t Archive(BMessage* into, bool deep = true) const override;
 
 	status_t InitCheck() const { return fInitStatus; }
@@ -66,12 +69,14 @@ public:
 	// Copies length bytes of data in colorSpace, which must be the bitmap's
 	// own, into the pixels starting at byte offset (clipped to the pixel memory).
 	void SetBits(const void* data, int32 length, int32 offset, color_space colorSpace);
-	// Copies rows of bpr bytes (B_ANY_BYTES_PER_ROW: packed rows) starting at
-	// byte offset of the pixels. The colour space must be the bitmap's own, or
-	// B_RGB32/B_RGBA32 into the other (the bytes are the same).
+	// Copies rows of bpr bytes (B_ANY_BYTES_PER_ROW: rows as BytesPerRowFor
+	// lays them out) into successive rows, each starting at the column that the
+	// byte offset into the pixels names, cut to fit. The colour space must be
+	// the bitmap's own, or B_RGB32/B_RGBA32 into the other (same bytes).
 	status_t ImportBits(const void* data, int32 length, int32 bpr, int32 offset,
 			color_space colorSpace);
-	// Copies the overlapping pixels of a bitmap of a compatible colour space.
+	// Copies the overlapping pixels of a bitmap of a compatible colour space,
+	// left-top corners together; the rectangle variant clips to both bitmaps.
 	status_t ImportBits(const BBitmap* source);
 	status_t ImportBits(const BBitmap* source, BPoint from, BPoint to, int32 width, int32 height);
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Directory.h"
 #include "Path.h"
@@ -264,6 +266,27 @@ TEST_F(EntryTest, RelativeToAFolder)
 	EXPECT_TRUE(BEntry(&dir, (fTemp / "file").c_str()).IsFile());
 	EXPECT_TRUE(BEntry(&dir, nullptr).IsDirectory());
 	EXPECT_EQ(B_BAD_VALUE, BEntry(&dir, "").InitCheck());
+}
+
+TEST_F(EntryTest, RefsAreMadeAndResolvedFromManyThreads)
+{
+	std::vector<std::thread> threads;
+	std::vector<int> failures(4, 0);
+	for (int t = 0; t < 4; t++) {
+		fTemp.MakeFolder("t" + std::to_string(t));
+		threads.emplace_back([this, t, &failures] {
+			std::string folder = fTemp / ("t" + std::to_string(t));
+			for (int i = 0; i < 200; i++) {
+				std::string path = folder + "/f" + std::to_string(i);
+				entry_ref ref;
+				if (get_ref_for_path(path.c_str(), &ref) != B_OK || PathOf(ref) != path)
+					failures[t]++;
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(std::vector<int>(4, 0), failures);
 }
 
 } // namespace

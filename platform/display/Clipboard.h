@@ -66,6 +66,9 @@ public:
 	// The clipboard changed: ownedByUs is false when another client took it.
 	virtual void ClipboardChanged(bool ownedByUs) = 0;
 	virtual void ScreenChanged(const IntRect& /*frame*/) {}
+	// The connection to the screen is gone (the X server ended): the
+	// windows are dead and the program should quit.
+	virtual void DisplayLost() {}
 };
 
 } // namespace Display

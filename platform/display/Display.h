@@ -12,6 +12,7 @@ namespace Display {
 struct Options
 {
 	std::string appName = "vistel"; // WM_CLASS instance; the class is its capitalised form
+	std::string displayName;		 // x11: the X display; empty means $DISPLAY
 	int32 screenWidth = 1024;		 // headless only
 	int32 screenHeight = 768;
 };

@@ -25,9 +25,10 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 {
 	fAppName = options.appName.empty() ? "vistel" : options.appName;
 	int screenNumber = 0;
-	fConnection = xcb_connect(nullptr, &screenNumber);
+	const char* displayName = options.displayName.empty() ? nullptr : options.displayName.c_str();
+	fConnection = xcb_connect(displayName, &screenNumber);
 	if (fConnection == nullptr || xcb_connection_has_error(fConnection)) {
-		const char* display = getenv("DISPLAY");
+		const char* display = displayName != nullptr ? displayName : getenv("DISPLAY");
 		*error = std::string("cannot connect to the X server ") + (display ? display : "");
 		return B_ERROR;
 	}
@@ -271,8 +272,22 @@ void X11Backend::EventLoop()
 		bool goOn = HandleEvent(event);
 		free(event);
 		if (!goOn)
-			break;
+			return;
 	}
+	// The connection broke: nothing will answer a clipboard read any more.
+	DisplayListener* listener;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fRead.active && !fRead.done) {
+			fRead.status = B_IO_ERROR;
+			fRead.done = true;
+			fReadDone.notify_all();
+		}
+		fLost = true;
+		listener = fListener;
+	}
+	if (listener != nullptr)
+		listener->DisplayLost();
 }
 
 // The next event, with bursts of motion and of configure events for one

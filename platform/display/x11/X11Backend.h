@@ -171,6 +171,7 @@ private:
 	ClickCounter fClicks;
 	xcb_timestamp_t fLastTime = XCB_CURRENT_TIME;
 	WindowId fActive = kNoWindow;
+	bool fLost = false; // the connection broke
 	DisplayListener* fListener = nullptr;
 	SinkRegistry fSinks;
 

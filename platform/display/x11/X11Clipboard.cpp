@@ -333,6 +333,8 @@ status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* dat
 	if (std::this_thread::get_id() == fEventThreadId)
 		return B_WOULD_BLOCK; // the answer would come through this very thread
 	std::unique_lock<std::mutex> locker(fLock);
+	if (fLost)
+		return B_IO_ERROR;
 	fRead = IncomingRead();
 	fRead.active = true;
 	fRead.lastProgress = MonotonicNow();

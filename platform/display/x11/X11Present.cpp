@@ -154,7 +154,10 @@ status_t X11Backend::Present(WindowId id, const IntRect* rects, int32 count)
 	}
 	// Once the server answers it has read the shared pixels, so the caller
 	// may draw again; the lock is not held for the round trip.
-	free(xcb_get_input_focus_reply(fConnection, sync, nullptr));
+	xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(fConnection, sync, nullptr);
+	if (reply == nullptr)
+		return B_IO_ERROR; // the connection is gone
+	free(reply);
 	return B_OK;
 }
 

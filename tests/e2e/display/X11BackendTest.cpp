@@ -329,4 +329,55 @@ TEST_F(X11Test, PresentsWithoutSharedMemoryToo)
 	EXPECT_EQ(wrong, 0);
 }
 
+class LossWatcher : public DisplayListener
+{
+public:
+	void ClipboardChanged(bool) override {}
+	void DisplayLost() override
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fLost = true;
+		fChanged.notify_all();
+	}
+	bool WaitForLoss()
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		return fChanged.wait_for(locker, std::chrono::seconds(5), [&] { return fLost; });
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	bool fLost = false;
+};
+
+TEST(X11Lost, TheServerEndingIsReportedAndNothingHangs)
+{
+	if (!XTest::Xvfb::Available())
+		GTEST_SKIP() << "Xvfb is not installed";
+	XTest::Xvfb server;
+	ASSERT_TRUE(server.Start(false));
+	Options options;
+	options.displayName = server.Display();
+	std::string error;
+	std::unique_ptr<Backend> backend = X11Backend::Create(options, &error);
+	ASSERT_NE(backend, nullptr) << error;
+	LossWatcher watcher;
+	backend->SetListener(&watcher);
+	EventRecorder events;
+	WindowSpec spec;
+	spec.frame = IntRect::FromSize(0, 0, 64, 64);
+	WindowId id;
+	ASSERT_EQ(backend->CreateWindow(spec, &events, &id), B_OK);
+
+	server.StopServer();
+	EXPECT_TRUE(watcher.WaitForLoss());
+	IntRect all = IntRect::FromSize(0, 0, 64, 64);
+	EXPECT_EQ(backend->Present(id, &all, 1), B_IO_ERROR);
+	std::vector<uint8> data;
+	EXPECT_NE(backend->ReadClipboard("text/plain", &data), B_OK);
+	EXPECT_EQ(backend->DestroyWindow(id), B_OK);
+	backend->SetListener(nullptr);
+}
+
 } // namespace

@@ -114,4 +114,33 @@ TEST_F(X11ManagedTest, FullScreenCoversTheScreenWithoutDecorations)
 	EXPECT_EQ(XTest::ScreenMismatches(*fBackend, frame), 0);
 }
 
+TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
+{
+	WindowId owner = ShowWindow(IntRect::FromSize(100, 100, 300, 200));
+	WindowSpec spec;
+	spec.frame = IntRect::FromSize(150, 130, 120, 80);
+	spec.flags = kPopup;
+	spec.parent = owner;
+	EventRecorder popupEvents;
+	WindowId popup;
+	ASSERT_EQ(fBackend->CreateWindow(spec, &popupEvents, &popup), B_OK);
+	ASSERT_EQ(fBackend->Show(popup), B_OK);
+	ASSERT_TRUE(popupEvents.Take(EventType::kExpose).has_value());
+	XTest::PresentPattern(*fBackend, popup, spec.frame);
+	XTest::Observer observer;
+	xcb_window_t xid = fX11->NativeWindow(popup);
+	auto tree = xcb_query_tree_reply(observer.Connection(),
+			xcb_query_tree(observer.Connection(), xid), nullptr);
+	ASSERT_NE(tree, nullptr);
+	EXPECT_EQ(tree->parent, observer.Root()); // not reparented: no decorations
+	free(tree);
+	EXPECT_EQ(observer.ContentOnRoot(xid), spec.frame);
+	// It lies above its owner on screen.
+	std::vector<uint32> pixels;
+	ASSERT_EQ(fBackend->ReadPixels(kNoWindow, spec.frame, &pixels), B_OK);
+	EXPECT_EQ(pixels[0], XTest::Pattern(0, 0));
+	EXPECT_EQ(pixels.back(), XTest::Pattern(119, 79));
+	EXPECT_FALSE(popupEvents.Take(EventType::kActivated, std::chrono::milliseconds(0)).has_value());
+}
+
 } // namespace

@@ -78,13 +78,13 @@ inline int Run(const std::vector<std::string>& arguments)
 }
 
 // An Xvfb of 1024 x 768 x 24 on a free display number, which it reports
-// itself (-displayfd). Sets DISPLAY for this process while it runs.
+// itself (-displayfd). Unless told otherwise, sets DISPLAY for this process.
 class Xvfb
 {
 public:
 	static bool Available() { return OnPath("Xvfb"); }
 
-	bool Start()
+	bool Start(bool setDisplay = true)
 	{
 		int pipeFds[2];
 		if (pipe(pipeFds) != 0)
@@ -102,7 +102,8 @@ public:
 		if (fPid <= 0 || number.empty())
 			return false;
 		fDisplay = ":" + number;
-		setenv("DISPLAY", fDisplay.c_str(), 1);
+		if (setDisplay)
+			setenv("DISPLAY", fDisplay.c_str(), 1);
 		return true;
 	}
 
@@ -144,6 +145,7 @@ public:
 	}
 
 	void StopWindowManager() { Stop(fWindowManager); }
+	void StopServer() { Stop(fPid); }
 
 private:
 	static bool WaitForReparent(xcb_connection_t* connection, int milliseconds)

@@ -76,6 +76,8 @@ status_t Engine::InitCheck() const
 
 Engine& Engine::Shared()
 {
+	// Destroyed at exit, after the application has quit its windows (their
+	// threads are the ones that draw text).
 	static Engine sEngine;
 	return sEngine;
 }

@@ -33,8 +33,8 @@ void TemporaryLeaf(char* leaf, size_t size, int32 attempt)
 	static int32 sCounter = 0;
 	int32 count = atomic_add(&sCounter, 1);
 	std::snprintf(leaf, size, "%s.%llx-%x-%x%s", kSettingsFileName,
-			(unsigned long long)system_time(), (unsigned)count, (unsigned)attempt,
-			kTemporarySuffix);
+	              (unsigned long long)system_time(), (unsigned)count, (unsigned)attempt,
+	              kTemporarySuffix);
 }
 
 bool IsTemporaryLeaf(const char* name)
@@ -42,8 +42,8 @@ bool IsTemporaryLeaf(const char* name)
 	size_t length = std::strlen(name);
 	size_t prefix = std::strlen(kSettingsFileName);
 	size_t suffix = std::strlen(kTemporarySuffix);
-	return length > prefix + 1 + suffix && std::strncmp(name, kSettingsFileName, prefix) == 0
-		&& name[prefix] == '.' && std::strcmp(name + length - suffix, kTemporarySuffix) == 0;
+	return length > prefix + 1 + suffix && std::strncmp(name, kSettingsFileName, prefix) == 0 &&
+	       name[prefix] == '.' && std::strcmp(name + length - suffix, kTemporarySuffix) == 0;
 }
 
 // Removes temporary files of saves that were killed long ago; newer ones
@@ -55,16 +55,15 @@ void RemoveStaleTemporaries(BDirectory* folder, time_t now)
 	while (folder->GetNextEntry(&entry) == B_OK) {
 		char name[B_FILE_NAME_LENGTH];
 		time_t modified = 0;
-		if (entry.GetName(name) == B_OK && IsTemporaryLeaf(name) && entry.IsFile()
-			&& entry.GetModificationTime(&modified) == B_OK && modified + kStaleAge < now)
+		if (entry.GetName(name) == B_OK && IsTemporaryLeaf(name) && entry.IsFile() &&
+		    entry.GetModificationTime(&modified) == B_OK && modified + kStaleAge < now)
 			entry.Remove();
 	}
 }
 
 } // namespace
 
-VistelSettings::VistelSettings()
-	: fLock(), fSettings(0)
+VistelSettings::VistelSettings() : fLock(), fSettings(0)
 {
 	Load();
 }
@@ -89,8 +88,8 @@ void VistelSettings::Unlock()
 
 bool VistelSettings::SettingsPath(BPath* path, bool create) const
 {
-	return find_directory(B_COMMON_SETTINGS_DIRECTORY, path, create) == B_OK
-		&& path->Append(kSettingsFileName) == B_OK;
+	return find_directory(B_COMMON_SETTINGS_DIRECTORY, path, create) == B_OK &&
+	       path->Append(kSettingsFileName) == B_OK;
 }
 
 bool VistelSettings::OpenSettingsFile(BFile* file, bool forReading, BPath* temporaryPath)
@@ -112,8 +111,8 @@ bool VistelSettings::OpenSettingsFile(BFile* file, bool forReading, BPath* tempo
 		BPath candidate(folder.Path(), leaf);
 		// Fail-if-exists: never reuse, or write through a link at, a name
 		// someone else put there.
-		status_t status = file->SetTo(candidate.Path(),
-				B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+		status_t status =
+		        file->SetTo(candidate.Path(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		if (status == B_OK) {
 			if (temporaryPath != nullptr)
 				*temporaryPath = candidate;
@@ -149,8 +148,8 @@ void VistelSettings::Save()
 		return;
 	ssize_t size = fSettings.FlattenedSize();
 	std::unique_ptr<char[]> buffer(size > 0 ? new (std::nothrow) char[size] : nullptr);
-	bool written = buffer != nullptr && fSettings.Flatten(buffer.get(), size) == B_OK
-		&& file.WriteAt(0, buffer.get(), size) == size && file.Sync() == B_OK;
+	bool written = buffer != nullptr && fSettings.Flatten(buffer.get(), size) == B_OK &&
+	               file.WriteAt(0, buffer.get(), size) == size && file.Sync() == B_OK;
 	file.Unset();
 
 	BEntry temporary(temporaryPath.Path());

@@ -22,7 +22,8 @@ class BPath;
 //   false, "ShowCaption" bool true, "PO:Option" int32 0, "PO:ZoomFactor"
 //   float 1.0, "PO:DPI" float 72.0, "PO:Width" float 1024 / 72,
 //   "PO:Height" float 768 / 72.
-class VistelSettings {
+class VistelSettings
+{
 public:
 	VistelSettings();
 	~VistelSettings();

@@ -7,11 +7,12 @@
 
 class BFile;
 
-// An open folder. Listing (GetNextRef, GetNextEntry) walks the entries in file system order, skipping "." and ".."; Rewind
-// starts again; CountEntries counts without disturbing the walk. Paths
-// given to it are relative to the folder unless absolute. Used from one
-// thread at a time; owns its descriptors and its path.
-class BDirectory : public BNode {
+// An open folder. Listing (GetNextRef, GetNextEntry) walks the entries in file system order,
+// skipping "." and ".."; Rewind starts again; CountEntries counts without disturbing the walk.
+// Paths given to it are relative to the folder unless absolute. Used from one thread at a time;
+// owns its descriptors and its path.
+class BDirectory : public BNode
+{
 public:
 	BDirectory();
 	explicit BDirectory(const char* path);

@@ -25,17 +25,16 @@ class BPath;
 // (until the folder is seen again). The name is the leaf's bytes as the
 // file system holds them; "", ".", ".." and names with a slash are refused
 // with B_BAD_VALUE (only the root's own ref is named ".").
-struct entry_ref {
+struct entry_ref
+{
 	entry_ref() = default;
 
-	entry_ref(dev_t dev, ino_t dir, const char* leaf)
-		: device(dev), directory(dir)
+	entry_ref(dev_t dev, ino_t dir, const char* leaf) : device(dev), directory(dir)
 	{
 		set_name(leaf);
 	}
 
-	entry_ref(const entry_ref& other)
-		: device(other.device), directory(other.directory)
+	entry_ref(const entry_ref& other) : device(other.device), directory(other.directory)
 	{
 		set_name(other.name);
 	}
@@ -97,7 +96,8 @@ struct entry_ref {
 // entry's folder and leaf name (not an open file), so it can name an entry
 // that does not exist (yet). Used from any one thread at a time; owns its
 // strings.
-class BEntry {
+class BEntry
+{
 public:
 	BEntry();
 	explicit BEntry(const char* path, bool traverse = false);

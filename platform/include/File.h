@@ -10,7 +10,8 @@
 // exists; a symbolic link there is not followed), B_ERASE_FILE (truncate)
 // and B_OPEN_AT_END (the position starts at the end). Used from one thread
 // at a time; owns its descriptor.
-class BFile : public BNode, public BPositionIO {
+class BFile : public BNode, public BPositionIO
+{
 public:
 	BFile();
 	BFile(const char* path, uint32 openMode);

@@ -8,7 +8,8 @@ class BVolume;
 
 // Settings and data folders follow the XDG base directories: the common
 // and the user settings folders are both $XDG_CONFIG_HOME (~/.config).
-enum directory_which {
+enum directory_which
+{
 	B_DESKTOP_DIRECTORY = 0,
 	B_TRASH_DIRECTORY = 1,
 
@@ -28,4 +29,4 @@ enum directory_which {
 // parents are made (new ones with mode 0700). volume must be nullptr: there
 // is one tree on Linux. B_ENTRY_NOT_FOUND when no home folder is known.
 status_t find_directory(directory_which which, BPath* path, bool createIt = false,
-		BVolume* volume = nullptr);
+                        BVolume* volume = nullptr);

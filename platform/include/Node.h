@@ -13,7 +13,8 @@ class BDirectory;
 // attributes in the "user." namespace ("user." is put before the name
 // given); they carry no type on Linux, so the type passed is not stored and
 // not checked. Used from one thread at a time; owns its file descriptor.
-class BNode {
+class BNode
+{
 public:
 	BNode();
 	explicit BNode(const char* path);
@@ -39,12 +40,12 @@ public:
 	// Reads up to length bytes of the attribute from offset on; returns
 	// the count read or an error (B_ENTRY_NOT_FOUND when there is none).
 	ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
-			size_t length) const;
+	                 size_t length) const;
 	// Writes length bytes at offset: at offset 0 they replace the whole
 	// value, further on they go over the old value (a gap is zero-filled).
 	// Returns the count written or an error.
 	ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
-			size_t length);
+	                  size_t length);
 	status_t RemoveAttr(const char* name);
 	// The attribute's size in bytes, or an error.
 	ssize_t GetAttrSize(const char* name) const;

@@ -7,7 +7,8 @@
 // extended attribute as shared-mime-info does (the bare type text, no
 // terminating NUL). It does not sniff: GetType fails when no type is
 // recorded. Used from one thread at a time; borrows its node.
-class BNodeInfo {
+class BNodeInfo
+{
 public:
 	BNodeInfo();
 	explicit BNodeInfo(BNode* node);

@@ -11,7 +11,8 @@ class BDirectory;
 // are resolved in the text (the file system is not asked, so the entry
 // need not exist and symbolic links are not followed; ".." above the root
 // stays at the root). Used from one thread at a time; owns its text.
-class BPath {
+class BPath
+{
 public:
 	BPath();
 	BPath(const char* dir, const char* leaf = nullptr, bool normalize = false);

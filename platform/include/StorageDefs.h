@@ -12,7 +12,8 @@
 #define B_MIME_TYPE_LENGTH 256
 
 // BFile open modes. One access mode, or'ed with any of the flags.
-enum : uint32 {
+enum : uint32
+{
 	B_READ_ONLY = 0x0000,
 	B_WRITE_ONLY = 0x0001,
 	B_READ_WRITE = 0x0002,
@@ -23,7 +24,8 @@ enum : uint32 {
 };
 
 // Kinds of node, for BDirectory::Contains.
-enum node_flavor {
+enum node_flavor
+{
 	B_FILE_NODE = 0x01,
 	B_SYMLINK_NODE = 0x02,
 	B_DIRECTORY_NODE = 0x04,

@@ -32,37 +32,29 @@ int32 Flavor(mode_t mode)
 
 } // namespace
 
-BDirectory::BDirectory()
-	: fPath(nullptr), fListing(nullptr), fDevice(0), fInode(0)
-{
-}
+BDirectory::BDirectory() : fPath(nullptr), fListing(nullptr), fDevice(0), fInode(0) {}
 
-BDirectory::BDirectory(const char* path)
-	: BDirectory()
+BDirectory::BDirectory(const char* path) : BDirectory()
 {
 	SetTo(path);
 }
 
-BDirectory::BDirectory(const entry_ref* ref)
-	: BDirectory()
+BDirectory::BDirectory(const entry_ref* ref) : BDirectory()
 {
 	SetTo(ref);
 }
 
-BDirectory::BDirectory(const BEntry* entry)
-	: BDirectory()
+BDirectory::BDirectory(const BEntry* entry) : BDirectory()
 {
 	SetTo(entry);
 }
 
-BDirectory::BDirectory(const BDirectory* dir, const char* path)
-	: BDirectory()
+BDirectory::BDirectory(const BDirectory* dir, const char* path) : BDirectory()
 {
 	SetTo(dir, path);
 }
 
-BDirectory::BDirectory(const BDirectory& other)
-	: BDirectory()
+BDirectory::BDirectory(const BDirectory& other) : BDirectory()
 {
 	*this = other;
 }
@@ -146,8 +138,7 @@ status_t BDirectory::SetTo(const BEntry* entry)
 status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 {
 	char buffer[B_PATH_NAME_LENGTH];
-	status_t status = dir != nullptr ? dir->ChildPath(path, buffer, sizeof(buffer))
-									 : B_BAD_VALUE;
+	status_t status = dir != nullptr ? dir->ChildPath(path, buffer, sizeof(buffer)) : B_BAD_VALUE;
 	if (status != B_OK) {
 		Unset();
 		return Adopt(-1, status);
@@ -312,12 +303,12 @@ bool BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
 {
 	BPath path;
 	struct stat st;
-	if (InitCheck() != B_OK || entry == nullptr || entry->GetPath(&path) != B_OK
-		|| entry->GetStat(&st) != B_OK)
+	if (InitCheck() != B_OK || entry == nullptr || entry->GetPath(&path) != B_OK ||
+	    entry->GetStat(&st) != B_OK)
 		return false;
 	std::string prefix = std::strcmp(fPath, "/") == 0 ? "/" : std::string(fPath) + "/";
-	if (std::strncmp(path.Path(), prefix.c_str(), prefix.size()) != 0
-		|| std::strlen(path.Path()) == prefix.size())
+	if (std::strncmp(path.Path(), prefix.c_str(), prefix.size()) != 0 ||
+	    std::strlen(path.Path()) == prefix.size())
 		return false;
 	return (Flavor(st.st_mode) & nodeFlags) != 0;
 }

@@ -2,9 +2,9 @@
 // leaf name, and get_ref_for_path.
 #include "Entry.h"
 
-#include <sys/stat.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,31 +18,24 @@
 
 using Storage::ErrnoStatus;
 
-BEntry::BEntry()
-	: fDirectoryPath(nullptr), fName(nullptr), fStatus(B_NO_INIT)
-{
-}
+BEntry::BEntry() : fDirectoryPath(nullptr), fName(nullptr), fStatus(B_NO_INIT) {}
 
-BEntry::BEntry(const char* path, bool traverse)
-	: BEntry()
+BEntry::BEntry(const char* path, bool traverse) : BEntry()
 {
 	SetTo(path, traverse);
 }
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-	: BEntry()
+BEntry::BEntry(const entry_ref* ref, bool traverse) : BEntry()
 {
 	SetTo(ref, traverse);
 }
 
-BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
-	: BEntry()
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) : BEntry()
 {
 	SetTo(dir, path, traverse);
 }
 
-BEntry::BEntry(const BEntry& other)
-	: BEntry()
+BEntry::BEntry(const BEntry& other) : BEntry()
 {
 	*this = other;
 }
@@ -278,8 +271,8 @@ status_t BEntry::Rename(const char* newName, bool clobber)
 		return B_NO_INIT;
 	if (newName == nullptr || newName[0] == '\0')
 		return B_BAD_VALUE;
-	std::string target = newName[0] == '/' ? std::string(newName)
-										   : Storage::JoinPath(fDirectoryPath, newName);
+	std::string target =
+	        newName[0] == '/' ? std::string(newName) : Storage::JoinPath(fDirectoryPath, newName);
 	BEntry destination;
 	status_t status = destination.SetToAbsolute(target.c_str(), false);
 	if (status != B_OK)
@@ -323,8 +316,8 @@ bool BEntry::operator==(const BEntry& other) const
 {
 	if (fStatus != B_OK || other.fStatus != B_OK)
 		return fStatus != B_OK && other.fStatus != B_OK;
-	return std::strcmp(fDirectoryPath, other.fDirectoryPath) == 0
-		&& std::strcmp(fName, other.fName) == 0;
+	return std::strcmp(fDirectoryPath, other.fDirectoryPath) == 0 &&
+	       std::strcmp(fName, other.fName) == 0;
 }
 
 status_t get_ref_for_path(const char* path, entry_ref* ref)

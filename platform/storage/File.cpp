@@ -15,8 +15,8 @@ using Storage::ErrnoStatus;
 namespace {
 
 constexpr uint32 kAccessMask = 0x3;
-constexpr uint32 kKnownModes = kAccessMask | B_FAIL_IF_EXISTS | B_CREATE_FILE | B_ERASE_FILE
-	| B_OPEN_AT_END;
+constexpr uint32 kKnownModes =
+        kAccessMask | B_FAIL_IF_EXISTS | B_CREATE_FILE | B_ERASE_FILE | B_OPEN_AT_END;
 
 // open(2) flags for an open mode; B_BAD_VALUE for modes that make no sense.
 status_t OpenFlags(uint32 openMode, int* flags)
@@ -24,17 +24,17 @@ status_t OpenFlags(uint32 openMode, int* flags)
 	if ((openMode & ~kKnownModes) != 0)
 		return B_BAD_VALUE;
 	switch (openMode & kAccessMask) {
-		case B_READ_ONLY:
-			*flags = O_RDONLY;
-			break;
-		case B_WRITE_ONLY:
-			*flags = O_WRONLY;
-			break;
-		case B_READ_WRITE:
-			*flags = O_RDWR;
-			break;
-		default:
-			return B_BAD_VALUE;
+	case B_READ_ONLY:
+		*flags = O_RDONLY;
+		break;
+	case B_WRITE_ONLY:
+		*flags = O_WRONLY;
+		break;
+	case B_READ_WRITE:
+		*flags = O_RDWR;
+		break;
+	default:
+		return B_BAD_VALUE;
 	}
 	// Erasing needs write access; O_TRUNC on a read-only open is undefined.
 	if ((openMode & B_ERASE_FILE) != 0 && (openMode & kAccessMask) == B_READ_ONLY)
@@ -50,39 +50,29 @@ status_t OpenFlags(uint32 openMode, int* flags)
 
 } // namespace
 
-BFile::BFile()
-	: fMode(0)
-{
-}
+BFile::BFile() : fMode(0) {}
 
-BFile::BFile(const char* path, uint32 openMode)
-	: BFile()
+BFile::BFile(const char* path, uint32 openMode) : BFile()
 {
 	SetTo(path, openMode);
 }
 
-BFile::BFile(const entry_ref* ref, uint32 openMode)
-	: BFile()
+BFile::BFile(const entry_ref* ref, uint32 openMode) : BFile()
 {
 	SetTo(ref, openMode);
 }
 
-BFile::BFile(const BEntry* entry, uint32 openMode)
-	: BFile()
+BFile::BFile(const BEntry* entry, uint32 openMode) : BFile()
 {
 	SetTo(entry, openMode);
 }
 
-BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
-	: BFile()
+BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode) : BFile()
 {
 	SetTo(dir, path, openMode);
 }
 
-BFile::BFile(const BFile& other)
-	: BNode(other), BPositionIO(), fMode(other.fMode)
-{
-}
+BFile::BFile(const BFile& other) : BNode(other), BPositionIO(), fMode(other.fMode) {}
 
 BFile& BFile::operator=(const BFile& other)
 {
@@ -240,8 +230,8 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		return B_BAD_VALUE;
 	size_t done = 0;
 	while (done < size) {
-		ssize_t put = pwrite(Descriptor(), (const char*)buffer + done, size - done,
-				position + done);
+		ssize_t put =
+		        pwrite(Descriptor(), (const char*)buffer + done, size - done, position + done);
 		if (put < 0 && errno == EINTR)
 			continue;
 		if (put < 0)

@@ -26,8 +26,8 @@ status_t HomeFolder(std::string* home)
 	std::vector<char> buffer(size > 0 ? size : 16384);
 	struct passwd entry;
 	struct passwd* result = nullptr;
-	if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0
-		|| result == nullptr || result->pw_dir == nullptr || result->pw_dir[0] != '/')
+	if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) != 0 ||
+	    result == nullptr || result->pw_dir == nullptr || result->pw_dir[0] != '/')
 		return B_ENTRY_NOT_FOUND;
 	*home = result->pw_dir;
 	return B_OK;
@@ -59,32 +59,32 @@ status_t TempFolder(std::string* folder)
 status_t Locate(directory_which which, std::string* folder)
 {
 	switch (which) {
-		case B_DESKTOP_DIRECTORY: {
-			status_t status = HomeFolder(folder);
-			if (status == B_OK)
-				*folder = Storage::JoinPath(Storage::NormalizeText(*folder), "Desktop");
-			return status;
-		}
-		case B_TRASH_DIRECTORY:
-			return XdgFolder("XDG_DATA_HOME", ".local/share/Trash/files", folder);
-		case B_SYSTEM_TEMP_DIRECTORY:
-			return TempFolder(folder);
-		case B_USER_DIRECTORY:
-			return HomeFolder(folder);
-		case B_COMMON_SETTINGS_DIRECTORY:
-		case B_USER_CONFIG_DIRECTORY:
-		case B_USER_SETTINGS_DIRECTORY:
-			return XdgFolder("XDG_CONFIG_HOME", ".config", folder);
-		case B_USER_DATA_DIRECTORY:
-			return XdgFolder("XDG_DATA_HOME", ".local/share", folder);
-		case B_USER_ADDONS_DIRECTORY: {
-			status_t status = XdgFolder("XDG_DATA_HOME", ".local/share", folder);
-			if (status == B_OK)
-				*folder += "/vistel/add-ons";
-			return status;
-		}
-		case B_USER_CACHE_DIRECTORY:
-			return XdgFolder("XDG_CACHE_HOME", ".cache", folder);
+	case B_DESKTOP_DIRECTORY: {
+		status_t status = HomeFolder(folder);
+		if (status == B_OK)
+			*folder = Storage::JoinPath(Storage::NormalizeText(*folder), "Desktop");
+		return status;
+	}
+	case B_TRASH_DIRECTORY:
+		return XdgFolder("XDG_DATA_HOME", ".local/share/Trash/files", folder);
+	case B_SYSTEM_TEMP_DIRECTORY:
+		return TempFolder(folder);
+	case B_USER_DIRECTORY:
+		return HomeFolder(folder);
+	case B_COMMON_SETTINGS_DIRECTORY:
+	case B_USER_CONFIG_DIRECTORY:
+	case B_USER_SETTINGS_DIRECTORY:
+		return XdgFolder("XDG_CONFIG_HOME", ".config", folder);
+	case B_USER_DATA_DIRECTORY:
+		return XdgFolder("XDG_DATA_HOME", ".local/share", folder);
+	case B_USER_ADDONS_DIRECTORY: {
+		status_t status = XdgFolder("XDG_DATA_HOME", ".local/share", folder);
+		if (status == B_OK)
+			*folder += "/vistel/add-ons";
+		return status;
+	}
+	case B_USER_CACHE_DIRECTORY:
+		return XdgFolder("XDG_CACHE_HOME", ".cache", folder);
 	}
 	return B_BAD_VALUE;
 }

@@ -1,8 +1,8 @@
 // BNode: an open file system node and its extended attributes.
 #include "Node.h"
 
-#include <sys/xattr.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -38,37 +38,29 @@ std::string ProcPath(int fd)
 
 } // namespace
 
-BNode::BNode()
-	: fFd(-1), fPathOnly(false), fStatus(B_NO_INIT)
-{
-}
+BNode::BNode() : fFd(-1), fPathOnly(false), fStatus(B_NO_INIT) {}
 
-BNode::BNode(const char* path)
-	: BNode()
+BNode::BNode(const char* path) : BNode()
 {
 	SetTo(path);
 }
 
-BNode::BNode(const entry_ref* ref)
-	: BNode()
+BNode::BNode(const entry_ref* ref) : BNode()
 {
 	SetTo(ref);
 }
 
-BNode::BNode(const BEntry* entry)
-	: BNode()
+BNode::BNode(const BEntry* entry) : BNode()
 {
 	SetTo(entry);
 }
 
-BNode::BNode(const BDirectory* dir, const char* path)
-	: BNode()
+BNode::BNode(const BDirectory* dir, const char* path) : BNode()
 {
 	SetTo(dir, path);
 }
 
-BNode::BNode(const BNode& other)
-	: BNode()
+BNode::BNode(const BNode& other) : BNode()
 {
 	*this = other;
 }
@@ -196,17 +188,17 @@ status_t BNode::Sync()
 // The whole value of an attribute (it may change between the size query
 // and the read, hence the loop).
 static status_t ReadWholeAttr(int fd, bool pathOnly, const std::string& name,
-		std::vector<char>* value)
+                              std::vector<char>* value)
 {
 	std::string proc = ProcPath(fd);
 	for (int attempt = 0; attempt < 8; attempt++) {
 		ssize_t size = pathOnly ? getxattr(proc.c_str(), name.c_str(), nullptr, 0)
-								: fgetxattr(fd, name.c_str(), nullptr, 0);
+		                        : fgetxattr(fd, name.c_str(), nullptr, 0);
 		if (size < 0)
 			return AttributeError(errno);
 		value->resize(size);
 		ssize_t got = pathOnly ? getxattr(proc.c_str(), name.c_str(), value->data(), size)
-							   : fgetxattr(fd, name.c_str(), value->data(), size);
+		                       : fgetxattr(fd, name.c_str(), value->data(), size);
 		if (got >= 0) {
 			value->resize(got);
 			return B_OK;
@@ -218,7 +210,7 @@ static status_t ReadWholeAttr(int fd, bool pathOnly, const std::string& name,
 }
 
 ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset, void* buffer,
-		size_t length) const
+                        size_t length) const
 {
 	if (fFd < 0)
 		return B_NO_INIT;
@@ -237,7 +229,7 @@ ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset, void
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code /*type*/, off_t offset, const void* buffer,
-		size_t length)
+                         size_t length)
 {
 	if (fFd < 0)
 		return B_NO_INIT;
@@ -256,9 +248,9 @@ ssize_t BNode::WriteAttr(const char* name, type_code /*type*/, off_t offset, con
 	}
 	if (length > 0)
 		std::memcpy(value.data() + offset, buffer, length);
-	int result = fPathOnly
-		? setxattr(ProcPath(fFd).c_str(), full.c_str(), value.data(), value.size(), 0)
-		: fsetxattr(fFd, full.c_str(), value.data(), value.size(), 0);
+	int result =
+	        fPathOnly ? setxattr(ProcPath(fFd).c_str(), full.c_str(), value.data(), value.size(), 0)
+	                  : fsetxattr(fFd, full.c_str(), value.data(), value.size(), 0);
 	return result == 0 ? (ssize_t)length : AttributeError(errno);
 }
 
@@ -270,7 +262,7 @@ status_t BNode::RemoveAttr(const char* name)
 	if (AttributeName(name, &full) != B_OK)
 		return B_BAD_VALUE;
 	int result = fPathOnly ? removexattr(ProcPath(fFd).c_str(), full.c_str())
-						   : fremovexattr(fFd, full.c_str());
+	                       : fremovexattr(fFd, full.c_str());
 	return result == 0 ? B_OK : AttributeError(errno);
 }
 
@@ -282,6 +274,6 @@ ssize_t BNode::GetAttrSize(const char* name) const
 	if (AttributeName(name, &full) != B_OK)
 		return B_BAD_VALUE;
 	ssize_t size = fPathOnly ? getxattr(ProcPath(fFd).c_str(), full.c_str(), nullptr, 0)
-							 : fgetxattr(fFd, full.c_str(), nullptr, 0);
+	                         : fgetxattr(fFd, full.c_str(), nullptr, 0);
 	return size >= 0 ? size : AttributeError(errno);
 }

@@ -34,13 +34,9 @@ bool IsValidType(const char* type, size_t length)
 
 } // namespace
 
-BNodeInfo::BNodeInfo()
-	: fNode(nullptr), fStatus(B_NO_INIT)
-{
-}
+BNodeInfo::BNodeInfo() : fNode(nullptr), fStatus(B_NO_INIT) {}
 
-BNodeInfo::BNodeInfo(BNode* node)
-	: BNodeInfo()
+BNodeInfo::BNodeInfo(BNode* node) : BNodeInfo()
 {
 	SetTo(node);
 }

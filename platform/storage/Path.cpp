@@ -8,37 +8,29 @@
 #include "Directory.h"
 #include "private/StoragePrivate.h"
 
-BPath::BPath()
-	: fName(nullptr), fStatus(B_NO_INIT)
-{
-}
+BPath::BPath() : fName(nullptr), fStatus(B_NO_INIT) {}
 
-BPath::BPath(const char* dir, const char* leaf, bool normalize)
-	: BPath()
+BPath::BPath(const char* dir, const char* leaf, bool normalize) : BPath()
 {
 	SetTo(dir, leaf, normalize);
 }
 
-BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
-	: BPath()
+BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize) : BPath()
 {
 	SetTo(dir, leaf, normalize);
 }
 
-BPath::BPath(const entry_ref* ref)
-	: BPath()
+BPath::BPath(const entry_ref* ref) : BPath()
 {
 	SetTo(ref);
 }
 
-BPath::BPath(const BEntry* entry)
-	: BPath()
+BPath::BPath(const BEntry* entry) : BPath()
 {
 	SetTo(entry);
 }
 
-BPath::BPath(const BPath& other)
-	: BPath()
+BPath::BPath(const BPath& other) : BPath()
 {
 	*this = other;
 }

@@ -17,7 +17,8 @@ namespace {
 // with B_ENTRY_NOT_FOUND, unless the folder is seen again).
 constexpr size_t kMaxFolders = 65536;
 
-struct FolderCache {
+struct FolderCache
+{
 	std::mutex lock;
 	std::map<std::pair<dev_t, ino_t>, std::string> paths;
 };
@@ -31,8 +32,8 @@ FolderCache& Cache()
 bool StillThere(const std::string& path, dev_t device, ino_t inode)
 {
 	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device
-		&& st.st_ino == inode;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == device &&
+	       st.st_ino == inode;
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 
 namespace SettingsTest {
 
-struct Record {
+struct Record
+{
 	int32 marker;
 	bool shrink, zoom, bilinear, caption;
 	int32 delay, option;
@@ -21,8 +22,8 @@ struct Record {
 };
 
 inline const Record kRecords[2] = {
-	{0, true, false, true, false, 45, 2, 1.5f, 150.0f, 20.25f, 30.5f, 'a', 48 * 1024},
-	{1, false, true, false, true, 200, 4, 0.25f, 300.0f, 7.0f, 9.75f, 'b', 96 * 1024},
+        {0, true, false, true, false, 45, 2, 1.5f, 150.0f, 20.25f, 30.5f, 'a', 48 * 1024},
+        {1, false, true, false, true, 200, 4, 0.25f, 300.0f, 7.0f, 9.75f, 'b', 96 * 1024},
 };
 
 inline std::string Payload(const Record& record)
@@ -62,14 +63,14 @@ inline bool Holds(const BMessage& message, const Record& record)
 	auto floatIs = [&](const char* name, float value) {
 		return message.FindFloat(name, &real) == B_OK && real == value;
 	};
-	return message.what == 0 && message.CountNames(B_ANY_TYPE) == 12
-		&& intIs("Record", record.marker) && boolIs("ShrinkToBounds", record.shrink)
-		&& boolIs("ZoomToBounds", record.zoom) && intIs("SlideShowDelay", record.delay)
-		&& boolIs("ScaleBilinear", record.bilinear) && boolIs("ShowCaption", record.caption)
-		&& intIs("PO:Option", record.option) && floatIs("PO:ZoomFactor", record.zoomFactor)
-		&& floatIs("PO:DPI", record.dpi) && floatIs("PO:Width", record.width)
-		&& floatIs("PO:Height", record.height) && message.FindString("Payload", &text) == B_OK
-		&& Payload(record) == text;
+	return message.what == 0 && message.CountNames(B_ANY_TYPE) == 12 &&
+	       intIs("Record", record.marker) && boolIs("ShrinkToBounds", record.shrink) &&
+	       boolIs("ZoomToBounds", record.zoom) && intIs("SlideShowDelay", record.delay) &&
+	       boolIs("ScaleBilinear", record.bilinear) && boolIs("ShowCaption", record.caption) &&
+	       intIs("PO:Option", record.option) && floatIs("PO:ZoomFactor", record.zoomFactor) &&
+	       floatIs("PO:DPI", record.dpi) && floatIs("PO:Width", record.width) &&
+	       floatIs("PO:Height", record.height) && message.FindString("Payload", &text) == B_OK &&
+	       Payload(record) == text;
 }
 
 } // namespace SettingsTest

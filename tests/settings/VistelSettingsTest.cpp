@@ -39,7 +39,8 @@ namespace {
 
 // Each test gets a private HOME and XDG_CONFIG_HOME in a scratch folder,
 // never the user's own settings.
-class VistelSettingsTest : public testing::Test {
+class VistelSettingsTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -264,7 +265,7 @@ TEST_F(VistelSettingsTest, StaleTemporariesOfKilledSavesAreRemoved)
 		VistelSettings settings;
 	}
 	EXPECT_EQ((std::set<std::string>{"Vistel_settings", "Vistel_settings.busy.tmp", "other.tmp"}),
-		FolderNames());
+	          FolderNames());
 }
 
 TEST_F(VistelSettingsTest, LockIsRecursive)
@@ -340,7 +341,7 @@ TEST_F(VistelSettingsTest, AKillDuringASaveLeavesTheOldOrTheNewRecordWhole)
 		auto perSave = (std::chrono::steady_clock::now() - start) / wanted;
 		auto delay = perSave * (random() % 1000) / 1000;
 		for (auto until = std::chrono::steady_clock::now() + delay;
-			 std::chrono::steady_clock::now() < until;) {
+		     std::chrono::steady_clock::now() < until;) {
 		}
 		kill(child, SIGKILL);
 		int status = 0;
@@ -351,7 +352,7 @@ TEST_F(VistelSettingsTest, AKillDuringASaveLeavesTheOldOrTheNewRecordWhole)
 		std::string bytes = ReadFile();
 		BMessage record;
 		ASSERT_EQ(B_OK, record.Unflatten(bytes.data(), bytes.size()))
-			<< "iteration " << iteration << ": " << bytes.size() << " bytes";
+		        << "iteration " << iteration << ": " << bytes.size() << " bytes";
 		int32 marker = -1;
 		ASSERT_EQ(B_OK, record.FindInt32("Record", &marker));
 		ASSERT_TRUE(marker == 0 || marker == 1);
@@ -362,10 +363,10 @@ TEST_F(VistelSettingsTest, AKillDuringASaveLeavesTheOldOrTheNewRecordWhole)
 	EXPECT_GT(saves[0], 0);
 	EXPECT_GT(saves[1], 0);
 	for (const std::string& name : FolderNames()) {
-		EXPECT_TRUE(name == "Vistel_settings"
-			|| (name.rfind("Vistel_settings.", 0) == 0 && name.size() > 4
-				&& name.compare(name.size() - 4, 4, ".tmp") == 0))
-			<< name;
+		EXPECT_TRUE(name == "Vistel_settings" ||
+		            (name.rfind("Vistel_settings.", 0) == 0 && name.size() > 4 &&
+		             name.compare(name.size() - 4, 4, ".tmp") == 0))
+		        << name;
 	}
 }
 

@@ -14,7 +14,8 @@ using StorageTest::TempFolder;
 
 namespace {
 
-class DirectoryTest : public testing::Test {
+class DirectoryTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{

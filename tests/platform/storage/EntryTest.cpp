@@ -33,7 +33,8 @@ std::string PathOf(const entry_ref& ref)
 	return path.InitCheck() == B_OK ? path.Path() : "<" + std::to_string(path.InitCheck()) + ">";
 }
 
-class EntryTest : public testing::Test {
+class EntryTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -62,7 +63,7 @@ TEST(EntryRefTest, CopiesAndComparesByValue)
 	EXPECT_STREQ("name", a.name);
 
 	std::set<entry_ref> sorted = {entry_ref(1, 2, "b"), entry_ref(1, 2, "a"), entry_ref(0, 9, "z"),
-		entry_ref(1, 2, "a"), entry_ref()};
+	                              entry_ref(1, 2, "a"), entry_ref()};
 	ASSERT_EQ(4u, sorted.size());
 	auto it = sorted.begin();
 	EXPECT_STREQ("z", (it++)->name);
@@ -75,25 +76,26 @@ TEST_F(EntryTest, RefsNameTheParentFolderAndTheLeaf)
 {
 	struct stat top = StatOf(fTemp.Path());
 	struct stat folder = StatOf(fTemp / "folder");
-	struct Case {
+	struct Case
+	{
 		const char* path; // below the temp folder
 		bool traverse;
 		ino_t directory;
 		const char* name;
 		const char* resolved; // below the temp folder
 	} cases[] = {
-		{"file", false, top.st_ino, "file", "file"},
-		{"folder", false, top.st_ino, "folder", "folder"},
-		{"folder/inner", false, folder.st_ino, "inner", "folder/inner"},
-		{"link-to-file", false, top.st_ino, "link-to-file", "link-to-file"},
-		{"link-to-file", true, top.st_ino, "file", "file"},
-		{"link-to-folder", true, top.st_ino, "folder", "folder"},
-		{"link-to-folder/inner", false, folder.st_ino, "inner", "folder/inner"},
-		{"dangling", false, top.st_ino, "dangling", "dangling"},
-		{"not-yet", false, top.st_ino, "not-yet", "not-yet"},
-		{"folder/./inner", false, folder.st_ino, "inner", "folder/inner"},
-		{"folder/../file", false, top.st_ino, "file", "file"},
-		{"folder/", false, top.st_ino, "folder", "folder"},
+	        {"file", false, top.st_ino, "file", "file"},
+	        {"folder", false, top.st_ino, "folder", "folder"},
+	        {"folder/inner", false, folder.st_ino, "inner", "folder/inner"},
+	        {"link-to-file", false, top.st_ino, "link-to-file", "link-to-file"},
+	        {"link-to-file", true, top.st_ino, "file", "file"},
+	        {"link-to-folder", true, top.st_ino, "folder", "folder"},
+	        {"link-to-folder/inner", false, folder.st_ino, "inner", "folder/inner"},
+	        {"dangling", false, top.st_ino, "dangling", "dangling"},
+	        {"not-yet", false, top.st_ino, "not-yet", "not-yet"},
+	        {"folder/./inner", false, folder.st_ino, "inner", "folder/inner"},
+	        {"folder/../file", false, top.st_ino, "file", "file"},
+	        {"folder/", false, top.st_ino, "folder", "folder"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(c.path) + (c.traverse ? " traversed" : ""));
@@ -112,19 +114,20 @@ TEST_F(EntryTest, RefsNameTheParentFolderAndTheLeaf)
 
 TEST_F(EntryTest, KindsAndExistence)
 {
-	struct Case {
+	struct Case
+	{
 		const char* path;
 		bool traverse;
 		bool exists, file, directory, link;
 	} cases[] = {
-		{"file", false, true, true, false, false},
-		{"folder", false, true, false, true, false},
-		{"link-to-file", false, true, false, false, true},
-		{"link-to-file", true, true, true, false, false},
-		{"link-to-folder", false, true, false, false, true},
-		{"link-to-folder", true, true, false, true, false},
-		{"dangling", false, true, false, false, true},
-		{"not-yet", false, false, false, false, false},
+	        {"file", false, true, true, false, false},
+	        {"folder", false, true, false, true, false},
+	        {"link-to-file", false, true, false, false, true},
+	        {"link-to-file", true, true, true, false, false},
+	        {"link-to-folder", false, true, false, false, true},
+	        {"link-to-folder", true, true, false, true, false},
+	        {"dangling", false, true, false, false, true},
+	        {"not-yet", false, false, false, false, false},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(c.path) + (c.traverse ? " traversed" : ""));

@@ -23,31 +23,33 @@ std::string Contents(const std::string& path)
 
 TEST(FileTest, OpenModes)
 {
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		uint32 mode;
-		bool exists;      // whether the file is there before
-		status_t status;  // of the open
+		bool exists;       // whether the file is there before
+		status_t status;   // of the open
 		const char* after; // content after writing "XY" (nullptr: no write)
 		bool readable, writable;
 	} cases[] = {
-		{"read existing", B_READ_ONLY, true, B_OK, nullptr, true, false},
-		{"read missing", B_READ_ONLY, false, B_ENTRY_NOT_FOUND, nullptr, false, false},
-		{"write keeps the rest", B_WRITE_ONLY, true, B_OK, "XYd", false, true},
-		{"write missing", B_WRITE_ONLY, false, B_ENTRY_NOT_FOUND, nullptr, false, false},
-		{"create missing", B_READ_WRITE | B_CREATE_FILE, false, B_OK, "XY", true, true},
-		{"create existing", B_READ_WRITE | B_CREATE_FILE, true, B_OK, "XYd", true, true},
-		{"fail if exists", B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS, true, B_FILE_EXISTS,
-			nullptr, false, false},
-		{"fail if exists, new", B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS, false, B_OK, "XY",
-			false, true},
-		{"erase", B_WRITE_ONLY | B_ERASE_FILE, true, B_OK, "XY", false, true},
-		{"create and erase (0x601)", 0x601, true, B_OK, "XY", false, true},
-		{"create and erase, new", 0x601, false, B_OK, "XY", false, true},
-		{"open at end", B_WRITE_ONLY | B_OPEN_AT_END, true, B_OK, "oldXY", false, true},
-		{"erase read-only", B_READ_ONLY | B_ERASE_FILE, true, B_BAD_VALUE, nullptr, false, false},
-		{"unknown access", 0x3, true, B_BAD_VALUE, nullptr, false, false},
-		{"unknown flag", B_READ_ONLY | 0x10000, true, B_BAD_VALUE, nullptr, false, false},
+	        {"read existing", B_READ_ONLY, true, B_OK, nullptr, true, false},
+	        {"read missing", B_READ_ONLY, false, B_ENTRY_NOT_FOUND, nullptr, false, false},
+	        {"write keeps the rest", B_WRITE_ONLY, true, B_OK, "XYd", false, true},
+	        {"write missing", B_WRITE_ONLY, false, B_ENTRY_NOT_FOUND, nullptr, false, false},
+	        {"create missing", B_READ_WRITE | B_CREATE_FILE, false, B_OK, "XY", true, true},
+	        {"create existing", B_READ_WRITE | B_CREATE_FILE, true, B_OK, "XYd", true, true},
+	        {"fail if exists", B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS, true, B_FILE_EXISTS,
+	         nullptr, false, false},
+	        {"fail if exists, new", B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS, false, B_OK,
+	         "XY", false, true},
+	        {"erase", B_WRITE_ONLY | B_ERASE_FILE, true, B_OK, "XY", false, true},
+	        {"create and erase (0x601)", 0x601, true, B_OK, "XY", false, true},
+	        {"create and erase, new", 0x601, false, B_OK, "XY", false, true},
+	        {"open at end", B_WRITE_ONLY | B_OPEN_AT_END, true, B_OK, "oldXY", false, true},
+	        {"erase read-only", B_READ_ONLY | B_ERASE_FILE, true, B_BAD_VALUE, nullptr, false,
+	         false},
+	        {"unknown access", 0x3, true, B_BAD_VALUE, nullptr, false, false},
+	        {"unknown flag", B_READ_ONLY | 0x10000, true, B_BAD_VALUE, nullptr, false, false},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "Path.h"
 #include "TempFolder.h"
@@ -19,7 +19,8 @@ namespace {
 
 // Points HOME at a scratch folder and clears the XDG variables for one
 // test, restoring them afterwards.
-class FindDirectoryTest : public testing::Test {
+class FindDirectoryTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{
@@ -49,7 +50,7 @@ protected:
 	}
 
 	static constexpr const char* kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-		"XDG_CACHE_HOME", "TMPDIR"};
+	                                             "XDG_CACHE_HOME", "TMPDIR"};
 	std::vector<std::optional<std::string>> fSaved;
 	TempFolder fHome;
 };

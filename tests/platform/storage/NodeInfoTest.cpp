@@ -16,7 +16,8 @@ using StorageTest::TempFolder;
 
 namespace {
 
-class NodeInfoTest : public testing::Test {
+class NodeInfoTest : public testing::Test
+{
 protected:
 	void SetUp() override
 	{

@@ -15,27 +15,28 @@ namespace {
 
 TEST(PathTest, NormalisesInText)
 {
-	struct Case {
+	struct Case
+	{
 		const char* path;
 		const char* leaf;
 		const char* expected;
 	} cases[] = {
-		{"/", nullptr, "/"},
-		{"//", nullptr, "/"},
-		{"/a/b", nullptr, "/a/b"},
-		{"/a//b///c", nullptr, "/a/b/c"},
-		{"/a/b/", nullptr, "/a/b"},
-		{"/a/./b/.", nullptr, "/a/b"},
-		{"/a/b/../c", nullptr, "/a/c"},
-		{"/a/b/../../..", nullptr, "/"},
-		{"/..", nullptr, "/"},
-		{"/a/..b/c..", nullptr, "/a/..b/c.."},
-		{"/a/...", nullptr, "/a/..."},
-		{"/a", "b", "/a/b"},
-		{"/a/", "b/c", "/a/b/c"},
-		{"/a", "../b", "/b"},
-		{"/a", "", "/a"},
-		{"/missing/entirely", "leaf", "/missing/entirely/leaf"},
+	        {"/", nullptr, "/"},
+	        {"//", nullptr, "/"},
+	        {"/a/b", nullptr, "/a/b"},
+	        {"/a//b///c", nullptr, "/a/b/c"},
+	        {"/a/b/", nullptr, "/a/b"},
+	        {"/a/./b/.", nullptr, "/a/b"},
+	        {"/a/b/../c", nullptr, "/a/c"},
+	        {"/a/b/../../..", nullptr, "/"},
+	        {"/..", nullptr, "/"},
+	        {"/a/..b/c..", nullptr, "/a/..b/c.."},
+	        {"/a/...", nullptr, "/a/..."},
+	        {"/a", "b", "/a/b"},
+	        {"/a/", "b/c", "/a/b/c"},
+	        {"/a", "../b", "/b"},
+	        {"/a", "", "/a"},
+	        {"/missing/entirely", "leaf", "/missing/entirely/leaf"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(c.path) + " + " + (c.leaf ? c.leaf : "(none)"));

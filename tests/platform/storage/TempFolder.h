@@ -12,13 +12,14 @@
 
 namespace StorageTest {
 
-class TempFolder {
+class TempFolder
+{
 public:
 	TempFolder()
 	{
 		const char* base = getenv("TMPDIR");
-		std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp")
-			+ "/vistel-storage-XXXXXX";
+		std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
+		                      "/vistel-storage-XXXXXX";
 		char* made = mkdtemp(pattern.data());
 		fPath = made != nullptr ? made : "";
 		// Tests compare against the kernel's view of paths.

@@ -131,6 +131,46 @@ std::shared_ptr<Face> Engine::OpenFace(const std::string& path, int32 index,
 	return opened;
 }
 
+Face* Engine::FallbackLocked(uint32 codePoint)
+{
+	auto known = fFallbacks.find(codePoint);
+	if (known != fFallbacks.end())
+		return known->second;
+	Face* fallback = nullptr;
+	FcPattern* pattern = FcPatternCreate();
+	FcCharSet* characters = FcCharSetCreate();
+	if (pattern != nullptr && characters != nullptr) {
+		FcCharSetAddChar(characters, codePoint);
+		FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+		FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+		FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
+		FcDefaultSubstitute(pattern);
+		FcResult result = FcResultNoMatch;
+		FcPattern* match = FcFontMatch(fConfig, pattern, &result);
+		FcCharSet* matchCharacters = nullptr;
+		// fontconfig returns its best font even when none has the character.
+		if (match != nullptr
+			&& FcPatternGetCharSet(match, FC_CHARSET, 0, &matchCharacters) == FcResultMatch
+			&& FcCharSetHasChar(matchCharacters, codePoint)) {
+			int index = 0;
+			FcPatternGetInteger(match, FC_INDEX, 0, &index);
+			std::string path = StringOf(match, FC_FILE);
+			if (!path.empty()) {
+				fallback = OpenFace(path, index, StringOf(match, FC_FAMILY),
+					StringOf(match, FC_STYLE)).get();
+			}
+		}
+		if (match != nullptr)
+			FcPatternDestroy(match);
+	}
+	if (characters != nullptr)
+		FcCharSetDestroy(characters);
+	if (pattern != nullptr)
+		FcPatternDestroy(pattern);
+	fFallbacks[codePoint] = fallback;
+	return fallback;
+}
+
 std::vector<std::string> Engine::Families()
 {
 	std::lock_guard<std::mutex> locker(fLock);

@@ -33,7 +33,8 @@ inline constexpr float kBoldSize = 10.0f;
 inline constexpr float kFixedSize = 10.0f;
 
 // Owns the FreeType library, the fontconfig configuration and every face it
-// has opened (faces live as long as the engine). Any thread may call it:
+// has opened (faces live as long as the engine). Characters a face lacks are
+// drawn from the face fontconfig finds for them (one lookup per character). Any thread may call it:
 // one lock serialises fontconfig, FreeType and the glyph caches of all its
 // faces; drawing itself happens outside the lock.
 class Engine
@@ -69,12 +70,16 @@ private:
 
 	std::shared_ptr<Face> OpenFace(const std::string& path, int32 index,
 		const std::string& family, const std::string& style);
+	// A face that has a glyph for `codePoint`, for faces that lack one; null
+	// when no installed font has it. The caller holds fLock.
+	Face* FallbackLocked(uint32 codePoint);
 
 	std::mutex fLock;
 	FT_LibraryRec_* fLibrary = nullptr;
 	_FcConfig* fConfig = nullptr;
 	std::map<std::string, std::shared_ptr<Face>> fFacesByFile;
 	std::map<std::string, std::shared_ptr<Face>> fFacesByRequest;
+	std::map<uint32, Face*> fFallbacks;
 };
 
 } // namespace Font

@@ -72,15 +72,20 @@ Metrics Face::GetMetrics(float size) const
 	return metrics;
 }
 
-std::shared_ptr<const Glyph> Face::RenderLocked(uint32 codePoint, int32 sizeKey)
+std::shared_ptr<const Glyph> Face::RenderLocked(uint32 codePoint, int32 sizeKey, bool mayFallBack)
 {
+	FT_UInt index = FT_Get_Char_Index(fFace, codePoint);
+	if (index == 0 && mayFallBack) {
+		Face* fallback = fEngine.FallbackLocked(codePoint);
+		if (fallback != nullptr && fallback != this)
+			return fallback->RenderLocked(codePoint, sizeKey, false);
+	}
 	auto glyph = std::make_shared<Glyph>();
 	if (fCurrentSizeKey != sizeKey) {
 		if (FT_Set_Char_Size(fFace, 0, sizeKey, 72, 72) != 0)
 			return glyph;
 		fCurrentSizeKey = sizeKey;
 	}
-	FT_UInt index = FT_Get_Char_Index(fFace, codePoint);
 	if (FT_Load_Glyph(fFace, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
 		return glyph;
 	FT_GlyphSlot slot = fFace->glyph;
@@ -100,7 +105,7 @@ std::shared_ptr<const Glyph> Face::GlyphLocked(uint32 codePoint, int32 sizeKey)
 		return known->second;
 	if (fGlyphs.size() >= kMaxCachedGlyphs)
 		fGlyphs.clear();
-	std::shared_ptr<const Glyph> glyph = RenderLocked(codePoint, sizeKey);
+	std::shared_ptr<const Glyph> glyph = RenderLocked(codePoint, sizeKey, true);
 	fGlyphs[key] = glyph;
 	return glyph;
 }

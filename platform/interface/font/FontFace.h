@@ -75,8 +75,9 @@ public:
 		std::string_view text, float size, Raster::FloatPoint baseline,
 		const Raster::DrawState& state);
 
-	// The rendered glyph of one code point (the face's missing-glyph box when
-	// it has none). Null for a size that is not positive.
+	// The rendered glyph of one code point: from this face, else from the
+	// engine's fallback face for it, else this face's missing-glyph box.
+	// Null for a size that is not positive.
 	std::shared_ptr<const Glyph> GlyphFor(uint32 codePoint, float size);
 
 private:
@@ -87,7 +88,7 @@ private:
 	// The glyphs of `text`; the caller holds the engine lock.
 	std::vector<std::shared_ptr<const Glyph>> GlyphsLocked(std::string_view text, int32 sizeKey);
 	std::shared_ptr<const Glyph> GlyphLocked(uint32 codePoint, int32 sizeKey);
-	std::shared_ptr<const Glyph> RenderLocked(uint32 codePoint, int32 sizeKey);
+	std::shared_ptr<const Glyph> RenderLocked(uint32 codePoint, int32 sizeKey, bool mayFallBack);
 
 	Engine& fEngine;
 	FT_FaceRec_* fFace;

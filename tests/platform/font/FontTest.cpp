@@ -256,3 +256,22 @@ TEST_F(DejaVu, ThreadsDrawAndMeasureTheSameAsOneThread)
 	for (int32 t = 0; t < 4; t++)
 		EXPECT_TRUE(same[size_t(t)]) << "thread " << t;
 }
+
+TEST_F(DejaVu, CharactersTheFaceLacksComeFromAFallbackFace)
+{
+	// U+1D400 (mathematical bold capital A) is in DejaVu Serif, not in DejaVu Sans.
+	const uint32 boldA = 0x1d400;
+	std::shared_ptr<Face> serif = Engine::Shared().FindFace("DejaVu Serif", "Book");
+	ASSERT_NE(serif, nullptr);
+	std::shared_ptr<const Glyph> expected = serif->GlyphFor(boldA, 16.0f);
+	std::shared_ptr<const Glyph> glyph = fFace->GlyphFor(boldA, 16.0f);
+	ASSERT_NE(glyph, nullptr);
+	ASSERT_FALSE(glyph->coverage.empty());
+	EXPECT_EQ(glyph->coverage, expected->coverage);
+	EXPECT_EQ(glyph->advance, expected->advance);
+	// A character no font has is the face's own missing-glyph box.
+	std::shared_ptr<const Glyph> missing = fFace->GlyphFor(0x10fff0, 16.0f);
+	ASSERT_NE(missing, nullptr);
+	EXPECT_GT(missing->advance, 0.0f);
+	EXPECT_EQ(fFace->GlyphFor(0x10fff0, 16.0f), missing) << "cached";
+}

@@ -11,7 +11,8 @@ using Messaging::Delivery;
 using Messaging::TokenRegistry;
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	: BHandler(name), fPort(std::make_shared<Messaging::Port>(portCapacity)), fPriority(priority)
+	: BHandler(name), fPort(std::make_shared<Messaging::Port>(portCapacity)),
+	  fBatch(std::make_unique<Messaging::MessageBatch>()), fPriority(priority)
 {
 	TokenRegistry::Default().AddLooper(Token(), this, fPort);
 	SetLooper(this);
@@ -110,7 +111,7 @@ BMessage* BLooper::DetachCurrentMessage()
 
 bool BLooper::IsMessageWaiting() const
 {
-	return fPort->CountQueued() > 0;
+	return fPort->CountQueued() > 0 || !fBatch->empty();
 }
 
 void BLooper::AddHandler(BHandler* handler)
@@ -192,7 +193,7 @@ status_t BLooper::LoopThread(void* data)
 
 void BLooper::Loop()
 {
-	Messaging::MessageBatch batch;
+	Messaging::MessageBatch& batch = *fBatch;
 	while (!fQuitting) {
 		bool pulse = fPort->Take(&batch);
 		if (pulse && !fQuitting)
@@ -203,7 +204,9 @@ void BLooper::Loop()
 			DispatchOne(std::move(message));
 		}
 	}
-	batch.clear();
+	// What was taken but not handled dies here, telling waiting senders.
+	Messaging::MessageBatch left;
+	left.swap(batch);
 }
 
 void BLooper::DispatchOne(std::unique_ptr<BMessage> message)
@@ -257,7 +260,6 @@ void BLooper::Quit()
 		Lock();
 	fQuitting = true;
 	if (fRunning) {
-		fDeleteWhenLoopEnds = false;
 		fPort->Wake();
 		// The loop may be waiting for the lock to finish a message.
 		UnlockFully();

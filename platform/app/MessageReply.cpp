@@ -38,6 +38,19 @@ const BMessage* BMessage::Previous() const
 	return Delivery::State(*this).previous.get();
 }
 
+bool BMessage::WasDropped() const
+{
+	return Delivery::State(*this).dropped;
+}
+
+BPoint BMessage::DropPoint(BPoint* offset) const
+{
+	const Messaging::DeliveryState& state = Delivery::State(*this);
+	if (offset != nullptr)
+		*offset = state.dropOffset;
+	return state.dropPoint;
+}
+
 status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
 {
 	BMessage reply(command);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
 	// Takes the current message out of the loop's hands. Caller owns the
 	// result.
 	BMessage* DetachCurrentMessage();
+	// True when more messages wait, queued or already taken by the loop but
+	// not yet dispatched (ask from the looper's thread, e.g. in
+	// AfterDispatch, to put off work until a burst has been handled).
 	bool IsMessageWaiting() const;
 
 	void AddHandler(BHandler* handler);
@@ -109,6 +113,7 @@ private:
 	void UnlockFully();
 
 	std::shared_ptr<Messaging::Port> fPort;
+	std::unique_ptr<std::deque<std::unique_ptr<BMessage>>> fBatch; // loop thread only
 	std::vector<BHandler*> fHandlers;
 	BHandler* fPreferred = nullptr;
 	BMessage* fCurrentMessage = nullptr;
@@ -117,5 +122,5 @@ private:
 	thread_id fThread = -1;
 	std::atomic<bool> fQuitting{false};
 	std::atomic<bool> fRunning{false};
-	bool fDeleteWhenLoopEnds = false;
+	std::atomic<bool> fDeleteWhenLoopEnds{false}; // set by Quit() on the own thread
 };

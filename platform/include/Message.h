@@ -84,6 +84,10 @@ public:
 	BMessenger ReturnAddress() const;
 	// For a reply: the message it answers. Owned by this message.
 	const BMessage* Previous() const;
+	// For a message dropped by drag-and-drop: where it was dropped (screen
+	// coordinates) and, in offset, where the pointer held the dragged image.
+	bool WasDropped() const;
+	BPoint DropPoint(BPoint* offset = nullptr) const;
 
 	// Replies once to a delivered message: to the waiting sender, else to the
 	// return address, else to the application. A second reply gives

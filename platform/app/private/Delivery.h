@@ -29,6 +29,15 @@ public:
 	static void TakeAll(BMessage& into, BMessage& from);
 
 	static int32 TokenOf(const BHandler* handler) { return handler->fToken; }
+	// Marks a message as dropped at where (screen coordinates), the pointer
+	// holding the dragged image at offset: for the interface kit's drops.
+	static void SetDropped(BMessage& message, BPoint where, BPoint offset)
+	{
+		DeliveryState& state = State(message);
+		state.dropped = true;
+		state.dropPoint = where;
+		state.dropOffset = offset;
+	}
 	static Address AddressOf(const BMessenger& messenger);
 	static BMessenger MessengerFor(Address address);
 

@@ -44,6 +44,9 @@ struct DeliveryState {
 	bool dispatched = false;   // handed to a handler
 	bool isReply = false;
 	bool replied = false;
+	bool dropped = false;      // delivered by a drop
+	BPoint dropPoint;
+	BPoint dropOffset;
 	std::unique_ptr<BMessage> previous; // for a reply: the message it answers
 };
 

@@ -247,3 +247,25 @@ TEST(RasterModes, SystemPaletteHasTheCubeTheRampAndTransparency)
 	for (int32 index = 0; index < 255; index++)
 		EXPECT_EQ(palette[NearestPaletteIndex(palette[index])], palette[index]);
 }
+
+TEST(RasterModes, LinesTakeThePatternOfTheirPixels)
+{
+	// Dashes as a selection frame draws them: 0x33 in every row along a
+	// horizontal line, rows ff ff 00 00 down a vertical one.
+	DrawState state = State(Mode::kCopy, {0, 0, 0, 255}, {255, 255, 255, 0});
+	state.pattern = Pattern{{0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33}};
+	Canvas canvas(20, 20, PixelFormat::kRGBA32, 0x11223344);
+	IntRect clip = Whole(canvas);
+	ASSERT_EQ(StrokeLine(canvas.surface, {&clip, 1}, {1, 2}, {18, 2}, 1, state), B_OK);
+	for (int32 x = 1; x <= 18; x++) {
+		bool isHigh = (0x33 >> (7 - x % 8)) & 1;
+		EXPECT_EQ(canvas.At(x, 2), isHigh ? Word(255, 0, 0, 0) : Word(0, 255, 255, 255)) << x;
+	}
+	state.pattern = Pattern{{0xff, 0xff, 0, 0, 0xff, 0xff, 0, 0}};
+	ASSERT_EQ(StrokeLine(canvas.surface, {&clip, 1}, {5, 3}, {5, 17}, 1, state), B_OK);
+	for (int32 y = 3; y <= 17; y++) {
+		bool isHigh = y % 4 < 2;
+		EXPECT_EQ(canvas.At(5, y), isHigh ? Word(255, 0, 0, 0) : Word(0, 255, 255, 255)) << y;
+	}
+	EXPECT_EQ(canvas.At(5, 18), 0x11223344u);
+}

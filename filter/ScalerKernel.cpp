@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "ScalerRowKernels.h"
@@ -285,15 +286,21 @@ bool ScaleRows(const SourceImage& source, const DestImage& dest, int32 fromRow, 
 	if (source.lastColumn == 0)
 		path = Path::kGeneric;
 
-	switch (path) {
+	// The tables grow with the destination width; without memory for them the
+	// rows stay as they are rather than ending the worker thread.
+	try {
+		switch (path) {
 #if defined(__x86_64__) || defined(__i386__)
-		case Path::kSse2:
-			return ScaleFast(Sse2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
-		case Path::kAvx2:
-			return ScaleFast(Avx2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
+			case Path::kSse2:
+				return ScaleFast(Sse2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
+			case Path::kAvx2:
+				return ScaleFast(Avx2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
 #endif
-		default:
-			return ScaleGeneric(source, dest, fromRow, toRow, alpha, stop);
+			default:
+				return ScaleGeneric(source, dest, fromRow, toRow, alpha, stop);
+		}
+	} catch (const std::bad_alloc&) {
+		return false;
 	}
 }
 

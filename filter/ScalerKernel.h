@@ -46,8 +46,8 @@ Path ResolvePath(Path path);
 
 // Computes destination rows fromRow to toRow inclusive (clamped to the
 // destination) from the whole source. Returns false when the stop check ended
-// the work before the last row, true otherwise. Unavailable paths fall back
-// to the generic one.
+// the work before the last row, or when there was no memory for the column
+// tables; true otherwise. Unavailable paths fall back to the generic one.
 bool ScaleRows(const SourceImage& source, const DestImage& dest, int32 fromRow, int32 toRow,
 	AlphaRule alpha, Path path, StopCheck stop);
 

@@ -52,16 +52,14 @@ void Horizontal(const uint8* row, ColumnTableView table, int32 count, intptr_t p
 	HorizontalTail(row, table, x, count, out);
 }
 
-// Sixteen biased lanes of two rows to sixteen 16-bit results; see the SSE2
-// form for why bits 16 to 23 of the biased multiply-add are the result. The
-// unpacks and the pack work within 128-bit lanes, so the order is kept.
-inline __m256i VerticalSixteen(__m256i top, __m256i bottom, __m256i weights, __m256i bias)
+// Sixteen biased lanes of two rows to sixteen 16-bit results less 128; see
+// the SSE2 form for why the arithmetic shift of the multiply-add gives that.
+// The unpacks and the pack work within 128-bit lanes, so the order is kept.
+inline __m256i VerticalSixteen(__m256i top, __m256i bottom, __m256i weights)
 {
 	__m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), weights);
 	__m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), weights);
-	low = _mm256_srli_epi32(_mm256_add_epi32(low, bias), 16);
-	high = _mm256_srli_epi32(_mm256_add_epi32(high, bias), 16);
-	return _mm256_packs_epi32(low, high);
+	return _mm256_packs_epi32(_mm256_srai_epi32(low, 16), _mm256_srai_epi32(high, 16));
 }
 
 // Packs two vectors of four columns each (16-bit lanes) into eight pixels in
@@ -69,6 +67,12 @@ inline __m256i VerticalSixteen(__m256i top, __m256i bottom, __m256i weights, __m
 inline __m256i PackEight(__m256i first, __m256i second)
 {
 	return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// The same for signed bytes.
+inline __m256i PackEightSigned(__m256i first, __m256i second)
+{
+	return _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 template <bool kStream>
@@ -86,18 +90,20 @@ void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bo
 {
 	const __m256i weights
 		= _mm256_set1_epi32(int32(uint32(topWeight) | uint32(bottomWeight) << 16));
-	const __m256i bias = _mm256_set1_epi32(1 << 23);
+	// Adds back the 128 that VerticalSixteen leaves out, byte by byte.
+	const __m256i unbias = _mm256_set1_epi8(char(0x80));
 	const __m256i alpha = _mm256_set1_epi32(int32(alphaMask));
 	int32 x = kStream ? UnalignedHeadColumns(out, 32, count) : 0;
 	VerticalTail(top, bottom, topWeight, bottomWeight, 0, x, out, alphaMask);
 	for (; x + 8 <= count; x += 8) {
 		const __m256i* upper = reinterpret_cast<const __m256i*>(top + 4 * x);
 		const __m256i* lower = reinterpret_cast<const __m256i*>(bottom + 4 * x);
-		__m256i first = VerticalSixteen(_mm256_loadu_si256(upper), _mm256_loadu_si256(lower),
-			weights, bias);
-		__m256i second = VerticalSixteen(_mm256_loadu_si256(upper + 1),
-			_mm256_loadu_si256(lower + 1), weights, bias);
-		Store<kStream>(out + 4 * x, _mm256_or_si256(PackEight(first, second), alpha));
+		__m256i first
+			= VerticalSixteen(_mm256_loadu_si256(upper), _mm256_loadu_si256(lower), weights);
+		__m256i second
+			= VerticalSixteen(_mm256_loadu_si256(upper + 1), _mm256_loadu_si256(lower + 1), weights);
+		__m256i pixels = _mm256_xor_si256(PackEightSigned(first, second), unbias);
+		Store<kStream>(out + 4 * x, _mm256_or_si256(pixels, alpha));
 	}
 	VerticalTail(top, bottom, topWeight, bottomWeight, x, count, out, alphaMask);
 }

@@ -41,16 +41,15 @@ void Horizontal(const uint8* row, ColumnTableView table, int32 count, intptr_t p
 	HorizontalTail(row, table, x, count, out);
 }
 
-// (top * wT + bottom * wB) >> 16 for 8 lanes of biased values: with t and b
-// the lanes as signed numbers, t * wT + b * wB + 32768 * 256 is the true sum,
-// below 2^24, so its bits 16 to 23 are the result.
-inline __m128i VerticalEight(__m128i top, __m128i bottom, __m128i weights, __m128i bias)
+// (top * wT + bottom * wB) >> 16 for 8 lanes of biased values, less 128:
+// with t and b the lanes as signed numbers, t * wT + b * wB is the true sum
+// less 32768 * 256 = 2^23, so its arithmetic shift by 16 is the result less
+// 128, which fits a signed byte exactly.
+inline __m128i VerticalEight(__m128i top, __m128i bottom, __m128i weights)
 {
 	__m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), weights);
 	__m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), weights);
-	low = _mm_srli_epi32(_mm_add_epi32(low, bias), 16);
-	high = _mm_srli_epi32(_mm_add_epi32(high, bias), 16);
-	return _mm_packs_epi32(low, high);
+	return _mm_packs_epi32(_mm_srai_epi32(low, 16), _mm_srai_epi32(high, 16));
 }
 
 template <bool kStream>
@@ -67,17 +66,19 @@ void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bo
 	int32 count, uint8* out, uint32 alphaMask)
 {
 	const __m128i weights = _mm_set1_epi32(int32(uint32(topWeight) | uint32(bottomWeight) << 16));
-	const __m128i bias = _mm_set1_epi32(1 << 23);
+	// Adds back the 128 that VerticalEight leaves out, byte by byte.
+	const __m128i unbias = _mm_set1_epi8(char(0x80));
 	const __m128i alpha = _mm_set1_epi32(int32(alphaMask));
 	int32 x = kStream ? UnalignedHeadColumns(out, 16, count) : 0;
 	VerticalTail(top, bottom, topWeight, bottomWeight, 0, x, out, alphaMask);
 	for (; x + 4 <= count; x += 4) {
 		const __m128i* upper = reinterpret_cast<const __m128i*>(top + 4 * x);
 		const __m128i* lower = reinterpret_cast<const __m128i*>(bottom + 4 * x);
-		__m128i first = VerticalEight(_mm_loadu_si128(upper), _mm_loadu_si128(lower), weights, bias);
+		__m128i first = VerticalEight(_mm_loadu_si128(upper), _mm_loadu_si128(lower), weights);
 		__m128i second = VerticalEight(_mm_loadu_si128(upper + 1), _mm_loadu_si128(lower + 1),
-			weights, bias);
-		Store<kStream>(out + 4 * x, _mm_or_si128(_mm_packus_epi16(first, second), alpha));
+			weights);
+		__m128i pixels = _mm_xor_si128(_mm_packs_epi16(first, second), unbias);
+		Store<kStream>(out + 4 * x, _mm_or_si128(pixels, alpha));
 	}
 	VerticalTail(top, bottom, topWeight, bottomWeight, x, count, out, alphaMask);
 }

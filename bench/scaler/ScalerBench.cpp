@@ -1,6 +1,7 @@
 // Measures the bilinear Scaler against OpenCV's cv::resize (INTER_LINEAR) and
 // pixman's bilinear filter, in the same run and with the same thread count,
-// reporting megapixels of output per second and the speed ratios.
+// reporting megapixels of output per second and the speed ratios (x_opencv:
+// how many times faster the scaler is).
 #include <benchmark/benchmark.h>
 
 #include <Bitmap.h>
@@ -125,26 +126,46 @@ void BM_Scale(benchmark::State& state)
 	pixman_image_set_transform(pixmanSource, &transform);
 	pixman_image_set_filter(pixmanSource, PIXMAN_FILTER_BILINEAR, nullptr, 0);
 
-	double scalerTime = 0, openCvTime = 0, pixmanTime = 0;
-	for (auto _ : state) {
-		Clock::time_point start = Clock::now();
+	auto runScaler = [&] {
 		scaler.Start();
 		looper->Wait();
 		scaler.Stop();
+	};
+#if VISTEL_HAVE_OPENCV
+	auto runOpenCv = [&] { cv::resize(cvSource, cvDest, cvDest.size(), 0, 0, cv::INTER_LINEAR); };
+#endif
+	auto runPixman = [&] {
+		PixmanScale(pixmanSource, pixmanDest, size.destWidth, size.destHeight, threads);
+	};
+
+	// Each contender runs its own series: OpenCV's pool threads spin for a
+	// while after each call and would slow whatever runs right after them.
+	// The scaler's warm-up run absorbs what the peers' warm-ups leave.
+#if VISTEL_HAVE_OPENCV
+	runOpenCv();
+#endif
+	runPixman();
+	runScaler();
+
+	double scalerTime = 0, openCvTime = 0, pixmanTime = 0;
+	for (auto _ : state) {
+		Clock::time_point start = Clock::now();
+		runScaler();
 		double elapsed = Seconds(start);
 		scalerTime += elapsed;
 		state.SetIterationTime(elapsed);
-
-#if VISTEL_HAVE_OPENCV
-		start = Clock::now();
-		cv::resize(cvSource, cvDest, cvDest.size(), 0, 0, cv::INTER_LINEAR);
-		openCvTime += Seconds(start);
-#endif
-
-		start = Clock::now();
-		PixmanScale(pixmanSource, pixmanDest, size.destWidth, size.destHeight, threads);
-		pixmanTime += Seconds(start);
 	}
+	const int64 runs = int64(state.iterations());
+#if VISTEL_HAVE_OPENCV
+	Clock::time_point openCvStart = Clock::now();
+	for (int64 i = 0; i < runs; i++)
+		runOpenCv();
+	openCvTime = Seconds(openCvStart);
+#endif
+	Clock::time_point pixmanStart = Clock::now();
+	for (int64 i = 0; i < runs; i++)
+		runPixman();
+	pixmanTime = Seconds(pixmanStart);
 
 	const double megapixels = double(size.destWidth) * size.destHeight
 		* double(state.iterations()) / 1e6;

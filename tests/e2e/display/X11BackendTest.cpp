@@ -44,9 +44,9 @@ protected:
 		return id;
 	}
 
+	EventRecorder fEvents; // declared first: a sink outlives the backend that calls it
 	std::unique_ptr<Backend> fBackend;
 	X11Backend* fX11 = nullptr;
-	EventRecorder fEvents;
 };
 
 TEST_F(X11Test, WindowCarriesTitleClassProtocolsAndExactPlacementHints)
@@ -72,7 +72,7 @@ TEST_F(X11Test, WindowCarriesTitleClassProtocolsAndExactPlacementHints)
 	EXPECT_EQ(observer.ContentOnRoot(xid), frame);
 
 	ASSERT_EQ(fBackend->SetTitle(id, "second"), B_OK);
-	EXPECT_EQ(observer.Property(xid, "_NET_WM_NAME"), "second");
+	EXPECT_TRUE(observer.WaitForProperty(xid, "_NET_WM_NAME", "second"));
 }
 
 TEST_F(X11Test, CloseBoxMessageRequestsClose)

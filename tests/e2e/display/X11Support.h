@@ -69,6 +69,26 @@ public:
 		return rect;
 	}
 
+	// Waits until a property of the window holds `value` (another client's
+	// change reaches the server on that client's own time).
+	bool WaitForProperty(xcb_window_t window, const char* name, const std::string& value)
+	{
+		uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+		xcb_change_window_attributes(fConnection, window, XCB_CW_EVENT_MASK, mask);
+		xcb_flush(fConnection);
+		pollfd descriptor = {xcb_get_file_descriptor(fConnection), POLLIN, 0};
+		while (Property(window, name) != value) {
+			bool gotEvent = false;
+			while (xcb_generic_event_t* event = xcb_poll_for_event(fConnection)) {
+				free(event);
+				gotEvent = true;
+			}
+			if (!gotEvent && poll(&descriptor, 1, 5000) <= 0)
+				return false;
+		}
+		return true;
+	}
+
 	// Waits until the window's content lies at `rect` on the root window
 	// (a window manager moves windows on its own time).
 	bool WaitForPlacement(xcb_window_t window, const Display::IntRect& rect)

@@ -45,9 +45,9 @@ protected:
 		return id;
 	}
 
+	EventRecorder fEvents; // declared first: a sink outlives the backend that calls it
 	std::unique_ptr<Backend> fBackend;
 	X11Backend* fX11 = nullptr;
-	EventRecorder fEvents;
 };
 
 TEST_F(X11ManagedTest, ContentSitsAtTheAskedFrameWithDecorationsOutside)
@@ -141,6 +141,7 @@ TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
 	EXPECT_EQ(pixels[0], XTest::Pattern(0, 0));
 	EXPECT_EQ(pixels.back(), XTest::Pattern(119, 79));
 	EXPECT_FALSE(popupEvents.Take(EventType::kActivated, std::chrono::milliseconds(0)).has_value());
+	EXPECT_EQ(fBackend->DestroyWindow(popup), B_OK);
 }
 
 } // namespace

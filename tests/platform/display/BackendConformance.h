@@ -60,8 +60,8 @@ protected:
 		return id;
 	}
 
+	EventRecorder fEvents; // declared first: a sink outlives the backend that calls it
 	std::unique_ptr<Display::Backend> fBackend;
-	EventRecorder fEvents;
 };
 
 TEST_F(BackendConformance, ScreenIsTheAskedSize)

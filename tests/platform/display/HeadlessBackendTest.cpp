@@ -63,8 +63,8 @@ protected:
 		return true;
 	}
 
+	EventRecorder fA, fB, fC; // declared first: sinks outlive the backend
 	HeadlessBackend fBackend;
-	EventRecorder fA, fB, fC;
 };
 
 TEST_F(HeadlessTest, ComposesShownWindowsInStackingOrderWithPopUpsOnTop)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Jobs.h"
@@ -180,10 +181,13 @@ pixman_format_code_t PixmanSourceFormat(const SourceBitmap& source, bool targetH
 	}
 }
 
-// kCopy through pixman's SRC operator: plain format conversion (x8r8g8b8
-// sources read as opaque, into an a8r8g8b8 destination gives byte 3 = 255),
-// 1:1 or nearest-neighbour scaled with an exact 16.16 transform.
-bool CopyPixman(const BitmapJob& job, const IntRect& area)
+struct PixmanImageUnref
+{
+	void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+typedef std::unique_ptr<pixman_image_t, PixmanImageUnref> PixmanImage;
+
+bool IsPixmanCopyCase(const BitmapJob& job)
 {
 	const Surface& target = *job.target;
 	const SourceBitmap& source = *job.source;
@@ -192,9 +196,31 @@ bool CopyPixman(const BitmapJob& job, const IntRect& area)
 	if (source.format != PixelFormat::kRGB32 && source.format != PixelFormat::kRGBA32
 		&& source.format != PixelFormat::kRGB24)
 		return false;
-	if (!IsWordAligned(target.bits, target.bytesPerRow)
-		|| !IsWordAligned(source.bits, source.bytesPerRow))
+	return IsWordAligned(target.bits, target.bytesPerRow)
+		&& IsWordAligned(source.bits, source.bytesPerRow);
+}
+
+bool SetNearestTransform(pixman_image_t* image, const PixmanAxis& x, const PixmanAxis& y)
+{
+	pixman_transform_t transform;
+	pixman_transform_init_identity(&transform);
+	transform.matrix[0][0] = x.scale;
+	transform.matrix[0][2] = x.offset;
+	transform.matrix[1][1] = y.scale;
+	transform.matrix[1][2] = y.offset;
+	return pixman_image_set_transform(image, &transform)
+		&& pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+}
+
+// kCopy through pixman's SRC operator: plain format conversion (x8r8g8b8
+// sources read as opaque, into an a8r8g8b8 destination gives byte 3 = 255),
+// 1:1 or nearest-neighbour scaled with an exact 16.16 transform.
+bool CopyPixman(const BitmapJob& job, const IntRect& area)
+{
+	if (!IsPixmanCopyCase(job))
 		return false;
+	const Surface& target = *job.target;
+	const SourceBitmap& source = *job.source;
 	const IntRect& s = job.sourceCover;
 	const IntRect& d = job.destCover;
 	bool identity = s.Width() == d.Width() && s.Height() == d.Height();
@@ -205,35 +231,25 @@ bool CopyPixman(const BitmapJob& job, const IntRect& area)
 				&yAxis)))
 		return false;
 
-	pixman_image_t* sourceImage = pixman_image_create_bits(
+	PixmanImage sourceImage(pixman_image_create_bits(
 		PixmanSourceFormat(source, TargetHasAlpha(target)), source.width, source.height,
-		reinterpret_cast<uint32_t*>(const_cast<uint8*>(source.bits)), source.bytesPerRow);
-	pixman_image_t* targetImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width,
-		target.height, reinterpret_cast<uint32_t*>(target.bits), target.bytesPerRow);
-	bool done = sourceImage != nullptr && targetImage != nullptr;
-	if (done && identity) {
-		pixman_image_composite32(PIXMAN_OP_SRC, sourceImage, nullptr, targetImage,
-			s.left + (area.left - d.left), s.top + (area.top - d.top), 0, 0, area.left, area.top,
-			area.Width(), area.Height());
-	} else if (done) {
-		pixman_transform_t transform;
-		pixman_transform_init_identity(&transform);
-		transform.matrix[0][0] = xAxis.scale;
-		transform.matrix[0][2] = xAxis.offset;
-		transform.matrix[1][1] = yAxis.scale;
-		transform.matrix[1][2] = yAxis.offset;
-		done = pixman_image_set_transform(sourceImage, &transform)
-			&& pixman_image_set_filter(sourceImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
-		if (done) {
-			pixman_image_composite32(PIXMAN_OP_SRC, sourceImage, nullptr, targetImage, area.left,
-				area.top, 0, 0, area.left, area.top, area.Width(), area.Height());
-		}
+		reinterpret_cast<uint32_t*>(const_cast<uint8*>(source.bits)), source.bytesPerRow));
+	PixmanImage targetImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width,
+		target.height, reinterpret_cast<uint32_t*>(target.bits), target.bytesPerRow));
+	if (!sourceImage || !targetImage)
+		return false;
+	// Without a transform the source position is given in source pixels;
+	// with one, pixman maps destination coordinates through it.
+	int32 sourceX = area.left, sourceY = area.top;
+	if (identity) {
+		sourceX = s.left + (area.left - d.left);
+		sourceY = s.top + (area.top - d.top);
+	} else if (!SetNearestTransform(sourceImage.get(), xAxis, yAxis)) {
+		return false;
 	}
-	if (sourceImage != nullptr)
-		pixman_image_unref(sourceImage);
-	if (targetImage != nullptr)
-		pixman_image_unref(targetImage);
-	return done;
+	pixman_image_composite32(PIXMAN_OP_SRC, sourceImage.get(), nullptr, targetImage.get(),
+		sourceX, sourceY, 0, 0, area.left, area.top, area.Width(), area.Height());
+	return true;
 }
 
 // The source column of every destination column of `area`.

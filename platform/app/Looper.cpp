@@ -345,6 +345,18 @@ bigtime_t BLooper::Private::PulseRate() const
 	return fLooper->fPort->PulseRate();
 }
 
+status_t BLooper::Private::Pulse()
+{
+	auto pulse = std::make_unique<BMessage>(B_PULSE);
+	Address self{fLooper->Token(), fLooper->Token()};
+	return Delivery::Send(self, std::move(pulse), B_INFINITE_TIMEOUT);
+}
+
+void BLooper::Private::SetManualPulses(bool manual)
+{
+	Messaging::Port::SetManualPulses(manual);
+}
+
 int32 BLooper::Private::Token() const
 {
 	return fLooper->Token();

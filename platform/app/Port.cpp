@@ -1,9 +1,15 @@
 // The looper's message port: bounded queue, pulse timer and idle state.
 #include "Port.h"
 
+#include <atomic>
+
 #include "ReplyChannel.h"
 
 namespace Messaging {
+
+namespace {
+std::atomic<bool> sManualPulses{false};
+}
 
 Port::Port(int32 capacity) : fCapacity(capacity > 0 ? capacity : 1), fLooperLock("looper") {}
 
@@ -39,9 +45,19 @@ void Port::PushFront(std::unique_ptr<BMessage> message)
 	fNotEmpty.notify_one();
 }
 
+void Port::SetManualPulses(bool manual)
+{
+	sManualPulses = manual;
+}
+
+bool Port::TimerActive() const
+{
+	return fPulseRate > 0 && !sManualPulses;
+}
+
 bool Port::PulseDue(Clock::time_point now) const
 {
-	return fPulseRate > 0 && now >= fNextPulse;
+	return TimerActive() && now >= fNextPulse;
 }
 
 bool Port::Take(MessageBatch* batch)
@@ -68,7 +84,7 @@ bool Port::Take(MessageBatch* batch)
 			return pulse;
 		}
 		fIdle.notify_all();
-		if (fPulseRate > 0)
+		if (TimerActive())
 			fNotEmpty.wait_until(lock, fNextPulse);
 		else
 			fNotEmpty.wait(lock);

@@ -24,6 +24,12 @@ public:
 	// runs; 0 stops. Any thread.
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
+	// Queues one B_PULSE for the looper itself now, whatever its rate: with
+	// SetManualPulses(true) this is how tests drive pulses without waiting.
+	status_t Pulse();
+	// Process-wide: true stops every pulse timer, so that only Pulse()
+	// delivers pulses. Set it before the loopers under test start.
+	static void SetManualPulses(bool manual);
 
 	// The looper's token, as messengers hold it.
 	int32 Token() const;

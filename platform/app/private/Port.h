@@ -47,6 +47,9 @@ public:
 	// Pulse period in microseconds; 0 stops the pulse.
 	void SetPulseRate(bigtime_t rate);
 	bigtime_t PulseRate() const;
+	// Process-wide: with manual pulses no timer fires, and tests deliver
+	// each pulse themselves (BLooper::Private::Pulse).
+	static void SetManualPulses(bool manual);
 
 	// Waits until the queue is empty and the loop is between messages.
 	// B_OK, B_TIMED_OUT, or B_BAD_PORT_ID once the port has closed.
@@ -68,6 +71,7 @@ public:
 private:
 	using Clock = std::chrono::steady_clock;
 
+	bool TimerActive() const;
 	bool PulseDue(Clock::time_point now) const;
 
 	const int32 fCapacity;

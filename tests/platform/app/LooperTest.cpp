@@ -262,6 +262,21 @@ TEST(LooperTest, PulsesAtTheSetRateUntilStopped)
 	AppTest::QuitLooper(looper);
 }
 
+TEST(LooperTest, TestsCanDrivePulsesByHand)
+{
+	BLooper::Private::SetManualPulses(true);
+	auto* looper = new RecordingLooper("manual pulse");
+	looper->Run();
+	BLooper::Private(looper).SetPulseRate(1);
+	for (int i = 0; i < 2; i++)
+		ASSERT_EQ(BLooper::Private(looper).Pulse(), B_OK);
+	ASSERT_EQ(WaitForIdle(looper), B_OK);
+	// Only the two pulses given by hand, however fast the rate.
+	EXPECT_EQ(looper->Codes(), (std::vector<uint32>{B_PULSE, B_PULSE}));
+	BLooper::Private::SetManualPulses(false);
+	AppTest::QuitLooper(looper);
+}
+
 TEST(LooperTest, FindsTheLooperOfAThread)
 {
 	auto* looper = new RecordingLooper("finder");

@@ -59,23 +59,30 @@ void PutLittle32(uint8* out, uint32 value)
 		out[i] = uint8(value >> (8 * i));
 }
 
-// GdkPixbuf's BMP loader sizes its palette buffer from biClrUsed unchecked
-// (a few bytes can make it ask for gigabytes): clamp the count to what the
-// bit depth can index, and drop it where there is no palette to index.
-void ClampPaletteSize(uint8* data, size_t size)
+// GdkPixbuf's BMP loader sizes its buffers from the pixel data offset and
+// from biClrUsed unchecked (a few bytes can make it ask for gigabytes):
+// refuse an offset past the end of the file, clamp the palette count to what
+// the bit depth can index, and drop it where there is no palette to index.
+status_t CheckHeader(uint8* data, size_t size, int64 totalSize)
 {
+	if (size < 14)
+		return B_BAD_DATA;
+	uint32 dataOffset = GetLittle32(data + 10);
+	if (totalSize >= 0 && int64(dataOffset) > totalSize)
+		return B_BAD_DATA;
 	if (size < 50 || GetLittle32(data + 14) < 40)
-		return;
+		return B_OK;
 	uint32 bitCount = GetLittle16(data + 28);
 	uint32 colorsUsed = GetLittle32(data + 46);
 	uint32 limit = bitCount >= 1 && bitCount <= 8 ? (1u << bitCount) : 0;
 	if (colorsUsed > limit)
 		PutLittle32(data + 46, limit);
+	return B_OK;
 }
 
 status_t DecodeBMP(vistel_stream* source, vistel_extension*, vistel_stream* destination)
 {
-	return Translators::DecodeWithPixbufLoader("bmp", source, destination, ClampPaletteSize);
+	return Translators::DecodeWithPixbufLoader("bmp", source, destination, CheckHeader);
 }
 
 status_t EncodeBMP(Translators::BitmapReader& reader, vistel_stream* destination)

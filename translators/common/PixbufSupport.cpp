@@ -43,8 +43,11 @@ status_t Feed(GdkPixbufLoader* loader, Stream& stream, const LoaderState& state,
 			return status_t(count);
 		if (count == 0)
 			return B_OK;
-		if (first && fixHeader != nullptr)
-			fixHeader(buffer.data(), size_t(count));
+		if (first && fixHeader != nullptr) {
+			status_t status = fixHeader(buffer.data(), size_t(count), stream.Size());
+			if (status != B_OK)
+				return status;
+		}
 		first = false;
 		GError* error = nullptr;
 		if (!gdk_pixbuf_loader_write(loader, buffer.data(), size_t(count), &error)) {

@@ -11,9 +11,10 @@ namespace Translators {
 // bitmap stream, B_RGBA32 when the image has alpha, else B_RGB32. An image
 // above the pixel limit is refused when the loader reports its size, before
 // it allocates the pixels.
-// fixHeader, when given, may correct the first bytes (up to 64 KiB) before
-// the loader sees them.
-typedef void (*HeaderFixer)(uint8* data, size_t size);
+// fixHeader, when given, may check and correct the first bytes (up to
+// 64 KiB) of a source of totalSize bytes (negative when unknown) before the
+// loader sees them; an error from it ends the decoding.
+typedef status_t (*HeaderFixer)(uint8* data, size_t size, int64 totalSize);
 status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
 		vistel_stream* destination, HeaderFixer fixHeader = nullptr);
 

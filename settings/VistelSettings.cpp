@@ -20,11 +20,11 @@ const char* const kTemporarySuffix = ".tmp";
 
 // A settings record is a few hundred bytes; anything far larger is not one
 // of ours and is not read into memory.
-constexpr off_t kMaxSettingsSize = 16 * 1024 * 1024;
+constexpr off_t kMaxSettingsSize = off_t(16) * 1024 * 1024;
 
 // Temporary files older than this beside the settings file were left by a
 // save that never finished (the program was killed).
-constexpr time_t kStaleAge = 60 * 60;
+constexpr time_t kStaleAge = time_t(60) * 60;
 
 // A leaf name "Vistel_settings.<unique>.tmp" that no other save, in this
 // process or another, is using at the same moment.

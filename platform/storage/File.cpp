@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <string>
 
 #include "Directory.h"
@@ -46,6 +47,26 @@ status_t OpenFlags(uint32 openMode, int* flags)
 	if ((openMode & B_ERASE_FILE) != 0)
 		*flags |= O_TRUNC;
 	return B_OK;
+}
+
+// Repeats a read or write call until size bytes have moved, the end is
+// reached or an error occurs; returns what moved, or the error when
+// nothing did. call(done, left) moves up to left bytes after the first done.
+template <typename Call> ssize_t Repeat(size_t size, Call call)
+{
+	size = min_c(size, (size_t)SSIZE_MAX);
+	size_t done = 0;
+	while (done < size) {
+		ssize_t moved = call(done, size - done);
+		if (moved < 0 && errno == EINTR)
+			continue;
+		if (moved < 0)
+			return done > 0 ? static_cast<ssize_t>(done) : ErrnoStatus(errno);
+		if (moved == 0)
+			break;
+		done += moved;
+	}
+	return static_cast<ssize_t>(done);
 }
 
 } // namespace
@@ -172,34 +193,18 @@ ssize_t BFile::Read(void* buffer, size_t size)
 {
 	if (InitCheck() != B_OK)
 		return B_NO_INIT;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t got = read(Descriptor(), (char*)buffer + done, size - done);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			return done > 0 ? (ssize_t)done : ErrnoStatus(errno);
-		if (got == 0)
-			break;
-		done += got;
-	}
-	return done;
+	return Repeat(size, [&](size_t done, size_t left) {
+		return read(Descriptor(), (char*)buffer + done, left);
+	});
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
 {
 	if (InitCheck() != B_OK)
 		return B_NO_INIT;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t put = write(Descriptor(), (const char*)buffer + done, size - done);
-		if (put < 0 && errno == EINTR)
-			continue;
-		if (put < 0)
-			return done > 0 ? (ssize_t)done : ErrnoStatus(errno);
-		done += put;
-	}
-	return done;
+	return Repeat(size, [&](size_t done, size_t left) {
+		return write(Descriptor(), (const char*)buffer + done, left);
+	});
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
@@ -208,18 +213,9 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
 		return B_NO_INIT;
 	if (position < 0)
 		return B_BAD_VALUE;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t got = pread(Descriptor(), (char*)buffer + done, size - done, position + done);
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got < 0)
-			return done > 0 ? (ssize_t)done : ErrnoStatus(errno);
-		if (got == 0)
-			break;
-		done += got;
-	}
-	return done;
+	return Repeat(size, [&](size_t done, size_t left) {
+		return pread(Descriptor(), (char*)buffer + done, left, position + off_t(done));
+	});
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -228,17 +224,9 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		return B_NO_INIT;
 	if (position < 0)
 		return B_BAD_VALUE;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t put =
-		        pwrite(Descriptor(), (const char*)buffer + done, size - done, position + done);
-		if (put < 0 && errno == EINTR)
-			continue;
-		if (put < 0)
-			return done > 0 ? (ssize_t)done : ErrnoStatus(errno);
-		done += put;
-	}
-	return done;
+	return Repeat(size, [&](size_t done, size_t left) {
+		return pwrite(Descriptor(), (const char*)buffer + done, left, position + off_t(done));
+	});
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode)

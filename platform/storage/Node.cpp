@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,9 +224,10 @@ ssize_t BNode::ReadAttr(const char* name, type_code /*type*/, off_t offset, void
 		return status;
 	if ((size_t)offset >= value.size())
 		return 0;
-	size_t count = min_c(length, value.size() - (size_t)offset);
-	std::memcpy(buffer, value.data() + offset, count);
-	return count;
+	size_t count = min_c(min_c(length, value.size() - (size_t)offset), (size_t)SSIZE_MAX);
+	if (count > 0)
+		std::memcpy(buffer, value.data() + offset, count);
+	return static_cast<ssize_t>(count);
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code /*type*/, off_t offset, const void* buffer,

@@ -17,17 +17,36 @@ namespace {
 // with B_ENTRY_NOT_FOUND, unless the folder is seen again).
 constexpr size_t kMaxFolders = 65536;
 
-struct FolderCache
+// The map of folders with its lock; one for the whole process.
+class FolderCache
 {
-	std::mutex lock;
-	std::map<std::pair<dev_t, ino_t>, std::string> paths;
-};
+public:
+	static FolderCache& Instance()
+	{
+		static FolderCache* cache = new FolderCache; // lives until exit, never destroyed
+		return *cache;
+	}
 
-FolderCache& Cache()
-{
-	static FolderCache* cache = new FolderCache; // lives until exit, never destroyed
-	return *cache;
-}
+	void Remember(dev_t device, ino_t inode, const std::string& path)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (fPaths.size() >= kMaxFolders && fPaths.count({device, inode}) == 0)
+			fPaths.erase(fPaths.begin());
+		fPaths[{device, inode}] = path;
+	}
+
+	// The cached path, or "" when there is none.
+	std::string Find(dev_t device, ino_t inode)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		auto found = fPaths.find({device, inode});
+		return found != fPaths.end() ? found->second : std::string();
+	}
+
+private:
+	std::mutex fLock;
+	std::map<std::pair<dev_t, ino_t>, std::string> fPaths;
+};
 
 bool StillThere(const std::string& path, dev_t device, ino_t inode)
 {
@@ -40,26 +59,15 @@ bool StillThere(const std::string& path, dev_t device, ino_t inode)
 
 void RememberFolder(dev_t device, ino_t inode, const std::string& path)
 {
-	FolderCache& cache = Cache();
-	std::lock_guard<std::mutex> guard(cache.lock);
-	if (cache.paths.size() >= kMaxFolders)
-		cache.paths.erase(cache.paths.begin());
-	cache.paths[{device, inode}] = path;
+	FolderCache::Instance().Remember(device, inode, path);
 }
 
 status_t LookupFolder(dev_t device, ino_t inode, std::string* path)
 {
-	std::string candidate;
-	{
-		FolderCache& cache = Cache();
-		std::lock_guard<std::mutex> guard(cache.lock);
-		auto found = cache.paths.find({device, inode});
-		if (found != cache.paths.end())
-			candidate = found->second;
-	}
+	std::string candidate = FolderCache::Instance().Find(device, inode);
 	if (candidate.empty())
 		candidate = "/"; // the root needs no cache entry
-	// The check runs outside the lock: stat may block on a slow disk.
+	// Checked outside the lock: stat may block on a slow disk.
 	if (!StillThere(candidate, device, inode))
 		return B_ENTRY_NOT_FOUND;
 	*path = candidate;

@@ -13,6 +13,7 @@ struct Options
 {
 	std::string appName = "vistel"; // WM_CLASS instance; the class is its capitalised form
 	std::string displayName;		 // x11: the X display; empty means $DISPLAY
+	bool sharedMemory = true;		 // x11: present through MIT-SHM where the server can
 	int32 screenWidth = 1024;		 // headless only
 	int32 screenHeight = 768;
 };

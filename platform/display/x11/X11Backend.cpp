@@ -45,6 +45,7 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 	fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
 	InternAtoms();
 	QueryExtensions();
+	fHasShm = fHasShm && options.sharedMemory;
 	if (!InitKeyboard(error))
 		return B_ERROR;
 
@@ -169,7 +170,7 @@ void X11Backend::InternAtoms()
 void X11Backend::QueryExtensions()
 {
 	auto shm = xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), nullptr);
-	fHasShm = shm != nullptr && getenv("VISTEL_X11_NO_SHM") == nullptr;
+	fHasShm = shm != nullptr;
 	free(shm);
 
 	const xcb_query_extension_reply_t* randr = xcb_get_extension_data(fConnection, &xcb_randr_id);

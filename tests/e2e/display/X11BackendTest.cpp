@@ -305,10 +305,10 @@ TEST_F(X11Test, ClipboardTravelsBetweenClientsIncludingLargeData)
 
 TEST_F(X11Test, PresentsWithoutSharedMemoryToo)
 {
-	setenv("VISTEL_X11_NO_SHM", "1", 1);
+	Options options;
+	options.sharedMemory = false; // as for a server on another machine
 	std::string error;
-	std::unique_ptr<Backend> backend = X11Backend::Create(Options(), &error);
-	unsetenv("VISTEL_X11_NO_SHM");
+	std::unique_ptr<Backend> backend = X11Backend::Create(options, &error);
 	ASSERT_NE(backend, nullptr) << error;
 	EXPECT_FALSE(static_cast<X11Backend*>(backend.get())->UsesSharedMemory());
 	EventRecorder events;

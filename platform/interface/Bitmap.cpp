@@ -202,7 +202,7 @@ status_t BBitmap::ImportBits(const BBitmap* source)
 			return B_NO_INIT;
 		int32 bytes = (width + 7) / 8;
 		for (int32 y = 0; y < height; y++) {
-			std::memcpy(fBits + int64(y) * fBytesPerRow,
+			std::memmove(fBits + int64(y) * fBytesPerRow,
 					source->fBits + int64(y) * source->fBytesPerRow, static_cast<size_t>(bytes));
 		}
 		return B_OK;
@@ -239,11 +239,16 @@ status_t BBitmap::ImportBits(const BBitmap* source, BPoint from, BPoint to, int3
 	clip(toY, fromY, copyHeight, Bounds().IntegerHeight() + 1);
 	if (copyWidth <= 0 || copyHeight <= 0)
 		return B_OK;
-	for (int64 y = 0; y < copyHeight; y++) {
+	// Within one bitmap, copy downwards moves bottom row first so that no row
+	// is read after it has been written.
+	bool bottomUp = source == this && toY > fromY;
+	for (int64 i = 0; i < copyHeight; i++) {
+		int64 y = bottomUp ? copyHeight - 1 - i : i;
 		const uint8* in = source->fBits + (fromY + y) * source->fBytesPerRow +
 				fromX * int64(pixelBytes);
 		uint8* out = fBits + (toY + y) * fBytesPerRow + toX * int64(pixelBytes);
-		std::memcpy(out, in, static_cast<size_t>(copyWidth) * pixelBytes);
+		// memmove: the source may be this bitmap.
+		std::memmove(out, in, static_cast<size_t>(copyWidth) * pixelBytes);
 	}
 	return B_OK;
 }

@@ -192,6 +192,18 @@ TEST(Bitmap, ImportBitsFromBitmapClipsToBoth)
 	EXPECT_EQ(Row(region, 0)[2], 0);
 	EXPECT_EQ(region.ImportBits(&source, BPoint(10, 10), B_ORIGIN, 3, 3), B_OK); // nothing overlaps
 
+	// Within one bitmap, overlapping moves read every row before writing it.
+	BBitmap self(BRect(0, 0, 0, 3), B_GRAY8);
+	for (int32 y = 0; y < 4; y++)
+		Row(self, y)[0] = static_cast<uint8>(y + 1);
+	ASSERT_EQ(self.ImportBits(&self, BPoint(0, 0), BPoint(0, 1), 1, 3), B_OK);
+	EXPECT_EQ(Row(self, 1)[0], 1);
+	EXPECT_EQ(Row(self, 2)[0], 2);
+	EXPECT_EQ(Row(self, 3)[0], 3);
+	ASSERT_EQ(self.ImportBits(&self, BPoint(0, 1), BPoint(0, 0), 1, 3), B_OK);
+	EXPECT_EQ(Row(self, 0)[0], 1);
+	EXPECT_EQ(Row(self, 2)[0], 3);
+
 	BBitmap other(BRect(0, 0, 2, 2), B_RGB32);
 	EXPECT_EQ(other.ImportBits(&source), B_BAD_VALUE);
 	BBitmap invalid(BRect(), B_RGB32);

@@ -65,8 +65,12 @@ public:
 	// Pixels are XRGB, row by row, rect's pixel width a row. Needs kCanReadBack.
 	virtual status_t ReadPixels(WindowId id, const IntRect& rect, std::vector<uint32>* pixels) = 0;
 
-	// The pointer position, buttons held and modifiers, as last seen.
+	// The pointer position, buttons held and modifiers, now.
 	virtual PointerState Pointer() = 0;
+	// While grabbed, every pointer event goes to this window (positions in
+	// its coordinates), also over other windows and, on x11, over other
+	// programs: what an open menu needs. Ends with grab false, Hide or DestroyWindow.
+	virtual status_t SetPointerGrab(WindowId id, bool grab) = 0;
 
 	// Clipboard (kCanClipboard). SetClipboard takes ownership of the content
 	// and claims the system clipboard; ClipboardTypes lists the MIME types on

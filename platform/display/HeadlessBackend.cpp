@@ -101,6 +101,8 @@ status_t HeadlessBackend::DestroyWindow(WindowId id)
 		fStack.erase(std::remove(fStack.begin(), fStack.end(), id), fStack.end());
 		if (fGrab == id)
 			fGrab = kNoWindow;
+		if (fExplicitGrab == id)
+			fExplicitGrab = kNoWindow;
 		if (fHover == id)
 			fHover = kNoWindow;
 		if (fActive == id) {
@@ -201,6 +203,8 @@ status_t HeadlessBackend::Hide(WindowId id)
 		window->shown = false;
 		if (fGrab == id)
 			fGrab = kNoWindow;
+		if (fExplicitGrab == id)
+			fExplicitGrab = kNoWindow;
 		if (fActive == id) {
 			Event event;
 			event.type = EventType::kDeactivated;

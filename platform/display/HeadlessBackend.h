@@ -55,6 +55,7 @@ public:
 	status_t ReadPixels(WindowId id, const IntRect& rect, std::vector<uint32>* pixels) override;
 
 	PointerState Pointer() override;
+	status_t SetPointerGrab(WindowId id, bool grab) override;
 
 	status_t SetClipboard(ClipboardContent content) override;
 	status_t ClipboardTypes(std::vector<std::string>* mimeTypes) override;
@@ -107,6 +108,7 @@ private:
 	void ActivateTopmostLocked(EventList* events);
 	WindowId WindowAtLocked(IntPoint screenWhere);
 	Event PointerEvent(EventType type, WindowId target, bigtime_t when);
+	WindowId PointerTarget(); // fLock held
 	void Deliver(const EventList& events);
 	void NotifyClipboard(bool ownedByUs);
 	std::vector<WindowId> ShownInOrderLocked();
@@ -118,7 +120,8 @@ private:
 	std::vector<WindowId> fStack; // every window, bottom first
 	WindowId fNextId = 1;
 	WindowId fActive = kNoWindow;
-	WindowId fGrab = kNoWindow;
+	WindowId fGrab = kNoWindow;		 // where the held button went down
+	WindowId fExplicitGrab = kNoWindow; // SetPointerGrab
 	WindowId fHover = kNoWindow;
 	PointerState fPointer;
 	ClickCounter fClicks;

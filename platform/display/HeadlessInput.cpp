@@ -32,6 +32,30 @@ PointerState HeadlessBackend::Pointer()
 	return fPointer;
 }
 
+status_t HeadlessBackend::SetPointerGrab(WindowId id, bool grab)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	Window* window = Find(id);
+	if (window == nullptr)
+		return B_BAD_VALUE;
+	if (grab && !window->shown)
+		return B_NOT_ALLOWED;
+	if (grab)
+		fExplicitGrab = id;
+	else if (fExplicitGrab == id)
+		fExplicitGrab = kNoWindow;
+	return B_OK;
+}
+
+// Who gets a pointer event: the grabbing window, else the window where the
+// held button went down, else the one under the pointer.
+WindowId HeadlessBackend::PointerTarget()
+{
+	if (fExplicitGrab != kNoWindow)
+		return fExplicitGrab;
+	return fGrab != kNoWindow ? fGrab : WindowAtLocked(fPointer.where);
+}
+
 WindowId HeadlessBackend::WindowAt(IntPoint screenWhere)
 {
 	std::lock_guard<std::mutex> locker(fLock);
@@ -73,10 +97,11 @@ void HeadlessBackend::MoveMouse(IntPoint screenWhere, bigtime_t when)
 		std::lock_guard<std::mutex> locker(fLock);
 		when = Stamp(when);
 		fPointer.where = screenWhere;
-		WindowId target = fGrab != kNoWindow ? fGrab : WindowAtLocked(screenWhere);
-		if (fGrab == kNoWindow && fHover != kNoWindow && fHover != target)
+		WindowId target = PointerTarget();
+		bool grabbed = fGrab != kNoWindow || fExplicitGrab != kNoWindow;
+		if (!grabbed && fHover != kNoWindow && fHover != target)
 			events.push_back(PointerEvent(EventType::kMouseExited, fHover, when));
-		if (fGrab == kNoWindow)
+		if (!grabbed)
 			fHover = target;
 		if (target != kNoWindow)
 			events.push_back(PointerEvent(EventType::kMouseMoved, target, when));
@@ -91,7 +116,7 @@ void HeadlessBackend::PressMouse(uint32 buttons, bigtime_t when)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		when = Stamp(when);
-		WindowId target = fGrab != kNoWindow ? fGrab : WindowAtLocked(fPointer.where);
+		WindowId target = PointerTarget();
 		if (fPointer.buttons == 0) {
 			fGrab = target;
 			fLastClicks = fClicks.Press(buttons, fPointer.where, when);
@@ -116,11 +141,13 @@ void HeadlessBackend::ReleaseMouse(uint32 buttons, bigtime_t when)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		when = Stamp(when);
-		WindowId target = fGrab != kNoWindow ? fGrab : WindowAtLocked(fPointer.where);
+		WindowId target = PointerTarget();
 		fPointer.buttons &= ~buttons;
 		if (target != kNoWindow)
 			events.push_back(PointerEvent(EventType::kMouseUp, target, when));
-		if (fPointer.buttons == 0 && fGrab != kNoWindow) {
+		if (fPointer.buttons == 0 && fExplicitGrab != kNoWindow) {
+			fGrab = kNoWindow;
+		} else if (fPointer.buttons == 0 && fGrab != kNoWindow) {
 			// The grab ends; the pointer may now be over another window.
 			WindowId under = WindowAtLocked(fPointer.where);
 			if (under != fGrab)
@@ -149,7 +176,7 @@ void HeadlessBackend::Wheel(float deltaX, float deltaY, bigtime_t when)
 	EventList events;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		WindowId target = fGrab != kNoWindow ? fGrab : WindowAtLocked(fPointer.where);
+		WindowId target = PointerTarget();
 		if (target != kNoWindow) {
 			Event event = PointerEvent(EventType::kMouseWheel, target, Stamp(when));
 			event.wheelDeltaX = deltaX;

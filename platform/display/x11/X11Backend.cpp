@@ -245,12 +245,6 @@ IntRect X11Backend::ScreenFrame()
 	return fScreenFrame;
 }
 
-PointerState X11Backend::Pointer()
-{
-	std::lock_guard<std::mutex> locker(fLock);
-	return fPointer;
-}
-
 void X11Backend::SetListener(DisplayListener* listener)
 {
 	std::lock_guard<std::mutex> locker(fLock);

@@ -70,6 +70,7 @@ public:
 	status_t ReadPixels(WindowId id, const IntRect& rect, std::vector<uint32>* pixels) override;
 
 	PointerState Pointer() override;
+	status_t SetPointerGrab(WindowId id, bool grab) override;
 
 	status_t SetClipboard(ClipboardContent content) override;
 	status_t ClipboardTypes(std::vector<std::string>* mimeTypes) override;
@@ -172,6 +173,7 @@ private:
 	xcb_timestamp_t fLastTime = XCB_CURRENT_TIME;
 	WindowId fActive = kNoWindow;
 	bool fLost = false; // the connection broke
+	WindowId fPointerGrab = kNoWindow;
 	DisplayListener* fListener = nullptr;
 	SinkRegistry fSinks;
 
@@ -180,7 +182,7 @@ private:
 	xkb_keymap* fKeymap = nullptr;
 	xkb_state* fTextState = nullptr;
 	int32 fKeyboardDevice = -1;
-	uint32 fSideModifiers = 0; // B_LEFT_SHIFT_KEY... of modifier keys held
+	uint32 fSideModifiers = 0; // B_LEFT_SHIFT_KEY... of modifier keys held (fLock)
 	std::map<uint8, bool> fKeysDown;
 
 	// Clipboard. fLock guards the content and ownership; fReadLock makes

@@ -41,6 +41,57 @@ uint32 ButtonBit(uint8 detail)
 
 } // namespace
 
+// Asks the server, so the answer is right also while the pointer is over
+// other programs' windows (menus track it there); falls back to what the
+// events told.
+PointerState X11Backend::Pointer()
+{
+	auto reply = xcb_query_pointer_reply(fConnection,
+			xcb_query_pointer(fConnection, fScreen->root), nullptr);
+	std::lock_guard<std::mutex> locker(fLock);
+	if (reply != nullptr) {
+		fPointer.where = {reply->root_x, reply->root_y};
+		fPointer.buttons = ButtonsFromState(reply->mask);
+		fPointer.modifiers = Modifiers(reply->mask);
+		free(reply);
+	}
+	return fPointer;
+}
+
+status_t X11Backend::SetPointerGrab(WindowId id, bool grab)
+{
+	xcb_grab_pointer_cookie_t cookie;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = Find(id);
+		if (window == nullptr)
+			return B_BAD_VALUE;
+		if (!grab) {
+			if (fPointerGrab == id) {
+				xcb_ungrab_pointer(fConnection, fLastTime);
+				xcb_flush(fConnection);
+				fPointerGrab = kNoWindow;
+			}
+			return B_OK;
+		}
+		if (!window->mapped)
+			return B_NOT_ALLOWED;
+		// owner_events off: every pointer event is reported to this window.
+		cookie = xcb_grab_pointer(fConnection, 0, window->xid,
+				XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+						| XCB_EVENT_MASK_POINTER_MOTION,
+				XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+	}
+	auto reply = xcb_grab_pointer_reply(fConnection, cookie, nullptr);
+	bool granted = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+	free(reply);
+	if (!granted)
+		return B_BUSY;
+	std::lock_guard<std::mutex> locker(fLock);
+	fPointerGrab = id;
+	return B_OK;
+}
+
 void X11Backend::HandleButton(const xcb_button_press_event_t* event, bool press)
 {
 	Event result;

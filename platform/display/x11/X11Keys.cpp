@@ -276,7 +276,6 @@ void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 	bool modifierKey = FindModifierKey(plain) != nullptr;
 	uint16 state = event->state;
 	if (modifierKey) {
-		TrackModifierKey(plain, press);
 		state = StateAfter(state, plain, press);
 		result.type = EventType::kModifiersChanged;
 	} else if (!TranslateKey(event->detail, state, &result)) {
@@ -287,6 +286,8 @@ void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		fLastTime = event->time;
+		if (modifierKey)
+			TrackModifierKey(plain, press);
 		fPointer.modifiers = Modifiers(state);
 		result.modifiers = fPointer.modifiers;
 		result.screenWhere = {event->root_x, event->root_y};

@@ -136,6 +136,8 @@ status_t X11Backend::DestroyWindow(WindowId id)
 		FreePixels(*window);
 		if (fActive == id)
 			fActive = kNoWindow;
+		if (fPointerGrab == id)
+			fPointerGrab = kNoWindow; // the server ends a grab whose window goes
 		fWindows.erase(id);
 		xcb_flush(fConnection);
 	}
@@ -377,6 +379,8 @@ status_t X11Backend::Hide(WindowId id)
 	if (!window->mapped)
 		return B_OK;
 	xcb_unmap_window(fConnection, window->xid);
+	if (fPointerGrab == id)
+		fPointerGrab = kNoWindow; // the server ends a grab whose window becomes unviewable
 	// ICCCM: withdrawing a managed window also takes a synthetic UnmapNotify to the root.
 	if ((window->flags & kPopup) == 0) {
 		xcb_unmap_notify_event_t unmap = {};

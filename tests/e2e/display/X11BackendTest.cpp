@@ -211,6 +211,39 @@ TEST_F(X11Test, ButtonsAndWheelArriveInContentAndScreenCoordinates)
 	EXPECT_FALSE(fEvents.Take(EventType::kMouseDown, std::chrono::milliseconds(0)).has_value());
 }
 
+TEST_F(X11Test, AGrabbingPopUpGetsThePointerEverywhere)
+{
+	if (!XTest::OnPath("xdotool"))
+		GTEST_SKIP() << "xdotool is not installed";
+	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
+	WindowSpec spec;
+	spec.frame = IntRect::FromSize(500, 400, 100, 150);
+	spec.flags = kPopup;
+	EventRecorder menuEvents;
+	WindowId menu;
+	ASSERT_EQ(fBackend->CreateWindow(spec, &menuEvents, &menu), B_OK);
+	ASSERT_EQ(fBackend->Show(menu), B_OK);
+	ASSERT_TRUE(menuEvents.Take(EventType::kExpose).has_value());
+	ASSERT_EQ(fBackend->SetPointerGrab(menu, true), B_OK);
+	fEvents.Clear();
+
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "50", "60", "click", "1"}), 0);
+	auto down = menuEvents.Take(EventType::kMouseDown);
+	ASSERT_TRUE(down.has_value());
+	EXPECT_EQ(down->where, (IntPoint{-450, -340}));
+	EXPECT_EQ(down->screenWhere, (IntPoint{50, 60}));
+	EXPECT_FALSE(fEvents.Take(EventType::kMouseDown, std::chrono::milliseconds(0)).has_value());
+
+	// Outside every window of ours the pointer is still known.
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "900", "700"}), 0);
+	EXPECT_EQ(fBackend->Pointer().where, (IntPoint{900, 700}));
+
+	ASSERT_EQ(fBackend->SetPointerGrab(menu, false), B_OK);
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "50", "60", "click", "1"}), 0);
+	EXPECT_TRUE(fEvents.Take(EventType::kMouseDown).has_value());
+	EXPECT_EQ(fBackend->DestroyWindow(menu), B_OK);
+}
+
 TEST_F(X11Test, FullScreenFrameShowsItsOnScreenPartOverTheWholeScreen)
 {
 	IntRect frame{-10, -20, 1033, 787}; // past every edge

@@ -165,6 +165,36 @@ TEST_F(HeadlessTest, PointerEventsGoUnderThePointerAndStayWithTheButtonGrab)
 	(void)b;
 }
 
+TEST_F(HeadlessTest, AnExplicitGrabTakesEveryPointerEventUntilReleased)
+{
+	Shown(IntRect::FromSize(0, 0, 100, 100), 0, &fA);
+	WindowId menu = Shown(IntRect::FromSize(300, 300, 50, 80), 0, &fB, kPopup);
+	EXPECT_EQ(fBackend.SetPointerGrab(12345, true), B_BAD_VALUE);
+	ASSERT_EQ(fBackend.SetPointerGrab(menu, true), B_OK);
+	fA.Clear();
+	fB.Clear();
+	fBackend.Click({10, 10});
+	auto down = fB.Take(EventType::kMouseDown);
+	ASSERT_TRUE(down.has_value());
+	EXPECT_EQ(down->where, (IntPoint{-290, -290})); // outside the menu: it closes itself
+	EXPECT_TRUE(fB.Take(EventType::kMouseUp).has_value());
+	EXPECT_TRUE(NoPointerEvents(fA));
+	fBackend.MoveMouse({500, 10});
+	EXPECT_TRUE(fB.Take(EventType::kMouseMoved).has_value());
+
+	ASSERT_EQ(fBackend.SetPointerGrab(menu, false), B_OK);
+	fB.Clear();
+	fBackend.Click({10, 10});
+	EXPECT_TRUE(fA.Take(EventType::kMouseDown).has_value());
+	EXPECT_TRUE(NoPointerEvents(fB));
+
+	// Hiding the grabbing window ends the grab.
+	ASSERT_EQ(fBackend.SetPointerGrab(menu, true), B_OK);
+	ASSERT_EQ(fBackend.Hide(menu), B_OK);
+	fBackend.Click({20, 20});
+	EXPECT_TRUE(fA.Take(EventType::kMouseDown).has_value());
+}
+
 TEST_F(HeadlessTest, CountsMultipleClicksCloseInTimeAndPlace)
 {
 	Shown(IntRect::FromSize(0, 0, 100, 100), 0, &fA);

@@ -298,6 +298,14 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
 	status_t status = FindData(name, B_MESSAGE_TYPE, index, &data, &size);
 	if (status != B_OK)
 		return status;
+	if (message == this) {
+		// Unflattening empties the target first, which would free the bytes.
+		BMessage found;
+		status = found.Unflatten(static_cast<const char*>(data), size);
+		*message = found;
+		message->what = found.what;
+		return status;
+	}
 	return message->Unflatten(static_cast<const char*>(data), size);
 }
 

@@ -223,6 +223,11 @@ TEST(MessageTest, CopiesDeeply)
 	original.AddString("text", "before");
 
 	BMessage copy(original);
+	// Finding a nested message into the message that holds it.
+	BMessage self(original);
+	ASSERT_EQ(self.FindMessage("inner", &self), B_OK);
+	EXPECT_EQ(self.what, uint32('innr'));
+	EXPECT_TRUE(self.HasString("leaf"));
 	BMessage assigned;
 	assigned = original;
 	original.ReplaceString("text", "after");

@@ -58,6 +58,16 @@ status_t Feed(GdkPixbufLoader* loader, Stream& stream, const LoaderState& state,
 	return B_NO_MEMORY;
 }
 
+void RGBToBGRX(const uint8* rgb, uint8* bgrx, uint32 width)
+{
+	for (uint32 x = 0; x < width; x++, rgb += 3, bgrx += 4) {
+		bgrx[0] = rgb[2];
+		bgrx[1] = rgb[1];
+		bgrx[2] = rgb[0];
+		bgrx[3] = 255;
+	}
+}
+
 status_t StorePixbuf(GdkPixbuf* pixbuf, vistel_stream* destination)
 {
 	if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB
@@ -79,12 +89,10 @@ status_t StorePixbuf(GdkPixbuf* pixbuf, vistel_stream* destination)
 	for (int y = 0; y < height; y++) {
 		const guint8* in = pixels + size_t(y) * stride;
 		uint8* out = writer.Row(uint32(y));
-		for (int x = 0; x < width; x++, in += channels, out += 4) {
-			out[0] = in[2];
-			out[1] = in[1];
-			out[2] = in[0];
-			out[3] = alpha ? in[3] : 255;
-		}
+		if (alpha)
+			RGBAToBGRA(in, out, uint32(width));
+		else
+			RGBToBGRX(in, out, uint32(width));
 	}
 	return writer.Finish();
 }

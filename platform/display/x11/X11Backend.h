@@ -133,6 +133,7 @@ private:
 
 	// Clipboard (event thread unless said otherwise).
 	void HandleSelectionRequest(const xcb_selection_request_event_t* event);
+	bool AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
 	void HandleSelectionNotify(const xcb_selection_notify_event_t* event);
 	void HandleSelectionClear();
 	void HandleOwnerChange(xcb_generic_event_t* event);

@@ -19,6 +19,8 @@ const char kTextType[] = "text/plain;charset=utf-8";
 constexpr size_t kIncrChunk = 256 * 1024;
 // A reply from another client larger than this is refused.
 constexpr size_t kMaxIncomingBytes = size_t(256) << 20;
+// More targets than this from another client are ignored.
+constexpr size_t kMaxTargets = 256;
 // How long a read waits for the owner without hearing from it.
 constexpr bigtime_t kReadTimeout = 2000000;
 
@@ -136,69 +138,68 @@ status_t X11Backend::ProduceTarget(xcb_atom_t target, xcb_atom_t* type, std::vec
 
 void X11Backend::HandleSelectionRequest(const xcb_selection_request_event_t* event)
 {
+	// Obsolete clients name no property: the target is then the property.
+	xcb_atom_t property = event->property != XCB_ATOM_NONE ? event->property : event->target;
+	bool answered = event->selection == fAtoms.clipboard && OwnsClipboard()
+			&& AnswerRequest(event->requestor, event->target, property);
 	xcb_selection_notify_event_t notify = {};
 	notify.response_type = XCB_SELECTION_NOTIFY;
 	notify.time = event->time;
 	notify.requestor = event->requestor;
 	notify.selection = event->selection;
 	notify.target = event->target;
-	notify.property = XCB_ATOM_NONE;
-	// Obsolete clients name no property: the target is then the property.
-	xcb_atom_t property = event->property != XCB_ATOM_NONE ? event->property : event->target;
-	bool owned;
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		owned = fOwnsClipboard;
-	}
-	if (owned && event->selection == fAtoms.clipboard) {
-		if (event->target == fAtoms.targets) {
-			std::vector<xcb_atom_t> targets = {fAtoms.targets, fAtoms.timestamp};
-			std::vector<std::string> types;
-			{
-				std::lock_guard<std::mutex> locker(fLock);
-				for (const auto& representation : fClipboard.representations)
-					types.push_back(representation.mimeType);
-			}
-			for (const std::string& type : types) {
-				targets.push_back(Atom(type));
-				if (IsText(type)) {
-					targets.push_back(fAtoms.utf8String);
-					targets.push_back(fAtoms.string);
-					targets.push_back(fAtoms.text);
-				}
-			}
-			xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor, property,
-					XCB_ATOM_ATOM, 32, targets.size(), targets.data());
-			notify.property = property;
-		} else if (event->target == fAtoms.timestamp) {
-			uint32 time = fOwnerTime;
-			xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor, property,
-					XCB_ATOM_INTEGER, 32, 1, &time);
-			notify.property = property;
-		} else if (event->target != fAtoms.multiple) {
-			// FIXME: MULTIPLE requests are refused; clients fall back to single targets.
-			xcb_atom_t type;
-			std::vector<uint8> data;
-			if (ProduceTarget(event->target, &type, &data) == B_OK) {
-				if (data.size() > kIncrChunk) {
-					uint32 size = uint32(min_c(data.size(), size_t(UINT32_MAX)));
-					uint32 mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-					xcb_change_window_attributes(fConnection, event->requestor,
-							XCB_CW_EVENT_MASK, mask);
-					xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor,
-							property, fAtoms.incr, 32, 1, &size);
-					fTransfers.push_back({event->requestor, property, type, std::move(data), 0});
-				} else {
-					xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, event->requestor,
-							property, type, 8, data.size(), data.data());
-				}
-				notify.property = property;
-			}
-		}
-	}
+	notify.property = answered ? property : xcb_atom_t(XCB_ATOM_NONE);
 	xcb_send_event(fConnection, 0, event->requestor, XCB_EVENT_MASK_NO_EVENT,
 			reinterpret_cast<const char*>(&notify));
 	xcb_flush(fConnection);
+}
+
+// Writes the answer for target into the requestor's property; false to refuse.
+bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
+{
+	if (target == fAtoms.targets) {
+		std::vector<xcb_atom_t> targets = {fAtoms.targets, fAtoms.timestamp};
+		std::vector<std::string> types;
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			for (const auto& representation : fClipboard.representations)
+				types.push_back(representation.mimeType);
+		}
+		for (const std::string& type : types) {
+			targets.push_back(Atom(type));
+			if (IsText(type))
+				targets.insert(targets.end(), {fAtoms.utf8String, fAtoms.string, fAtoms.text});
+		}
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
+				XCB_ATOM_ATOM, 32, targets.size(), targets.data());
+		return true;
+	}
+	if (target == fAtoms.timestamp) {
+		uint32 time = fOwnerTime;
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
+				XCB_ATOM_INTEGER, 32, 1, &time);
+		return true;
+	}
+	if (target == fAtoms.multiple)
+		return false; // FIXME: MULTIPLE is refused; clients fall back to single targets.
+	xcb_atom_t type;
+	std::vector<uint8> data;
+	if (ProduceTarget(target, &type, &data) != B_OK)
+		return false;
+	if (data.size() <= kIncrChunk) {
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+				data.size(), data.data());
+		return true;
+	}
+	// Too large for one property: announce INCR and send chunks as the
+	// requestor deletes the property.
+	uint32 size = uint32(min_c(data.size(), size_t(UINT32_MAX)));
+	uint32 mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+	xcb_change_window_attributes(fConnection, requestor, XCB_CW_EVENT_MASK, mask);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, fAtoms.incr, 32,
+			1, &size);
+	fTransfers.push_back({requestor, property, type, std::move(data), 0});
+	return true;
 }
 
 // The requestor deleted the property: it wants the next INCR chunk.
@@ -376,10 +377,14 @@ status_t X11Backend::ClipboardTypes(std::vector<std::string>* mimeTypes)
 	std::vector<uint8> data;
 	xcb_atom_t type = XCB_ATOM_NONE;
 	status_t status = ConvertSelection(fAtoms.targets, &data, &type);
+	if (status == B_NAME_NOT_FOUND)
+		return B_OK; // nobody owns the clipboard: nothing on offer
 	if (status != B_OK)
 		return status;
 	bool text = false;
-	for (size_t i = 0; i + 4 <= data.size(); i += 4) {
+	// Each name costs a round trip: a sane owner offers a few dozen types.
+	size_t count = min_c(data.size() / 4, kMaxTargets);
+	for (size_t i = 0; i < count * 4; i += 4) {
 		xcb_atom_t atom;
 		memcpy(&atom, &data[i], 4);
 		if (atom == fAtoms.utf8String || atom == fAtoms.string || atom == fAtoms.text) {

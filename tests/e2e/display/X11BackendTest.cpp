@@ -336,6 +336,24 @@ TEST_F(X11Test, ClipboardTravelsBetweenClientsIncludingLargeData)
 	fBackend->SetListener(nullptr);
 }
 
+TEST_F(X11Test, AnUnownedClipboardOffersNothing)
+{
+	// Owners go when their connections close; make sure there is none.
+	{
+		std::string error;
+		std::unique_ptr<Backend> owner = X11Backend::Create(Options(), &error);
+		ASSERT_NE(owner, nullptr) << error;
+		ClipboardContent content;
+		content.Add("text/plain;charset=utf-8", {'x'});
+		ASSERT_EQ(owner->SetClipboard(std::move(content)), B_OK);
+	}
+	std::vector<std::string> types = {"stale"};
+	ASSERT_EQ(fBackend->ClipboardTypes(&types), B_OK);
+	EXPECT_TRUE(types.empty());
+	std::vector<uint8> data;
+	EXPECT_EQ(fBackend->ReadClipboard("text/plain;charset=utf-8", &data), B_NAME_NOT_FOUND);
+}
+
 TEST_F(X11Test, PresentsWithoutSharedMemoryToo)
 {
 	Options options;

@@ -171,9 +171,9 @@ TEST_P(ConformanceTest, DecodesSamplesAndFailsCleanlyOnTruncation)
 		// The copy path (no direct memory) gives the same bytes.
 		Image copied = fAddOn->Decode(data, 0, nullptr, false);
 		EXPECT_EQ(copied.rows, full.rows) << BaseName(path);
-		// Every prefix of small files, a sample of the prefixes of big ones.
-		size_t step = std::max<size_t>(1, data.size() / 48);
-		for (size_t length = 0; length < data.size(); length += step) {
+		// Every prefix of small files; of big ones the first 64 and a sample.
+		size_t step = data.size() <= 2048 ? 1 : data.size() / 64;
+		for (size_t length = 0; length < data.size(); length += length < 64 ? 1 : step) {
 			std::vector<uint8> prefix(data.begin(), data.begin() + length);
 			Image partial = fAddOn->Decode(prefix);
 			if (partial.status == B_OK) {

@@ -3,6 +3,7 @@
 // the translator writes reads back unchanged.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "TranslatorTestKit.h"
 
@@ -104,6 +105,44 @@ TEST_F(PNGTranslatorTest, RefusesOversizedHeadersWhenIdentifying)
 		EXPECT_EQ(fAddOn.Identify(data, &identity), B_NO_MEMORY) << name;
 		EXPECT_EQ(fAddOn.Decode(data).status, B_NO_MEMORY) << name;
 	}
+}
+
+// The signature and an IHDR chunk (with its CRC) for an 8-bit RGBA image.
+std::vector<uint8> HeaderOnlyPNG(uint32 width, uint32 height)
+{
+	std::vector<uint8> data = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
+		'I', 'H', 'D', 'R'};
+	for (uint32 value : {width, height})
+		for (int shift = 24; shift >= 0; shift -= 8)
+			data.push_back(uint8(value >> shift));
+	data.insert(data.end(), {8, 6, 0, 0, 0});
+	uLong crc = crc32(0, data.data() + 12, 17);
+	for (int shift = 24; shift >= 0; shift -= 8)
+		data.push_back(uint8(crc >> shift));
+	return data;
+}
+
+TEST_F(PNGTranslatorTest, AdmitsThePixelLimitAndNoMore)
+{
+	ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error();
+	vistel_identity identity;
+	EXPECT_EQ(fAddOn.Identify(HeaderOnlyPNG(16384, 16384), &identity), B_OK);
+	EXPECT_EQ(fAddOn.Identify(HeaderOnlyPNG(16385, 16384), &identity), B_NO_MEMORY);
+	EXPECT_EQ(fAddOn.Decode(HeaderOnlyPNG(16385, 16384)).status, B_NO_MEMORY);
+	// Admitted, but the data ends after the header: an error, not a bitmap.
+	EXPECT_NE(fAddOn.Decode(HeaderOnlyPNG(16384, 16384)).status, B_OK);
+}
+
+TEST_F(PNGTranslatorTest, ShowsTheFirstFrameOfAnAnimation)
+{
+	ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error();
+	Image image = fAddOn.Decode(ReadFile(TestData("animated/anim-3-rgb.apng.png")));
+	ASSERT_EQ(image.status, B_OK);
+	ASSERT_EQ(image.width, 16u);
+	const uint8* pixel = image.Pixel(8, 8);
+	EXPECT_EQ(pixel[2], 255);
+	EXPECT_EQ(pixel[1], 0);
+	EXPECT_EQ(pixel[0], 0);
 }
 
 TEST_F(PNGTranslatorTest, RoundTripsOpaqueAndTranslucentImages)

@@ -82,7 +82,13 @@ public:
 	virtual status_t ReadClipboard(const std::string& mimeType, std::vector<uint8>* data) = 0;
 	virtual bool OwnsClipboard() = 0;
 
-	// Drag and drop (kCanDrag). Returns B_NOT_SUPPORTED without it.
+	// Drag and drop (kCanDrag), the source side. Call while a button is held
+	// in request.source; the backend then follows the pointer, offers the
+	// types to the window under it and answers its requests through the
+	// request's producer (or writeFile, for a file manager that names a
+	// directory). The drag ends when the button is released or Escape is
+	// pressed, with a kDragEnded event to the source window's sink. Returns
+	// B_NOT_SUPPORTED without kCanDrag, B_BUSY while another drag runs.
 	virtual status_t StartDrag(const DragRequest& request) = 0;
 
 	// Borrows listener (nullptr to stop) for clipboard and screen changes.

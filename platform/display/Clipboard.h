@@ -40,8 +40,7 @@ struct ClipboardContent
 	}
 };
 
-// A drag the program starts. FIXME: no backend speaks XDND/XDS yet
-// (kCanDrag is never set); the shape is kept so the kit can be written.
+// A drag the program starts (Backend::StartDrag).
 struct DragRequest
 {
 	WindowId source = kNoWindow;
@@ -51,8 +50,11 @@ struct DragRequest
 	IntPoint hotSpot;
 	std::vector<std::string> mimeTypes; // offered types, produced by `producer`
 	ClipboardProducer producer;
-	// XDS: called with a directory the drop target names; writes the file there.
-	std::function<status_t(const std::string& directory, const std::string& suggestedName)>
+	// When set, a file manager may ask for a file instead of data: called
+	// with the directory it names and the file name there (fileName, unless
+	// the target chose another); writes the file. Runs where producer runs.
+	std::string fileName;
+	std::function<status_t(const std::string& directory, const std::string& fileName)>
 			writeFile;
 };
 

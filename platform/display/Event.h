@@ -21,6 +21,7 @@ enum class EventType : uint32 {
 	kResized,		  // frame holds the new frame
 	kCloseRequested,  // the close box, or the window manager asked to close
 	kExpose,		  // rect needs presenting again (framebuffer coordinates)
+	kDragEnded,		  // a drag this window started is over; dropAccepted tells how
 };
 
 // One event for one window. Positions are whole pixels: where in the window's
@@ -54,6 +55,9 @@ struct Event
 	// kMoved, kResized: the new content frame; kExpose: the damaged rectangle.
 	IntRect frame;
 	IntRect rect;
+
+	// kDragEnded: a target took the drop (and has asked for its data).
+	bool dropAccepted = false;
 };
 
 // Receives the events of one window. The kit implements it (turning events

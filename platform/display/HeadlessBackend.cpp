@@ -47,7 +47,8 @@ HeadlessBackend* HeadlessBackend::From(Backend* backend)
 
 uint32 HeadlessBackend::Capabilities() const
 {
-	return kCanReadBack | kCanClipboard | kCanPopups | kCanFullScreen | kCanInjectInput;
+	return kCanReadBack | kCanClipboard | kCanDrag | kCanPopups | kCanFullScreen
+			| kCanInjectInput;
 }
 
 IntRect HeadlessBackend::ScreenFrame()
@@ -103,6 +104,8 @@ status_t HeadlessBackend::DestroyWindow(WindowId id)
 			fGrab = kNoWindow;
 		if (fExplicitGrab == id)
 			fExplicitGrab = kNoWindow;
+		if (fDrag != nullptr && fDrag->source == id)
+			fDrag.reset();
 		if (fHover == id)
 			fHover = kNoWindow;
 		if (fActive == id) {
@@ -545,10 +548,85 @@ bool HeadlessBackend::OwnsClipboard()
 	return fOwnsClipboard;
 }
 
-status_t HeadlessBackend::StartDrag(const DragRequest&)
+// ---- Drag and drop: the source side, with tests as the drop target ----
+
+status_t HeadlessBackend::StartDrag(const DragRequest& request)
 {
-	// FIXME: drags between headless windows are not simulated yet.
-	return B_NOT_SUPPORTED;
+	if (request.mimeTypes.empty() && !request.writeFile)
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> locker(fLock);
+	if (Find(request.source) == nullptr)
+		return B_BAD_VALUE;
+	if (fDrag != nullptr)
+		return B_BUSY;
+	fDrag = std::make_unique<DragRequest>(request);
+	return B_OK;
+}
+
+bool HeadlessBackend::DragInProgress(DragRequest* request)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (fDrag != nullptr && request != nullptr)
+		*request = *fDrag;
+	return fDrag != nullptr;
+}
+
+status_t HeadlessBackend::TakeDrop(const std::string& mimeType, std::vector<uint8>* data)
+{
+	ClipboardProducer producer;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fDrag == nullptr)
+			return B_NO_INIT;
+		auto& types = fDrag->mimeTypes;
+		if (std::find(types.begin(), types.end(), mimeType) == types.end() || !fDrag->producer)
+			return B_NAME_NOT_FOUND;
+		producer = fDrag->producer;
+	}
+	data->clear();
+	status_t status = producer(mimeType, data);
+	EndDrag(status == B_OK);
+	return status;
+}
+
+status_t HeadlessBackend::TakeDropAsFile(const std::string& directory)
+{
+	std::function<status_t(const std::string&, const std::string&)> writeFile;
+	std::string fileName;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fDrag == nullptr)
+			return B_NO_INIT;
+		if (!fDrag->writeFile)
+			return B_NOT_SUPPORTED;
+		writeFile = fDrag->writeFile;
+		fileName = fDrag->fileName;
+	}
+	status_t status = writeFile(directory, fileName);
+	EndDrag(status == B_OK);
+	return status;
+}
+
+void HeadlessBackend::CancelDrag()
+{
+	EndDrag(false);
+}
+
+void HeadlessBackend::EndDrag(bool accepted)
+{
+	std::lock_guard<std::recursive_mutex> delivery(fDeliveryLock);
+	Event event;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fDrag == nullptr)
+			return;
+		event.type = EventType::kDragEnded;
+		event.window = fDrag->source;
+		event.when = MonotonicNow();
+		event.dropAccepted = accepted;
+		fDrag.reset();
+	}
+	Deliver({event});
 }
 
 void HeadlessBackend::SetListener(DisplayListener* listener)

@@ -86,6 +86,14 @@ public:
 	// Another client takes the clipboard with this content.
 	void SetForeignClipboard(ClipboardContent content);
 
+	// A drop target elsewhere. The drag a window started, if one runs;
+	// taking it as data or as a file in `directory` ends it accepted,
+	// CancelDrag (or releasing the buttons) ends it refused.
+	bool DragInProgress(DragRequest* request = nullptr);
+	status_t TakeDrop(const std::string& mimeType, std::vector<uint8>* data);
+	status_t TakeDropAsFile(const std::string& directory);
+	void CancelDrag();
+
 	// What the screen looks like now.
 	WindowId WindowAt(IntPoint screenWhere);
 	WindowId ActiveWindow();
@@ -111,6 +119,7 @@ private:
 	WindowId PointerTarget(); // fLock held
 	void Deliver(const EventList& events);
 	void NotifyClipboard(bool ownedByUs);
+	void EndDrag(bool accepted);
 	std::vector<WindowId> ShownInOrderLocked();
 
 	std::recursive_mutex fDeliveryLock; // orders deliveries; taken before fLock
@@ -129,6 +138,7 @@ private:
 	ClipboardContent fClipboard;
 	bool fOwnsClipboard = false;
 	DisplayListener* fListener = nullptr;
+	std::unique_ptr<DragRequest> fDrag;
 	SinkRegistry fSinks;
 };
 

@@ -159,6 +159,10 @@ void HeadlessBackend::ReleaseMouse(uint32 buttons, bigtime_t when)
 		}
 	}
 	Deliver(events);
+	// Letting go over no target that took it: the drag ends refused.
+	if (!DragInProgress() || Pointer().buttons != 0)
+		return;
+	EndDrag(false);
 }
 
 void HeadlessBackend::Click(IntPoint screenWhere, uint32 buttons, int32 times)

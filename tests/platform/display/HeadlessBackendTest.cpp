@@ -318,12 +318,59 @@ TEST_F(HeadlessTest, ClipboardStoresTypedRepresentationsAndProducesLazyOnes)
 	fBackend.SetListener(nullptr);
 }
 
-TEST_F(HeadlessTest, CapabilitiesSayWhatWorks)
+TEST_F(HeadlessTest, DragsOfferDataOrAFileAndTellTheSourceHowTheyEnded)
 {
-	uint32 capabilities = fBackend.Capabilities();
-	EXPECT_NE(capabilities & kCanClipboard, 0u);
-	EXPECT_EQ(capabilities & kCanDrag, 0u);
-	EXPECT_EQ(fBackend.StartDrag(DragRequest()), B_NOT_SUPPORTED);
+	EXPECT_NE(fBackend.Capabilities() & kCanDrag, 0u);
+	WindowId source = Shown(IntRect::FromSize(0, 0, 100, 100), 0, &fA);
+	std::vector<std::string> written;
+	DragRequest request;
+	request.source = source;
+	request.mimeTypes = {"image/png"};
+	request.producer = [](const std::string&, std::vector<uint8>* data) {
+		*data = {1, 2};
+		return status_t(B_OK);
+	};
+	request.fileName = "photo.png";
+	request.writeFile = [&](const std::string& directory, const std::string& name) {
+		written.push_back(directory + "/" + name);
+		return status_t(B_OK);
+	};
+	DragRequest noSource = request;
+	noSource.source = 999;
+	EXPECT_EQ(fBackend.StartDrag(noSource), B_BAD_VALUE);
+
+	// Taken as data.
+	fBackend.MoveMouse({10, 10});
+	fBackend.PressMouse(B_PRIMARY_MOUSE_BUTTON);
+	ASSERT_EQ(fBackend.StartDrag(request), B_OK);
+	EXPECT_EQ(fBackend.StartDrag(request), B_BUSY);
+	DragRequest seen;
+	ASSERT_TRUE(fBackend.DragInProgress(&seen));
+	EXPECT_EQ(seen.mimeTypes, request.mimeTypes);
+	std::vector<uint8> data;
+	EXPECT_EQ(fBackend.TakeDrop("image/gif", &data), B_NAME_NOT_FOUND);
+	ASSERT_EQ(fBackend.TakeDrop("image/png", &data), B_OK);
+	EXPECT_EQ(data, (std::vector<uint8>{1, 2}));
+	auto ended = fA.Take(EventType::kDragEnded);
+	ASSERT_TRUE(ended.has_value());
+	EXPECT_TRUE(ended->dropAccepted);
+	fBackend.ReleaseMouse(B_PRIMARY_MOUSE_BUTTON);
+	EXPECT_FALSE(fA.Take(EventType::kDragEnded, std::chrono::milliseconds(0)).has_value());
+
+	// Taken as a file by a file manager.
+	ASSERT_EQ(fBackend.StartDrag(request), B_OK);
+	ASSERT_EQ(fBackend.TakeDropAsFile("/home/user/Pictures"), B_OK);
+	EXPECT_EQ(written, (std::vector<std::string>{"/home/user/Pictures/photo.png"}));
+	EXPECT_TRUE(fA.Take(EventType::kDragEnded).has_value());
+
+	// Let go over nothing: refused.
+	fBackend.PressMouse(B_PRIMARY_MOUSE_BUTTON);
+	ASSERT_EQ(fBackend.StartDrag(request), B_OK);
+	fBackend.ReleaseMouse(B_PRIMARY_MOUSE_BUTTON);
+	ended = fA.Take(EventType::kDragEnded);
+	ASSERT_TRUE(ended.has_value());
+	EXPECT_FALSE(ended->dropAccepted);
+	EXPECT_FALSE(fBackend.DragInProgress());
 	EXPECT_EQ(HeadlessBackend::From(&fBackend), &fBackend);
 }
 

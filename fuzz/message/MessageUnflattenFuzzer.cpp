@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (flattenedSize <= 0 || static_cast<size_t>(flattenedSize) > size)
 		std::abort();
 	std::vector<char> flattened(flattenedSize);
-	if (message.Flatten(flattened.data(), flattenedSize) != B_OK
-			|| std::memcmp(flattened.data(), data, flattenedSize) != 0)
+	if (message.Flatten(flattened.data(), flattenedSize) != B_OK ||
+	    std::memcmp(flattened.data(), data, flattenedSize) != 0)
 		std::abort();
 	BMessage copy(message);
 	if (copy.FlattenedSize() != flattenedSize)

@@ -168,46 +168,46 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		return;
 	}
 	switch (message->what) {
-		case B_ARGV_RECEIVED: {
-			std::vector<std::string> strings;
-			const char* argument;
-			for (int32 i = 0; message->FindString("argv", i, &argument) == B_OK; i++)
-				strings.push_back(argument);
-			std::vector<char*> argv;
-			for (std::string& string : strings)
-				argv.push_back(string.data());
-			argv.push_back(nullptr);
-			if (strings.size() > 1)
-				ArgvReceived(static_cast<int32>(strings.size()), argv.data());
-			break;
+	case B_ARGV_RECEIVED: {
+		std::vector<std::string> strings;
+		const char* argument;
+		for (int32 i = 0; message->FindString("argv", i, &argument) == B_OK; i++)
+			strings.push_back(argument);
+		std::vector<char*> argv;
+		for (std::string& string : strings)
+			argv.push_back(string.data());
+		argv.push_back(nullptr);
+		if (strings.size() > 1)
+			ArgvReceived(static_cast<int32>(strings.size()), argv.data());
+		break;
+	}
+	case B_REFS_RECEIVED:
+		RefsReceived(message);
+		break;
+	case B_READY_TO_RUN:
+		ReadyToRun();
+		fLaunching = false;
+		break;
+	case B_PULSE:
+		Pulse();
+		break;
+	case B_ABOUT_REQUESTED:
+		AboutRequested();
+		break;
+	case B_QUIT_REQUESTED: {
+		bool quit = QuitAllWindows() && QuitRequested();
+		if (message->IsSourceWaiting()) {
+			BMessage reply(B_REPLY);
+			reply.AddBool("result", quit);
+			message->SendReply(&reply);
 		}
-		case B_REFS_RECEIVED:
-			RefsReceived(message);
-			break;
-		case B_READY_TO_RUN:
-			ReadyToRun();
-			fLaunching = false;
-			break;
-		case B_PULSE:
-			Pulse();
-			break;
-		case B_ABOUT_REQUESTED:
-			AboutRequested();
-			break;
-		case B_QUIT_REQUESTED: {
-			bool quit = QuitAllWindows() && QuitRequested();
-			if (message->IsSourceWaiting()) {
-				BMessage reply(B_REPLY);
-				reply.AddBool("result", quit);
-				message->SendReply(&reply);
-			}
-			if (quit)
-				Quit();
-			break;
-		}
-		default:
-			MessageReceived(message);
-			break;
+		if (quit)
+			Quit();
+		break;
+	}
+	default:
+		MessageReceived(message);
+		break;
 	}
 }
 

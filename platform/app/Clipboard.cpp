@@ -7,8 +7,8 @@
 BClipboard* be_clipboard = nullptr;
 
 BClipboard::BClipboard(const char* name, bool /*transient*/)
-	: fName(name != nullptr ? name : "system"), fLock("clipboard"),
-	  fData(std::make_unique<BMessage>())
+    : fName(name != nullptr ? name : "system"), fLock("clipboard"),
+      fData(std::make_unique<BMessage>())
 {
 }
 
@@ -119,7 +119,7 @@ status_t BClipboard::Download()
 	// leave an empty clipboard.
 	if (!contents.flattened.empty()) {
 		fData->Unflatten(reinterpret_cast<const char*>(contents.flattened.data()),
-				contents.flattened.size());
+		                 contents.flattened.size());
 	}
 	fLocalCount = contents.count;
 	fDataSource = contents.source;

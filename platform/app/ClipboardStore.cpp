@@ -24,7 +24,7 @@ public:
 	}
 
 	status_t Write(const char* name, std::vector<uint8> flattened, BMessenger source,
-			uint32* count) override
+	               uint32* count) override
 	{
 		std::vector<BMessenger> watchers;
 		{
@@ -69,7 +69,8 @@ public:
 	}
 
 private:
-	struct Entry {
+	struct Entry
+	{
 		Contents contents;
 		std::vector<BMessenger> watchers;
 	};

@@ -15,8 +15,7 @@ void Delivery::Abandon(BMessage& message)
 	state.channel.reset();
 }
 
-status_t Delivery::UnflattenNested(BMessage& message, const uint8* bytes, size_t size,
-		int32 depth)
+status_t Delivery::UnflattenNested(BMessage& message, const uint8* bytes, size_t size, int32 depth)
 {
 	status_t status = message.UnflattenBytes(bytes, size, depth);
 	if (status == B_OK && static_cast<size_t>(message.FlattenedSize()) != size) {
@@ -60,7 +59,7 @@ status_t Delivery::Send(Address target, std::unique_ptr<BMessage> message, bigti
 }
 
 status_t Delivery::SendAndWait(Address target, std::unique_ptr<BMessage> message, BMessage* reply,
-		bigtime_t deliveryTimeout, bigtime_t replyTimeout)
+                               bigtime_t deliveryTimeout, bigtime_t replyTimeout)
 {
 	std::shared_ptr<Port> port;
 	status_t status = TokenRegistry::Default().Resolve(target, &port);
@@ -86,7 +85,7 @@ status_t Delivery::SendAndWait(Address target, std::unique_ptr<BMessage> message
 }
 
 status_t Delivery::Reply(BMessage& original, const BMessage& reply, Address replyTo,
-		BMessage* replyToReply, bigtime_t sendTimeout, bigtime_t replyTimeout)
+                         BMessage* replyToReply, bigtime_t sendTimeout, bigtime_t replyTimeout)
 {
 	DeliveryState& state = State(original);
 	if (state.replied)
@@ -122,9 +121,9 @@ status_t Delivery::Reply(BMessage& original, const BMessage& reply, Address repl
 	Address target = state.replyTo.IsSet() ? state.replyTo : AddressOf(be_app_messenger);
 	if (!target.IsSet())
 		return B_BAD_PORT_ID;
-	status_t status = replyToReply == nullptr
-			? Send(target, std::move(answer), sendTimeout)
-			: SendAndWait(target, std::move(answer), replyToReply, sendTimeout, replyTimeout);
+	status_t status = replyToReply == nullptr ? Send(target, std::move(answer), sendTimeout)
+	                                          : SendAndWait(target, std::move(answer), replyToReply,
+	                                                        sendTimeout, replyTimeout);
 	// A reply that could not be handed over may be tried again.
 	if (status == B_OK)
 		state.replied = true;

@@ -13,7 +13,7 @@ BHandler::BHandler(const char* name) : fToken(TokenRegistry::Default().AddHandle
 }
 
 BHandler::BHandler(BMessage* archive)
-	: BArchivable(archive), fToken(TokenRegistry::Default().AddHandler(this))
+    : BArchivable(archive), fToken(TokenRegistry::Default().AddHandler(this))
 {
 	const char* name = nullptr;
 	if (archive != nullptr && archive->FindString("_name", &name) == B_OK)
@@ -75,6 +75,6 @@ void BHandler::SetNextHandler(BHandler* handler)
 void BHandler::SetLooper(BLooper* looper)
 {
 	fLooper = looper;
-	TokenRegistry::Default().SetHandlerLooper(fToken,
-			looper != nullptr ? looper->Token() : Messaging::kNullToken);
+	TokenRegistry::Default().SetHandlerLooper(fToken, looper != nullptr ? looper->Token()
+	                                                                    : Messaging::kNullToken);
 }

@@ -11,8 +11,8 @@ using Messaging::Delivery;
 using Messaging::TokenRegistry;
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	: BHandler(name), fPort(std::make_shared<Messaging::Port>(portCapacity)),
-	  fBatch(std::make_unique<Messaging::MessageBatch>()), fPriority(priority)
+    : BHandler(name), fPort(std::make_shared<Messaging::Port>(portCapacity)),
+      fBatch(std::make_unique<Messaging::MessageBatch>()), fPriority(priority)
 {
 	TokenRegistry::Default().AddLooper(Token(), this, fPort);
 	SetLooper(this);
@@ -324,9 +324,9 @@ BLooper* BLooper::LooperForThread(thread_id thread)
 // BAutolock's looper constructor lives here: the support kit cannot name
 // BLooper's members.
 BAutolock::BAutolock(BLooper* looper)
-	: fTarget(looper),
-	  fUnlockFunction([](void* target) { static_cast<BLooper*>(target)->Unlock(); }),
-	  fIsLocked(looper != nullptr && looper->Lock())
+    : fTarget(looper),
+      fUnlockFunction([](void* target) { static_cast<BLooper*>(target)->Unlock(); }),
+      fIsLocked(looper != nullptr && looper->Lock())
 {
 }
 

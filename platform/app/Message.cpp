@@ -5,10 +5,10 @@
 #include <cstring>
 #include <random>
 
+#include "Delivery.h"
 #include "Entry.h"
 #include "MessageFormat.h"
 #include "MessagePrivate.h"
-#include "Delivery.h"
 
 using Messaging::Field;
 using Messaging::MessageData;
@@ -146,7 +146,7 @@ BMessage& BMessage::operator=(const BMessage& other)
 }
 
 status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** nameFound,
-		type_code* typeFound, int32* countFound) const
+                           type_code* typeFound, int32* countFound) const
 {
 	if (index < 0)
 		return B_BAD_INDEX;
@@ -169,7 +169,7 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** na
 }
 
 status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
-		type_code* typeFound, int32* countFound) const
+                           type_code* typeFound, int32* countFound) const
 {
 	const char* name = nullptr;
 	status_t status = GetInfo(typeRequested, index, &name, typeFound, countFound);
@@ -189,7 +189,7 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSi
 }
 
 status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound,
-		bool* fixedSize) const
+                           bool* fixedSize) const
 {
 	if (name == nullptr)
 		return B_BAD_VALUE;
@@ -257,34 +257,32 @@ static status_t CheckContent(type_code type, const void* data, size_t size, int3
 	const char* bytes = static_cast<const char*>(data);
 	*depth = 0;
 	switch (type) {
-		case B_STRING_TYPE:
-			return size > 0 && std::memchr(bytes, 0, size) == bytes + size - 1 ? B_OK
-					: B_BAD_VALUE;
-		case B_REF_TYPE:
-			if (size == MessageFormat::kRefHeaderSize)
-				return B_OK;
-			return size > MessageFormat::kRefHeaderSize
-							&& std::memchr(bytes + 16, 0, size - 16) == bytes + size - 1
-					? B_OK
-					: B_BAD_VALUE;
-		case B_MESSAGE_TYPE: {
-			BMessage nested;
-			if (nested.Unflatten(bytes, size) != B_OK
-					|| static_cast<size_t>(nested.FlattenedSize()) != size)
-				return B_BAD_VALUE;
-			*depth = Messaging::Delivery::Depth(nested) + 1;
-			return *depth <= MessageFormat::kMaxNestingDepth ? B_OK : B_BAD_VALUE;
-		}
-		default:
+	case B_STRING_TYPE:
+		return size > 0 && std::memchr(bytes, 0, size) == bytes + size - 1 ? B_OK : B_BAD_VALUE;
+	case B_REF_TYPE:
+		if (size == MessageFormat::kRefHeaderSize)
 			return B_OK;
+		return size > MessageFormat::kRefHeaderSize &&
+		                       std::memchr(bytes + 16, 0, size - 16) == bytes + size - 1
+		               ? B_OK
+		               : B_BAD_VALUE;
+	case B_MESSAGE_TYPE: {
+		BMessage nested;
+		if (nested.Unflatten(bytes, size) != B_OK ||
+		    static_cast<size_t>(nested.FlattenedSize()) != size)
+			return B_BAD_VALUE;
+		*depth = Messaging::Delivery::Depth(nested) + 1;
+		return *depth <= MessageFormat::kMaxNestingDepth ? B_OK : B_BAD_VALUE;
+	}
+	default:
+		return B_OK;
 	}
 }
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-		bool isFixedSize, int32 /*count*/)
+                           bool isFixedSize, int32 /*count*/)
 {
-	if (!ValidName(name) || numBytes < 0 || (data == nullptr && numBytes > 0)
-			|| type == B_ANY_TYPE)
+	if (!ValidName(name) || numBytes < 0 || (data == nullptr && numBytes > 0) || type == B_ANY_TYPE)
 		return B_BAD_VALUE;
 	size_t size = static_cast<size_t>(numBytes);
 	auto found = fData->index.find(name);
@@ -302,12 +300,13 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 	if (status_t status = CheckContent(type, data, size, &depth); status != B_OK)
 		return status;
 
-	size_t growth = size + (isFixedSize ? 0 : 4)
-			+ (field == nullptr ? MessageFormat::kFieldHeaderSize + std::strlen(name) + 1 : 0);
-	if (fData->flattenedSize + growth + MessageFormat::kHeaderSize
-					> MessageFormat::kMaxFlattenedSize
-			|| (field == nullptr && fData->fields.size() >= MessageFormat::kMaxFieldCount)
-			|| (field != nullptr && field->Count() == INT32_MAX))
+	size_t growth =
+	        size + (isFixedSize ? 0 : 4) +
+	        (field == nullptr ? MessageFormat::kFieldHeaderSize + std::strlen(name) + 1 : 0);
+	if (fData->flattenedSize + growth + MessageFormat::kHeaderSize >
+	            MessageFormat::kMaxFlattenedSize ||
+	    (field == nullptr && fData->fields.size() >= MessageFormat::kMaxFieldCount) ||
+	    (field != nullptr && field->Count() == INT32_MAX))
 		return B_NO_MEMORY;
 
 	if (field == nullptr) {
@@ -327,13 +326,13 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 }
 
 status_t BMessage::FindData(const char* name, type_code type, const void** data,
-		ssize_t* numBytes) const
+                            ssize_t* numBytes) const
 {
 	return FindData(name, type, 0, data, numBytes);
 }
 
 status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
-		ssize_t* numBytes) const
+                            ssize_t* numBytes) const
 {
 	if (data != nullptr)
 		*data = nullptr;
@@ -356,14 +355,13 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
 	return B_OK;
 }
 
-status_t BMessage::ReplaceData(const char* name, type_code type, const void* data,
-		ssize_t numBytes)
+status_t BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes)
 {
 	return ReplaceData(name, type, 0, data, numBytes);
 }
 
 status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
-		ssize_t numBytes)
+                               ssize_t numBytes)
 {
 	if (name == nullptr || numBytes < 0 || (data == nullptr && numBytes > 0))
 		return B_BAD_VALUE;
@@ -384,8 +382,8 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
 	const uint8* oldBytes;
 	size_t oldSize;
 	field.Value(index, &oldBytes, &oldSize);
-	if (fData->flattenedSize - oldSize + size + MessageFormat::kHeaderSize
-			> MessageFormat::kMaxFlattenedSize)
+	if (fData->flattenedSize - oldSize + size + MessageFormat::kHeaderSize >
+	    MessageFormat::kMaxFlattenedSize)
 		return B_NO_MEMORY;
 	field.Replace(index, data, size);
 	fData->flattenedSize = fData->flattenedSize - oldSize + size;
@@ -445,7 +443,7 @@ status_t BMessage::AddFixed(const char* name, type_code type, const void* data, 
 }
 
 status_t BMessage::FindFixed(const char* name, type_code type, int32 index, void* data,
-		size_t size) const
+                             size_t size) const
 {
 	if (data == nullptr)
 		return B_BAD_VALUE;
@@ -465,7 +463,7 @@ status_t BMessage::FindFixed(const char* name, type_code type, int32 index, void
 }
 
 status_t BMessage::ReplaceFixed(const char* name, type_code type, int32 index, const void* data,
-		size_t size)
+                                size_t size)
 {
 	return ReplaceData(name, type, index, data, static_cast<ssize_t>(size));
 }

@@ -58,8 +58,8 @@ std::vector<uint8> FieldPrefix(const Field& field, bool withVariableValues)
 // Reads the 20-byte header; the body size is checked against the limits.
 status_t ReadHeader(const uint8* bytes, uint32* what, uint32* fieldCount, size_t* bodySize)
 {
-	if (ReadUInt32(bytes) != kMagic || bytes[4] != kVersion || bytes[5] != 0
-			|| ReadUInt16(bytes + 6) != 0)
+	if (ReadUInt32(bytes) != kMagic || bytes[4] != kVersion || bytes[5] != 0 ||
+	    ReadUInt16(bytes + 6) != 0)
 		return B_BAD_DATA;
 	*what = ReadUInt32(bytes + 8);
 	*fieldCount = ReadUInt32(bytes + 12);
@@ -75,37 +75,37 @@ status_t ReadHeader(const uint8* bytes, uint32* what, uint32* fieldCount, size_t
 // Checks one value's content by its type; nested messages are read fully,
 // one level deeper, which also gives their depth.
 status_t CheckValue(type_code type, const uint8* value, size_t size, int32 depth,
-		int32* nestedDepth)
+                    int32* nestedDepth)
 {
 	const char* chars = reinterpret_cast<const char*>(value);
 	switch (type) {
-		case B_STRING_TYPE:
-			return size > 0 && std::memchr(chars, 0, size) == chars + size - 1 ? B_OK : B_BAD_DATA;
-		case B_REF_TYPE:
-			if (size == kRefHeaderSize)
-				return B_OK;
-			return size > kRefHeaderSize && std::memchr(chars + 16, 0, size - 16) == chars + size - 1
-					? B_OK
-					: B_BAD_DATA;
-		case B_MESSAGE_TYPE: {
-			if (depth + 1 > kMaxNestingDepth)
-				return B_BAD_DATA;
-			BMessage nested;
-			status_t status = Delivery::UnflattenNested(nested, value, size, depth + 1);
-			if (status != B_OK)
-				return status;
-			*nestedDepth = std::max(*nestedDepth, Delivery::Depth(nested) + 1);
+	case B_STRING_TYPE:
+		return size > 0 && std::memchr(chars, 0, size) == chars + size - 1 ? B_OK : B_BAD_DATA;
+	case B_REF_TYPE:
+		if (size == kRefHeaderSize)
 			return B_OK;
-		}
-		default:
-			return B_OK;
+		return size > kRefHeaderSize && std::memchr(chars + 16, 0, size - 16) == chars + size - 1
+		               ? B_OK
+		               : B_BAD_DATA;
+	case B_MESSAGE_TYPE: {
+		if (depth + 1 > kMaxNestingDepth)
+			return B_BAD_DATA;
+		BMessage nested;
+		status_t status = Delivery::UnflattenNested(nested, value, size, depth + 1);
+		if (status != B_OK)
+			return status;
+		*nestedDepth = std::max(*nestedDepth, Delivery::Depth(nested) + 1);
+		return B_OK;
+	}
+	default:
+		return B_OK;
 	}
 }
 
 // Reads one field starting at bytes (available bytes left); *used receives
 // its length.
-status_t ReadField(const uint8* bytes, size_t available, int32 depth, Field* field,
-		size_t* used, int32* nestedDepth)
+status_t ReadField(const uint8* bytes, size_t available, int32 depth, Field* field, size_t* used,
+                   int32* nestedDepth)
 {
 	if (available < kFieldHeaderSize)
 		return B_BAD_DATA;
@@ -114,11 +114,11 @@ status_t ReadField(const uint8* bytes, size_t available, int32 depth, Field* fie
 	size_t nameSize = ReadUInt16(bytes + 6);
 	uint32 count = ReadUInt32(bytes + 8);
 	size_t dataSize = ReadUInt32(bytes + 12);
-	if (field->type == B_ANY_TYPE || (flags & ~kFieldFixedSize) != 0 || bytes[5] != 0
-			|| nameSize == 0 || nameSize > kMaxNameLength + 1 || count == 0)
+	if (field->type == B_ANY_TYPE || (flags & ~kFieldFixedSize) != 0 || bytes[5] != 0 ||
+	    nameSize == 0 || nameSize > kMaxNameLength + 1 || count == 0)
 		return B_BAD_DATA;
-	if (nameSize > available - kFieldHeaderSize
-			|| dataSize > available - kFieldHeaderSize - nameSize)
+	if (nameSize > available - kFieldHeaderSize ||
+	    dataSize > available - kFieldHeaderSize - nameSize)
 		return B_BAD_DATA;
 	const char* name = reinterpret_cast<const char*>(bytes + kFieldHeaderSize);
 	if (std::memchr(name, 0, nameSize) != name + nameSize - 1)
@@ -133,8 +133,8 @@ status_t ReadField(const uint8* bytes, size_t available, int32 depth, Field* fie
 			return B_BAD_DATA;
 		field->itemSize = dataSize / count;
 		for (uint32 i = 0; i < count; i++) {
-			status_t status = CheckValue(field->type, data + i * field->itemSize,
-					field->itemSize, depth, nestedDepth);
+			status_t status = CheckValue(field->type, data + i * field->itemSize, field->itemSize,
+			                             depth, nestedDepth);
 			if (status != B_OK)
 				return status;
 		}
@@ -272,7 +272,7 @@ status_t BMessage::Unflatten(BDataIO* stream)
 	uint32 fieldCount;
 	size_t bodySize;
 	if (status_t status = ReadHeader(bytes.data(), &command, &fieldCount, &bodySize);
-			status != B_OK)
+	    status != B_OK)
 		return status;
 	// The header's size is only a claim: memory grows with what the stream
 	// actually delivers, so a short stream cannot make us reserve a lot.
@@ -294,8 +294,8 @@ status_t BMessage::UnflattenBytes(const uint8* bytes, size_t size, int32 depth)
 	uint32 command;
 	uint32 fieldCount;
 	size_t bodySize;
-	status_t status = size < kHeaderSize ? B_BAD_DATA
-										: ReadHeader(bytes, &command, &fieldCount, &bodySize);
+	status_t status =
+	        size < kHeaderSize ? B_BAD_DATA : ReadHeader(bytes, &command, &fieldCount, &bodySize);
 	if (status == B_OK && bodySize > size - kHeaderSize)
 		status = B_BAD_DATA;
 	MessageData& data = *fData;

@@ -79,10 +79,10 @@ status_t BMessage::SendReply(uint32 command, BMessage* replyToReply)
 }
 
 status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout,
-		bigtime_t replyTimeout)
+                             bigtime_t replyTimeout)
 {
 	if (reply == nullptr || replyToReply == nullptr)
 		return B_BAD_VALUE;
 	return Delivery::Reply(*this, *reply, Messaging::Address(), replyToReply, sendTimeout,
-			replyTimeout);
+	                       replyTimeout);
 }

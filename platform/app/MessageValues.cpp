@@ -157,10 +157,11 @@ status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) co
 	if (status != B_OK)
 		return status;
 	const uint8* bytes = static_cast<const uint8*>(data);
-	if (static_cast<size_t>(size) != MessageFormat::kPointerSize
-			|| MessageFormat::ReadUInt64(bytes) != Messaging::ProcessKey())
+	if (static_cast<size_t>(size) != MessageFormat::kPointerSize ||
+	    MessageFormat::ReadUInt64(bytes) != Messaging::ProcessKey())
 		return B_BAD_DATA;
-	*pointer = reinterpret_cast<void*>(static_cast<uintptr_t>(MessageFormat::ReadUInt64(bytes + 8)));
+	*pointer =
+	        reinterpret_cast<void*>(static_cast<uintptr_t>(MessageFormat::ReadUInt64(bytes + 8)));
 	return B_OK;
 }
 
@@ -202,11 +203,11 @@ status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* mess
 	if (status != B_OK)
 		return status;
 	const uint8* bytes = static_cast<const uint8*>(data);
-	if (static_cast<size_t>(size) != MessageFormat::kMessengerSize
-			|| MessageFormat::ReadUInt64(bytes) != Messaging::ProcessKey())
+	if (static_cast<size_t>(size) != MessageFormat::kMessengerSize ||
+	    MessageFormat::ReadUInt64(bytes) != Messaging::ProcessKey())
 		return B_BAD_DATA;
 	Messaging::Address address{static_cast<int32>(MessageFormat::ReadUInt32(bytes + 8)),
-			static_cast<int32>(MessageFormat::ReadUInt32(bytes + 12))};
+	                           static_cast<int32>(MessageFormat::ReadUInt32(bytes + 12))};
 	*messenger = Delivery::MessengerFor(address);
 	return B_OK;
 }

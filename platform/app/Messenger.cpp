@@ -19,8 +19,8 @@ BMessenger::BMessenger() : fLooperToken(Messaging::kNullToken), fHandlerToken(Me
 BMessenger::BMessenger(const char* signature, int32 /*team*/, status_t* result) : BMessenger()
 {
 	status_t status = B_BAD_VALUE;
-	if (signature != nullptr && be_app != nullptr
-			&& strcasecmp(signature, BApplication::Private(be_app).Signature()) == 0) {
+	if (signature != nullptr && be_app != nullptr &&
+	    strcasecmp(signature, BApplication::Private(be_app).Signature()) == 0) {
 		*this = BMessenger(be_app);
 		status = B_OK;
 	}
@@ -29,15 +29,15 @@ BMessenger::BMessenger(const char* signature, int32 /*team*/, status_t* result) 
 }
 
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
-	: BMessenger()
+    : BMessenger()
 {
 	status_t status = B_OK;
 	TokenRegistry& registry = TokenRegistry::Default();
 	if (handler != nullptr) {
 		int32 handlerToken = Delivery::TokenOf(handler);
 		int32 looperToken = registry.LooperOf(handlerToken);
-		if (looperToken == Messaging::kNullToken
-				|| (looper != nullptr && Delivery::TokenOf(looper) != looperToken)) {
+		if (looperToken == Messaging::kNullToken ||
+		    (looper != nullptr && Delivery::TokenOf(looper) != looperToken)) {
 			status = B_MISMATCHED_VALUES;
 		} else {
 			fLooperToken = looperToken;
@@ -125,12 +125,12 @@ status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
-		bigtime_t replyTimeout) const
+                                 bigtime_t replyTimeout) const
 {
 	if (message == nullptr || reply == nullptr)
 		return B_BAD_VALUE;
 	return Delivery::SendAndWait(Delivery::AddressOf(*this), std::make_unique<BMessage>(*message),
-			reply, deliveryTimeout, replyTimeout);
+	                             reply, deliveryTimeout, replyTimeout);
 }
 
 bool BMessenger::operator==(const BMessenger& other) const

@@ -117,9 +117,8 @@ status_t Port::WaitForIdle(bigtime_t timeout)
 	std::unique_lock<std::mutex> lock(fLock);
 	if (fOwner == find_thread(nullptr))
 		return B_WOULD_BLOCK;
-	bool idle = WaitFor(fIdle, lock, timeout, [this] {
-		return fClosed || (fQueue.empty() && !fBusy);
-	});
+	bool idle =
+	        WaitFor(fIdle, lock, timeout, [this] { return fClosed || (fQueue.empty() && !fBusy); });
 	if (fClosed)
 		return B_BAD_PORT_ID;
 	return idle ? B_OK : B_TIMED_OUT;

@@ -39,15 +39,15 @@ status_t ReplyChannel::Wait(bigtime_t timeout, std::unique_ptr<BMessage>* reply)
 		return B_TIMED_OUT;
 	}
 	switch (fState) {
-		case State::kReplied:
-			*reply = std::move(fReply);
-			return B_OK;
-		case State::kNoReply:
-			*reply = std::make_unique<BMessage>(B_NO_REPLY);
-			Delivery::State(**reply).isReply = true;
-			return B_OK;
-		default:
-			return B_BAD_PORT_ID;
+	case State::kReplied:
+		*reply = std::move(fReply);
+		return B_OK;
+	case State::kNoReply:
+		*reply = std::make_unique<BMessage>(B_NO_REPLY);
+		Delivery::State(**reply).isReply = true;
+		return B_OK;
+	default:
+		return B_BAD_PORT_ID;
 	}
 }
 

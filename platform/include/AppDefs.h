@@ -4,7 +4,8 @@
 
 #include "SupportDefs.h"
 
-enum : uint32 {
+enum : uint32
+{
 	// Application life cycle.
 	B_QUIT_REQUESTED = '_QRQ',
 	B_ABOUT_REQUESTED = '_ABR',

@@ -39,7 +39,7 @@ class BLooper : public BHandler
 {
 public:
 	explicit BLooper(const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY,
-			int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+	                 int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
 	~BLooper() override;
 
 	// Post to this looper itself (no handler given), to handler (which must

@@ -60,13 +60,13 @@ public:
 	// the fields of one type (B_ANY_TYPE: all) in order. nameFound points
 	// into the message.
 	status_t GetInfo(type_code typeRequested, int32 index, const char** nameFound,
-			type_code* typeFound, int32* countFound = nullptr) const;
-	status_t GetInfo(type_code typeRequested, int32 index, char** nameFound,
-			type_code* typeFound, int32* countFound = nullptr) const;
+	                 type_code* typeFound, int32* countFound = nullptr) const;
+	status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
+	                 int32* countFound = nullptr) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
 	status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound,
-			bool* fixedSize) const;
+	                 bool* fixedSize) const;
 	int32 CountNames(type_code type) const;
 	bool IsEmpty() const;
 	bool IsSystem() const;
@@ -95,11 +95,12 @@ public:
 	// the reply. Borrows reply.
 	status_t SendReply(uint32 command, BHandler* replyTo = nullptr);
 	status_t SendReply(BMessage* reply, BHandler* replyTo = nullptr,
-			bigtime_t timeout = B_INFINITE_TIMEOUT);
+	                   bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	status_t SendReply(uint32 command, BMessage* replyToReply);
 	status_t SendReply(BMessage* reply, BMessage* replyToReply,
-			bigtime_t sendTimeout = B_INFINITE_TIMEOUT, bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
+	                   bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
+	                   bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
 
 	// The flattened form. Flatten into a buffer needs FlattenedSize() bytes
 	// (B_NO_MEMORY when size is smaller). Unflatten reads exactly one message
@@ -136,7 +137,7 @@ public:
 	// (strings, messages, refs) are checked and B_BAD_VALUE refuses bad ones.
 	// count is accepted for compatibility; one value is added.
 	status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-			bool isFixedSize = true, int32 count = 1);
+	                 bool isFixedSize = true, int32 count = 1);
 
 	// Removing values.
 	status_t RemoveData(const char* name, int32 index = 0);
@@ -183,10 +184,9 @@ public:
 	status_t FindMessage(const char* name, BMessage* message) const;
 	status_t FindMessage(const char* name, int32 index, BMessage* message) const;
 	// B_ANY_TYPE matches a field of any type.
-	status_t FindData(const char* name, type_code type, const void** data,
-			ssize_t* numBytes) const;
+	status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
 	status_t FindData(const char* name, type_code type, int32 index, const void** data,
-			ssize_t* numBytes) const;
+	                  ssize_t* numBytes) const;
 
 	// Replacing values: the field and index must exist with that type.
 	status_t ReplaceRect(const char* name, BRect rect);
@@ -229,7 +229,7 @@ public:
 	status_t ReplaceMessage(const char* name, int32 index, const BMessage* message);
 	status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
 	status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
-			ssize_t numBytes);
+	                     ssize_t numBytes);
 
 	// Presence of a value of that type at that index.
 	bool HasRect(const char* name, int32 index = 0) const;
@@ -257,9 +257,9 @@ private:
 
 	status_t AddFixed(const char* name, type_code type, const void* data, size_t size);
 	status_t FindFixed(const char* name, type_code type, int32 index, void* data,
-			size_t size) const;
+	                   size_t size) const;
 	status_t ReplaceFixed(const char* name, type_code type, int32 index, const void* data,
-			size_t size);
+	                      size_t size);
 	status_t UnflattenBytes(const uint8* bytes, size_t size, int32 depth);
 
 	std::unique_ptr<Messaging::MessageData> fData;

@@ -31,7 +31,7 @@ public:
 	// handler is null. B_MISMATCHED_VALUES when the handler belongs to no
 	// looper or to another one than looper; B_BAD_VALUE when both are null.
 	BMessenger(const BHandler* handler, const BLooper* looper = nullptr,
-			status_t* result = nullptr);
+	           status_t* result = nullptr);
 	BMessenger(const BMessenger& other) = default;
 	BMessenger& operator=(const BMessenger& other) = default;
 	~BMessenger() = default;
@@ -49,14 +49,14 @@ public:
 
 	status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr,
-			bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	status_t SendMessage(BMessage* message, BMessenger replyTo,
-			bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	// Synchronous: waits for the reply, which replaces reply's contents.
 	status_t SendMessage(uint32 command, BMessage* reply) const;
 	status_t SendMessage(BMessage* message, BMessage* reply,
-			bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
-			bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+	                     bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+	                     bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
 	bool operator==(const BMessenger& other) const;
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }

@@ -13,7 +13,8 @@ namespace Clipboard {
 
 // What a clipboard holds: the flattened data message, its commit count and
 // whoever committed it.
-struct Contents {
+struct Contents
+{
 	std::vector<uint8> flattened; // empty before the first commit
 	uint32 count = 0;
 	BMessenger source;
@@ -30,7 +31,7 @@ public:
 	// Replaces the contents, counts the commit and notifies the watchers;
 	// *count receives the new count. Takes the bytes.
 	virtual status_t Write(const char* name, std::vector<uint8> flattened, BMessenger source,
-			uint32* count) = 0;
+	                       uint32* count) = 0;
 	virtual uint32 Count(const char* name) = 0;
 	virtual status_t Watch(const char* name, BMessenger target) = 0;
 	virtual status_t Unwatch(const char* name, BMessenger target) = 0;

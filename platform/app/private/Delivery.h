@@ -24,7 +24,7 @@ public:
 	// Reads a message nested in another, depth levels down; its bytes must
 	// be exactly one flattened message.
 	static status_t UnflattenNested(BMessage& message, const uint8* bytes, size_t size,
-			int32 depth);
+	                                int32 depth);
 	// Moves everything, delivery state included, from one message to another.
 	static void TakeAll(BMessage& into, BMessage& from);
 
@@ -48,11 +48,11 @@ public:
 	// Sends and waits for the answer, which is moved into reply. Refuses with
 	// B_MESSAGE_TO_SELF where waiting could never end: the target looper runs
 	// on, or is locked by, the calling thread. Takes ownership of message.
-	static status_t SendAndWait(Address target, std::unique_ptr<BMessage> message,
-			BMessage* reply, bigtime_t deliveryTimeout, bigtime_t replyTimeout);
+	static status_t SendAndWait(Address target, std::unique_ptr<BMessage> message, BMessage* reply,
+	                            bigtime_t deliveryTimeout, bigtime_t replyTimeout);
 	// Answers original with a copy of reply (see BMessage::SendReply).
 	static status_t Reply(BMessage& original, const BMessage& reply, Address replyTo,
-			BMessage* replyToReply, bigtime_t sendTimeout, bigtime_t replyTimeout);
+	                      BMessage* replyToReply, bigtime_t sendTimeout, bigtime_t replyTimeout);
 };
 
 } // namespace Messaging

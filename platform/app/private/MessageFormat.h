@@ -72,14 +72,14 @@ inline uint16 ReadUInt16(const uint8* bytes)
 
 inline uint32 ReadUInt32(const uint8* bytes)
 {
-	return static_cast<uint32>(bytes[0]) | (static_cast<uint32>(bytes[1]) << 8)
-			| (static_cast<uint32>(bytes[2]) << 16) | (static_cast<uint32>(bytes[3]) << 24);
+	return static_cast<uint32>(bytes[0]) | (static_cast<uint32>(bytes[1]) << 8) |
+	       (static_cast<uint32>(bytes[2]) << 16) | (static_cast<uint32>(bytes[3]) << 24);
 }
 
 inline uint64 ReadUInt64(const uint8* bytes)
 {
-	return static_cast<uint64>(ReadUInt32(bytes))
-			| (static_cast<uint64>(ReadUInt32(bytes + 4)) << 32);
+	return static_cast<uint64>(ReadUInt32(bytes)) |
+	       (static_cast<uint64>(ReadUInt32(bytes + 4)) << 32);
 }
 
 inline void WriteUInt16(uint8* bytes, uint16 value)

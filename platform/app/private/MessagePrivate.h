@@ -17,7 +17,8 @@ class ReplyChannel;
 // One named field: its type and its values. Fixed-size values lie back to
 // back in data; variable-size values too, with offsets giving where each
 // starts. Owned by its message.
-struct Field {
+struct Field
+{
 	std::string name;
 	type_code type = 0;
 	bool fixedSize = true;
@@ -36,25 +37,27 @@ struct Field {
 
 // Where a message is going and where its answer goes. Set by the sending
 // side and read by the receiving looper; never flattened, never copied.
-struct DeliveryState {
-	Address target;            // the handler inside the receiving looper
-	Address replyTo;           // the asynchronous return address
+struct DeliveryState
+{
+	Address target;                        // the handler inside the receiving looper
+	Address replyTo;                       // the asynchronous return address
 	std::shared_ptr<ReplyChannel> channel; // set while a sender waits
-	bool delivered = false;    // queued in a looper
-	bool dispatched = false;   // handed to a handler
+	bool delivered = false;                // queued in a looper
+	bool dispatched = false;               // handed to a handler
 	bool isReply = false;
 	bool replied = false;
-	bool dropped = false;      // delivered by a drop
+	bool dropped = false; // delivered by a drop
 	BPoint dropPoint;
 	BPoint dropOffset;
 	std::unique_ptr<BMessage> previous; // for a reply: the message it answers
 };
 
-struct MessageData {
+struct MessageData
+{
 	std::vector<Field> fields;
 	std::unordered_map<std::string, size_t> index; // name to position in fields
-	size_t flattenedSize = 0; // of the fields, header not included
-	int32 depth = 0;          // levels of messages nested inside, 0 for none
+	size_t flattenedSize = 0;                      // of the fields, header not included
+	int32 depth = 0;                               // levels of messages nested inside, 0 for none
 	DeliveryState delivery;
 };
 

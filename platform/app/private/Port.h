@@ -3,8 +3,8 @@
 // reference never touch a looper that has gone.
 #pragma once
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>

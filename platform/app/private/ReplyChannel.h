@@ -29,7 +29,14 @@ public:
 	status_t Wait(bigtime_t timeout, std::unique_ptr<BMessage>* reply);
 
 private:
-	enum class State { kWaiting, kReplied, kNoReply, kLost, kSenderGone };
+	enum class State
+	{
+		kWaiting,
+		kReplied,
+		kNoReply,
+		kLost,
+		kSenderGone
+	};
 
 	std::mutex fLock;
 	std::condition_variable fChanged;
@@ -41,7 +48,7 @@ private:
 // microseconds, B_INFINITE_TIMEOUT for none) ends; false on timeout.
 template <typename Predicate>
 bool WaitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
-		bigtime_t timeout, Predicate predicate)
+             bigtime_t timeout, Predicate predicate)
 {
 	// Beyond a year is as good as forever, and keeps the clock arithmetic
 	// from overflowing.
@@ -50,7 +57,7 @@ bool WaitFor(std::condition_variable& condition, std::unique_lock<std::mutex>& l
 		return true;
 	}
 	return condition.wait_for(lock, std::chrono::microseconds(timeout < 0 ? 0 : timeout),
-			predicate);
+	                          predicate);
 }
 
 } // namespace Messaging

@@ -23,7 +23,8 @@ constexpr int32 kNullToken = -1;
 constexpr int32 kPreferredToken = -2;
 
 // A target: a looper and one of its handlers (or kPreferredToken).
-struct Address {
+struct Address
+{
 	int32 looper = kNullToken;
 	int32 handler = kNullToken;
 
@@ -32,7 +33,8 @@ struct Address {
 };
 
 // One live looper as the registry knows it.
-struct LooperRecord {
+struct LooperRecord
+{
 	BLooper* looper = nullptr;
 	std::shared_ptr<Port> port;
 	thread_id thread = -1;
@@ -77,7 +79,8 @@ public:
 	LooperRecord LooperAt(int32 index, bool windowsOnly) const;
 
 private:
-	struct HandlerRecord {
+	struct HandlerRecord
+	{
 		BHandler* handler = nullptr;
 		int32 looper = kNullToken;
 	};

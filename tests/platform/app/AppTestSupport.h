@@ -26,8 +26,8 @@ class RecordingLooper : public BLooper
 {
 public:
 	explicit RecordingLooper(const char* name = "recorder", int32 capacity = 200,
-			std::binary_semaphore* deleted = nullptr)
-		: BLooper(name, B_NORMAL_PRIORITY, capacity), fDeleted(deleted)
+	                         std::binary_semaphore* deleted = nullptr)
+	    : BLooper(name, B_NORMAL_PRIORITY, capacity), fDeleted(deleted)
 	{
 	}
 
@@ -46,8 +46,8 @@ public:
 		message->FindInt32("i", &value);
 		fCodes.push_back(message->what);
 		fValues.push_back(value);
-		fLockedWhileHandling = fLockedWhileHandling && IsLocked()
-				&& find_thread(nullptr) == Thread();
+		fLockedWhileHandling =
+		        fLockedWhileHandling && IsLocked() && find_thread(nullptr) == Thread();
 	}
 
 	void AfterDispatch() override { fAfterDispatchCount++; }

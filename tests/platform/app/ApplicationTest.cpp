@@ -90,8 +90,9 @@ TEST(ApplicationTest, DeliversArgumentsAndRefsBeforeReadyToRun)
 
 	EXPECT_EQ(app.Run(), find_thread(nullptr));
 	EXPECT_FALSE(app.IsLaunching());
-	EXPECT_EQ(app.fEvents, (std::vector<std::string>{"argv vistel a.png b b.png (launching)",
-			"refs c.png", "ready", "message " + std::to_string('post'), "about"}));
+	EXPECT_EQ(app.fEvents,
+	          (std::vector<std::string>{"argv vistel a.png b b.png (launching)", "refs c.png",
+	                                    "ready", "message " + std::to_string('post'), "about"}));
 }
 
 TEST(ApplicationTest, ArgvReceivedOnlyWithArgumentsBeyondTheProgram)
@@ -175,7 +176,7 @@ class FakeWindow : public BLooper
 {
 public:
 	FakeWindow(const char* name, bool agree, std::binary_semaphore* deleted)
-		: BLooper(name), fAgree(agree), fDeleted(deleted)
+	    : BLooper(name), fAgree(agree), fDeleted(deleted)
 	{
 		BLooper::Private(this).SetWindow(reinterpret_cast<BWindow*>(this));
 	}

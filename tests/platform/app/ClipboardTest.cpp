@@ -74,8 +74,7 @@ TEST(ClipboardTest, WatchersHearOfEveryCommitUntilTheyStop)
 		clipboard.Unlock();
 	}
 	ASSERT_EQ(WaitForIdle(watcher), B_OK);
-	EXPECT_EQ(watcher->Codes(),
-			(std::vector<uint32>{B_CLIPBOARD_CHANGED, B_CLIPBOARD_CHANGED}));
+	EXPECT_EQ(watcher->Codes(), (std::vector<uint32>{B_CLIPBOARD_CHANGED, B_CLIPBOARD_CHANGED}));
 
 	ASSERT_EQ(clipboard.StopWatching(messenger), B_OK);
 	EXPECT_EQ(clipboard.StopWatching(messenger), B_BAD_VALUE);

@@ -25,7 +25,7 @@ TEST(LooperTest, DeliversInOrderOnItsOwnThreadWithTheLockHeld)
 		BMessage message('ordr');
 		message.AddInt32("i", i);
 		ASSERT_EQ(i % 2 == 0 ? messenger.SendMessage(&message) : looper->PostMessage(&message),
-				B_OK);
+		          B_OK);
 	}
 	ASSERT_EQ(WaitForIdle(looper), B_OK);
 	std::vector<int32> values = looper->Values();

@@ -159,7 +159,7 @@ Bytes Header(uint32 what, uint32 fieldCount, uint32 bodySize)
 }
 
 Bytes FieldBytes(type_code type, uint8 flags, const std::string& name, uint32 count,
-		const Bytes& data, uint32 dataSize)
+                 const Bytes& data, uint32 dataSize)
 {
 	Bytes bytes;
 	Put32(bytes, type);
@@ -181,7 +181,8 @@ Bytes Message(const std::vector<Bytes>& fields, uint32 what = 'hand')
 	Bytes body;
 	for (const Bytes& field : fields)
 		body.insert(body.end(), field.begin(), field.end());
-	Bytes bytes = Header(what, static_cast<uint32>(fields.size()), static_cast<uint32>(body.size()));
+	Bytes bytes =
+	        Header(what, static_cast<uint32>(fields.size()), static_cast<uint32>(body.size()));
 	bytes.insert(bytes.end(), body.begin(), body.end());
 	return bytes;
 }
@@ -239,8 +240,8 @@ TEST(MessageFlattenTest, HandMadeBytesAreReadLikeFlattenedOnes)
 	BMessage message('hand');
 	message.AddString("s", "ab");
 	message.AddInt32("n", 0x07070707);
-	Bytes handMade = Message({FieldBytes(B_STRING_TYPE, 0, "s", 1, Variable({{"ab\0", 3}}), 7),
-			Int32s(1)});
+	Bytes handMade =
+	        Message({FieldBytes(B_STRING_TYPE, 0, "s", 1, Variable({{"ab\0", 3}}), 7), Int32s(1)});
 	EXPECT_EQ(handMade, Flatten(message));
 	BMessage read;
 	EXPECT_EQ(Unflatten(&read, Nested(32)), B_OK);
@@ -266,7 +267,8 @@ TEST(MessageFlattenTest, CorruptInputsFailWithAnEmptyMessage)
 	hugeBody.resize(64, 0);
 	Bytes tooManyFields = Header('hand', 70000, 70000 * 18);
 
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		Bytes bytes;
 	} cases[] = {
@@ -373,7 +375,7 @@ TEST(MessageFlattenTest, ALyingStreamFailsAtItsEnd)
 TEST(MessageFlattenTest, KeptFuzzerFindsAreHandled)
 {
 	std::filesystem::path folder =
-			std::filesystem::path(VISTEL_SOURCE_DIR) / "tests/inputs/crashers/message";
+	        std::filesystem::path(VISTEL_SOURCE_DIR) / "tests/inputs/crashers/message";
 	if (!std::filesystem::exists(folder))
 		GTEST_SKIP() << "no kept inputs";
 	for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -27,39 +27,39 @@ public:
 	bool React(BMessage* message)
 	{
 		switch (message->what) {
-			case 'ping': {
-				int32 value = 0;
-				message->FindInt32("i", &value);
-				BMessage pong('pong');
-				pong.AddInt32("i", value + 1);
-				fFirstReply = message->SendReply(&pong);
-				fSecondReply = message->SendReply(&pong);
-				return true;
-			}
-			case 'mute':
-				return true;
-			case 'huh?':
-				BLooper::MessageReceived(message);
-				return true;
-			case 'hold':
-				fHolding.release();
-				fRelease.acquire();
-				return true;
-			case 'self': {
-				BMessage reply;
-				fSelfStatus = BMessenger(this).SendMessage('ping', &reply);
-				return true;
-			}
-			case 'talk': {
-				// Answers, then waits for the answer to its answer.
-				BMessage question('qstn');
-				BMessage answer;
-				fTalkStatus = message->SendReply(&question, &answer);
-				fTalkAnswer = answer.what;
-				return true;
-			}
-			default:
-				return false;
+		case 'ping': {
+			int32 value = 0;
+			message->FindInt32("i", &value);
+			BMessage pong('pong');
+			pong.AddInt32("i", value + 1);
+			fFirstReply = message->SendReply(&pong);
+			fSecondReply = message->SendReply(&pong);
+			return true;
+		}
+		case 'mute':
+			return true;
+		case 'huh?':
+			BLooper::MessageReceived(message);
+			return true;
+		case 'hold':
+			fHolding.release();
+			fRelease.acquire();
+			return true;
+		case 'self': {
+			BMessage reply;
+			fSelfStatus = BMessenger(this).SendMessage('ping', &reply);
+			return true;
+		}
+		case 'talk': {
+			// Answers, then waits for the answer to its answer.
+			BMessage question('qstn');
+			BMessage answer;
+			fTalkStatus = message->SendReply(&question, &answer);
+			fTalkAnswer = answer.what;
+			return true;
+		}
+		default:
+			return false;
 		}
 	}
 

@@ -230,6 +230,98 @@ status_t CheckXPMSize(vistel_stream* source)
 	return Translators::CheckImageSize(width, height);
 }
 
+uint32 Little32(const uint8* in)
+{
+	return uint32(in[0]) | (uint32(in[1]) << 8) | (uint32(in[2]) << 16) | (uint32(in[3]) << 24);
+}
+
+uint32 Big32(const uint8* in)
+{
+	return (uint32(in[0]) << 24) | (uint32(in[1]) << 16) | (uint32(in[2]) << 8) | uint32(in[3]);
+}
+
+// The ICO, ANI and ICNS loaders buffer as many bytes as the offsets and
+// chunk sizes in the file claim before they look further, so a few bytes can
+// make them ask for gigabytes. Every such claim must lie inside the file.
+status_t CheckICOEntries(Stream& stream, int64 total)
+{
+	uint8 header[6];
+	if (stream.ReadExact(header, sizeof(header)) != B_OK)
+		return B_BAD_DATA;
+	uint32 count = uint32(header[4]) | (uint32(header[5]) << 8);
+	if (count == 0)
+		return B_BAD_DATA;
+	for (uint32 i = 0; i < count; i++) {
+		uint8 entry[16];
+		if (stream.ReadExact(entry, sizeof(entry)) != B_OK)
+			return B_BAD_DATA;
+		uint64 size = Little32(entry + 8), offset = Little32(entry + 12);
+		if (offset + size > uint64(total))
+			return B_BAD_DATA;
+	}
+	return B_OK;
+}
+
+// Walks chunks of (type, length) headers from the current position to end;
+// lengthIncludesHeader for ICNS, RIFF lengths count only the data (padded to
+// even sizes). RIFF "LIST" chunks are walked into.
+status_t CheckChunks(Stream& stream, int64 end, bool riff, int depth)
+{
+	for (int count = 0; count < 4096; count++) {
+		int64 position = stream.Position();
+		if (position < 0)
+			return B_IO_ERROR;
+		if (end - position < 8)
+			return B_OK;
+		uint8 chunk[12];
+		if (stream.ReadExact(chunk, 8) != B_OK)
+			return B_BAD_DATA;
+		uint64 length = riff ? Little32(chunk + 4) : Big32(chunk + 4);
+		uint64 next = riff ? uint64(position) + 8 + length + (length & 1) : uint64(position) + length;
+		if ((!riff && length < 8) || uint64(position) + (riff ? 8 + length : length) > uint64(end))
+			return B_BAD_DATA;
+		if (riff && memcmp(chunk, "LIST", 4) == 0 && depth < 2 && length >= 4) {
+			if (stream.ReadExact(chunk + 8, 4) != B_OK)
+				return B_BAD_DATA;
+			status_t status = CheckChunks(stream, int64(position) + 8 + int64(length), riff,
+					depth + 1);
+			if (status != B_OK)
+				return status;
+		}
+		if (stream.Seek(int64(std::min<uint64>(next, uint64(end))), SEEK_SET) < 0)
+			return B_IO_ERROR;
+	}
+	return B_BAD_DATA;
+}
+
+// Format-specific checks run before a loader sees the data.
+status_t PreCheck(const FormatEntry& entry, vistel_stream* source)
+{
+	Stream stream(source);
+	int64 total = stream.Size();
+	int64 start = stream.Position();
+	if (total < 0 || start < 0)
+		return B_OK;
+	status_t status = B_OK;
+	if (entry.loader == "xpm") {
+		status = CheckXPMSize(source);
+	} else if (entry.loader == "ico") {
+		status = CheckICOEntries(stream, total);
+	} else if (entry.loader == "ani") {
+		uint8 riff[12];
+		status = stream.ReadExact(riff, sizeof(riff)) == B_OK ? CheckChunks(stream, total, true, 0)
+			: B_BAD_DATA;
+	} else if (entry.loader == "icns") {
+		uint8 header[8];
+		status = stream.ReadExact(header, sizeof(header)) == B_OK
+			? CheckChunks(stream, std::min<int64>(total, Big32(header + 4)), false, 0)
+			: B_BAD_DATA;
+	}
+	if (stream.Seek(start, SEEK_SET) < 0)
+		return B_IO_ERROR;
+	return status;
+}
+
 const FormatEntry* EntryForType(uint32 type)
 {
 	for (const FormatEntry& entry : TheCatalogue().entries) {
@@ -277,7 +369,7 @@ int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extensio
 	if (status == B_OK) {
 		if (wantedType != B_TRANSLATOR_ANY_TYPE && wantedType != B_TRANSLATOR_BITMAP)
 			return B_NO_TRANSLATOR;
-		if (entry->loader == "xpm" && (status = CheckXPMSize(source)) != B_OK)
+		if ((status = PreCheck(*entry, source)) != B_OK)
 			return status;
 		return Translators::DecodeWithPixbufLoader(entry->loader.c_str(), source, destination);
 	}

@@ -21,7 +21,11 @@ status_t Port::Push(std::unique_ptr<BMessage> message, bigtime_t timeout)
 	if (fClosed)
 		return B_BAD_PORT_ID;
 	if (static_cast<int32>(fQueue.size()) >= fCapacity) {
-		if (timeout <= 0 || fOwner == find_thread(nullptr))
+		// Room could never come for the looper's own thread, nor for the
+		// thread that holds the lock of a looper not yet run (only it
+		// could run it).
+		thread_id self = find_thread(nullptr);
+		if (timeout <= 0 || fOwner == self || (fOwner < 0 && fLooperLock.LockingThread() == self))
 			return B_WOULD_BLOCK;
 		bool room = WaitFor(fNotFull, lock, timeout, [this] {
 			return fClosed || static_cast<int32>(fQueue.size()) < fCapacity;

@@ -77,7 +77,7 @@ private:
 
 	std::string fSignature;
 	status_t fInitStatus = B_NO_INIT;
-	bool fLaunching = true;
+	std::atomic<bool> fLaunching{true};
 	std::unique_ptr<BMessage> fArguments; // set by Private; else /proc/self/cmdline
 	std::unique_ptr<BMessage> fLaunchRefs;
 	std::mutex fRunLock;

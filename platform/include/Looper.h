@@ -44,8 +44,9 @@ public:
 
 	// Post to this looper itself (no handler given), to handler (which must
 	// belong here, else B_MISMATCHED_VALUES) or, with handler null, to the
-	// preferred handler. Waits for room while the queue is full, except on the
-	// looper's own thread, which gets B_WOULD_BLOCK.
+	// preferred handler. Waits for room while the queue is full, except
+	// where room could never come (on the looper's own thread, or holding
+	// the lock of a looper not yet run): B_WOULD_BLOCK.
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message);
 	status_t PostMessage(uint32 command, BHandler* handler, BHandler* replyTo = nullptr);

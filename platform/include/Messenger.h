@@ -18,8 +18,10 @@ class Delivery;
 // touched. A synchronous send waits at most for its timeouts, and fails with
 // B_BAD_PORT_ID when the target goes before answering; asking the calling
 // thread's own looper for a reply fails with B_MESSAGE_TO_SELF instead of
-// waiting forever. Sending copies the message; the caller keeps it. A plain
-// value: copy it freely, use it from any thread.
+// waiting forever (also when the caller holds the target's lock). A full
+// queue is waited on as BLooper::PostMessage describes. Sending copies the
+// message; the caller keeps it. A plain value: copy it freely, use it from
+// any thread.
 class BMessenger
 {
 public:

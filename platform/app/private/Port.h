@@ -29,9 +29,10 @@ public:
 
 	// Queues message. When the queue is full: timeout 0 gives B_WOULD_BLOCK,
 	// a finite timeout waits and gives B_TIMED_OUT, B_INFINITE_TIMEOUT waits
-	// for room. The looper's own thread never waits for room (it alone could
-	// make it) and gets B_WOULD_BLOCK. Takes ownership of message, and
-	// destroys it on failure.
+	// for room. Where room could never come the sender gets B_WOULD_BLOCK
+	// at once: on the looper's own thread, and on the thread that holds the
+	// lock of a looper that has not been run. Takes ownership of message,
+	// and destroys it on failure.
 	status_t Push(std::unique_ptr<BMessage> message, bigtime_t timeout);
 	// Queues ahead of everything, beyond the capacity: the launch messages
 	// of an application.

@@ -94,7 +94,16 @@ TEST(LooperTest, AFullQueueBlocksOrFailsTheSender)
 		ASSERT_EQ(messenger.SendMessage(&message, static_cast<BHandler*>(nullptr), 0), B_OK);
 	}
 	EXPECT_EQ(messenger.SendMessage(&message, static_cast<BHandler*>(nullptr), 0), B_WOULD_BLOCK);
-	EXPECT_EQ(messenger.SendMessage(&message, static_cast<BHandler*>(nullptr), 1000), B_TIMED_OUT);
+	status_t timed = B_OK;
+	std::thread([&] {
+		timed = messenger.SendMessage(&message, static_cast<BHandler*>(nullptr), 1000);
+	}).join();
+	EXPECT_EQ(timed, B_TIMED_OUT);
+
+	// The thread holding the lock of a looper not yet run could wait for
+	// room forever: it is refused at once.
+	EXPECT_EQ(messenger.SendMessage(&message), B_WOULD_BLOCK);
+	EXPECT_EQ(looper->PostMessage(&message), B_WOULD_BLOCK);
 
 	// A sender without timeout waits until the loop makes room.
 	status_t blocked = B_ERROR;

@@ -28,9 +28,8 @@ void WriteHeader(uint8* bytes, uint32 what, size_t fieldCount, size_t bodySize)
 	WriteUInt32(bytes + 16, static_cast<uint32>(bodySize));
 }
 
-// A field's header, name and, for variable-size values, the values with
-// their sizes; fixed-size values follow as they are stored.
-std::vector<uint8> FieldPrefix(const Field& field, bool withVariableValues)
+// A field's header and name; its values follow.
+std::vector<uint8> FieldPrefix(const Field& field)
 {
 	size_t dataSize = field.FlattenedSize() - kFieldHeaderSize - field.name.size() - 1;
 	std::vector<uint8> bytes(kFieldHeaderSize + field.name.size() + 1);
@@ -41,17 +40,6 @@ std::vector<uint8> FieldPrefix(const Field& field, bool withVariableValues)
 	WriteUInt32(bytes.data() + 8, static_cast<uint32>(field.Count()));
 	WriteUInt32(bytes.data() + 12, static_cast<uint32>(dataSize));
 	std::memcpy(bytes.data() + kFieldHeaderSize, field.name.c_str(), field.name.size() + 1);
-	if (!field.fixedSize && withVariableValues) {
-		for (int32 i = 0; i < field.Count(); i++) {
-			const uint8* value;
-			size_t size;
-			field.Value(i, &value, &size);
-			uint8 sizeBytes[4];
-			WriteUInt32(sizeBytes, static_cast<uint32>(size));
-			bytes.insert(bytes.end(), sizeBytes, sizeBytes + 4);
-			bytes.insert(bytes.end(), value, value + size);
-		}
-	}
 	return bytes;
 }
 
@@ -164,7 +152,27 @@ status_t ReadField(const uint8* bytes, size_t available, int32 depth, Field* fie
 	return offset == dataSize ? B_OK : B_BAD_DATA;
 }
 
-// Collects small writes into larger ones on their way to a stream.
+// Writes into a buffer known to be large enough. Used by one thread.
+class BufferWriter
+{
+public:
+	explicit BufferWriter(uint8* buffer) : fOut(buffer) {}
+
+	status_t Write(const void* bytes, size_t size)
+	{
+		std::memcpy(fOut, bytes, size);
+		fOut += size;
+		return B_OK;
+	}
+
+	status_t Flush() { return B_OK; }
+
+private:
+	uint8* fOut;
+};
+
+// Collects small writes into larger ones on their way to a stream; large
+// values go straight through. Used by one thread; borrows the stream.
 class StreamWriter
 {
 public:
@@ -201,6 +209,37 @@ private:
 	std::vector<uint8> fBuffer;
 };
 
+// The whole flattened form, in order, through either writer; values are
+// written from where the message keeps them, never gathered first.
+template <typename Writer>
+status_t WriteMessage(uint32 what, const MessageData& data, Writer& writer)
+{
+	uint8 header[kHeaderSize];
+	WriteHeader(header, what, data.fields.size(), data.flattenedSize);
+	status_t status = writer.Write(header, kHeaderSize);
+	for (size_t i = 0; status == B_OK && i < data.fields.size(); i++) {
+		const Field& field = data.fields[i];
+		std::vector<uint8> prefix = FieldPrefix(field);
+		status = writer.Write(prefix.data(), prefix.size());
+		if (field.fixedSize) {
+			if (status == B_OK)
+				status = writer.Write(field.data.data(), field.data.size());
+			continue;
+		}
+		for (int32 index = 0; status == B_OK && index < field.Count(); index++) {
+			const uint8* value;
+			size_t size;
+			field.Value(index, &value, &size);
+			uint8 sizeBytes[4];
+			WriteUInt32(sizeBytes, static_cast<uint32>(size));
+			status = writer.Write(sizeBytes, 4);
+			if (status == B_OK)
+				status = writer.Write(value, size);
+		}
+	}
+	return status == B_OK ? writer.Flush() : status;
+}
+
 } // namespace
 
 ssize_t BMessage::FlattenedSize() const
@@ -212,19 +251,8 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
 {
 	if (buffer == nullptr || size < FlattenedSize())
 		return buffer == nullptr ? B_BAD_VALUE : B_NO_MEMORY;
-	uint8* out = reinterpret_cast<uint8*>(buffer);
-	WriteHeader(out, what, fData->fields.size(), fData->flattenedSize);
-	out += kHeaderSize;
-	for (const Field& field : fData->fields) {
-		std::vector<uint8> prefix = FieldPrefix(field, true);
-		std::memcpy(out, prefix.data(), prefix.size());
-		out += prefix.size();
-		if (field.fixedSize) {
-			std::memcpy(out, field.data.data(), field.data.size());
-			out += field.data.size();
-		}
-	}
-	return B_OK;
+	BufferWriter writer(reinterpret_cast<uint8*>(buffer));
+	return WriteMessage(what, *fData, writer);
 }
 
 status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const
@@ -232,18 +260,7 @@ status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const
 	if (stream == nullptr)
 		return B_BAD_VALUE;
 	StreamWriter writer(stream);
-	uint8 header[kHeaderSize];
-	WriteHeader(header, what, fData->fields.size(), fData->flattenedSize);
-	status_t status = writer.Write(header, kHeaderSize);
-	for (size_t i = 0; status == B_OK && i < fData->fields.size(); i++) {
-		const Field& field = fData->fields[i];
-		std::vector<uint8> prefix = FieldPrefix(field, true);
-		status = writer.Write(prefix.data(), prefix.size());
-		if (status == B_OK && field.fixedSize)
-			status = writer.Write(field.data.data(), field.data.size());
-	}
-	if (status == B_OK)
-		status = writer.Flush();
+	status_t status = WriteMessage(what, *fData, writer);
 	if (status == B_OK && size != nullptr)
 		*size = FlattenedSize();
 	return status;

@@ -39,7 +39,7 @@ struct Picture {
 	bool hasColors = false;
 };
 
-// A frame's rectangle clipped to the canvas, half-open.
+// A picture's rectangle clipped to the canvas, half-open.
 struct Box {
 	uint32 left = 0;
 	uint32 top = 0;
@@ -55,7 +55,7 @@ struct Scan {
 	std::vector<Picture> pictures;
 	// For each frame, the index of its last picture.
 	std::vector<size_t> frameEnds;
-	bool complete = false; // the trailer was reached (or the frame cap)
+	bool complete = false; // the trailer (or the picture cap) was reached
 };
 
 // The source giflib reads, counting the bytes it got.
@@ -141,17 +141,17 @@ bool SkipImageData(GifFileType* gif, bool started)
 
 Picture PictureFromDescriptor(const GifFileType* gif, const Picture& pending)
 {
-	Picture frame = pending;
-	frame.left = uint32(gif->Image.Left);
-	frame.top = uint32(gif->Image.Top);
-	frame.width = uint32(gif->Image.Width);
-	frame.height = uint32(gif->Image.Height);
-	frame.interlace = gif->Image.Interlace;
-	frame.hasColors = gif->Image.ColorMap != nullptr || gif->SColorMap != nullptr;
-	return frame;
+	Picture picture = pending;
+	picture.left = uint32(gif->Image.Left);
+	picture.top = uint32(gif->Image.Top);
+	picture.width = uint32(gif->Image.Width);
+	picture.height = uint32(gif->Image.Height);
+	picture.interlace = gif->Image.Interlace;
+	picture.hasColors = gif->Image.ColorMap != nullptr || gif->SColorMap != nullptr;
+	return picture;
 }
 
-// The first pass: every frame's place and control block, no pixels. It
+// The first pass: every picture's place and control block, no pixels. It
 // stops quietly where the file breaks off, keeping what came before.
 status_t ScanFile(Source& source, Scan* scan)
 {
@@ -180,7 +180,7 @@ status_t ScanFile(Source& source, Scan* scan)
 		uint64 before = source.delivered;
 		if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
 			// An image of no pixels may come without colours or data; it is
-			// still a frame. The records after it cannot be found.
+			// still a picture. The records after it cannot be found.
 			if (source.delivered - before >= kDescriptorSize
 					&& uint64(gif->Image.Width) * uint64(gif->Image.Height) == 0) {
 				scan->pictures.push_back(PictureFromDescriptor(gif.get(), pending));
@@ -230,7 +230,7 @@ bool MayBeTransparent(const Scan& scan, size_t end)
 }
 
 // The row of the canvas that the index-th decoded line of an interlaced
-// frame belongs to (passes start at rows 0, 4, 2, 1 with steps 8, 8, 4, 2).
+// picture belongs to (passes start at rows 0, 4, 2, 1 with steps 8, 8, 4, 2).
 uint32 InterlacedRow(uint32 index, uint32 height)
 {
 	uint32 pass1 = (height + 7) / 8;
@@ -248,7 +248,7 @@ uint32 InterlacedRow(uint32 index, uint32 height)
 	return 1 + index * 2;
 }
 
-// Composes frames into the output rows. Lives on the translating thread;
+// Composes pictures into the output rows. Lives on the translating thread;
 // borrows the writer, owns the copy kept for "restore previous" disposal.
 class Composer {
 public:
@@ -259,12 +259,12 @@ public:
 	status_t Compose(GifFileType* gif, const Scan& scan, size_t count);
 
 private:
-	Box Clip(const Picture& frame) const;
+	Box Clip(const Picture& picture) const;
 	void Clear(const Box& box);
 	status_t Save(const Box& box);
 	void Restore();
-	status_t Draw(GifFileType* gif, const Picture& frame);
-	void PutLine(const Picture& frame, const Box& box, uint32 y, const ColorMapObject* map);
+	status_t Draw(GifFileType* gif, const Picture& picture);
+	void PutLine(const Picture& picture, const Box& box, uint32 y, const ColorMapObject* map);
 
 	BitmapWriter& fWriter;
 	bool fAlpha;
@@ -274,15 +274,15 @@ private:
 	uint64 fDecoded = 0;
 };
 
-Box Composer::Clip(const Picture& frame) const
+Box Composer::Clip(const Picture& picture) const
 {
 	uint64 width = fWriter.Width();
 	uint64 height = fWriter.Height();
 	Box box;
-	box.left = uint32(std::min<uint64>(frame.left, width));
-	box.top = uint32(std::min<uint64>(frame.top, height));
-	box.right = uint32(std::min<uint64>(uint64(frame.left) + frame.width, width));
-	box.bottom = uint32(std::min<uint64>(uint64(frame.top) + frame.height, height));
+	box.left = uint32(std::min<uint64>(picture.left, width));
+	box.top = uint32(std::min<uint64>(picture.top, height));
+	box.right = uint32(std::min<uint64>(uint64(picture.left) + picture.width, width));
+	box.bottom = uint32(std::min<uint64>(uint64(picture.top) + picture.height, height));
 	return box;
 }
 
@@ -302,6 +302,8 @@ void Composer::Clear(const Box& box)
 status_t Composer::Save(const Box& box)
 {
 	fSavedBox = box;
+	if (box.IsEmpty())
+		return B_OK;
 	size_t rowSize = size_t(box.right - box.left) * 4;
 	try {
 		fSaved.resize(rowSize * (box.bottom - box.top));
@@ -318,6 +320,8 @@ status_t Composer::Save(const Box& box)
 void Composer::Restore()
 {
 	const Box& box = fSavedBox;
+	if (box.IsEmpty())
+		return;
 	size_t rowSize = size_t(box.right - box.left) * 4;
 	for (uint32 y = box.top; y < box.bottom; y++) {
 		memcpy(fWriter.Row(y) + size_t(box.left) * 4, fSaved.data() + rowSize * (y - box.top),
@@ -325,14 +329,14 @@ void Composer::Restore()
 	}
 }
 
-void Composer::PutLine(const Picture& frame, const Box& box, uint32 y, const ColorMapObject* map)
+void Composer::PutLine(const Picture& picture, const Box& box, uint32 y, const ColorMapObject* map)
 {
 	uint8* pixel = fWriter.Row(y) + size_t(box.left) * 4;
-	const GifPixelType* index = fLine.data() + (box.left - frame.left);
+	const GifPixelType* index = fLine.data() + (box.left - picture.left);
 	for (uint32 x = box.left; x < box.right; x++, pixel += 4, index++) {
 		// Indices past the colour table, like the transparent one, leave
 		// the canvas as it was.
-		if (int(*index) == frame.transparent || map == nullptr || int(*index) >= map->ColorCount)
+		if (int(*index) == picture.transparent || map == nullptr || int(*index) >= map->ColorCount)
 			continue;
 		const GifColorType& color = map->Colors[*index];
 		pixel[0] = color.Blue;
@@ -342,33 +346,33 @@ void Composer::PutLine(const Picture& frame, const Box& box, uint32 y, const Col
 	}
 }
 
-// Decodes one frame onto the canvas. A frame whose data breaks off keeps the
+// Decodes one picture onto the canvas. A picture whose data breaks off keeps the
 // lines it had and returns B_BAD_DATA; the caller stops there.
-status_t Composer::Draw(GifFileType* gif, const Picture& frame)
+status_t Composer::Draw(GifFileType* gif, const Picture& picture)
 {
-	Box box = Clip(frame);
-	if (frame.width == 0 || frame.height == 0 || box.IsEmpty())
+	Box box = Clip(picture);
+	if (picture.width == 0 || picture.height == 0 || box.IsEmpty())
 		return SkipImageData(gif, false) ? B_OK : B_BAD_DATA;
-	fDecoded += uint64(frame.width) * frame.height;
+	fDecoded += uint64(picture.width) * picture.height;
 	if (fDecoded > kMaxDecodedPixels)
 		return B_NO_MEMORY;
 	const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap
 		: gif->SColorMap;
 	try {
-		fLine.resize(frame.width);
+		fLine.resize(picture.width);
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
-	for (uint32 i = 0; i < frame.height; i++) {
-		uint32 row = frame.interlace ? InterlacedRow(i, frame.height) : i;
-		uint64 y = uint64(frame.top) + row;
+	for (uint32 i = 0; i < picture.height; i++) {
+		uint32 row = picture.interlace ? InterlacedRow(i, picture.height) : i;
+		uint64 y = uint64(picture.top) + row;
 		// Sequential lines below the canvas cannot come back into it.
-		if (!frame.interlace && y >= fWriter.Height())
+		if (!picture.interlace && y >= fWriter.Height())
 			return SkipImageData(gif, true) ? B_OK : B_BAD_DATA;
-		if (DGifGetLine(gif, fLine.data(), int(frame.width)) == GIF_ERROR)
+		if (DGifGetLine(gif, fLine.data(), int(picture.width)) == GIF_ERROR)
 			return B_BAD_DATA;
 		if (y < fWriter.Height())
-			PutLine(frame, box, uint32(y), map);
+			PutLine(picture, box, uint32(y), map);
 	}
 	return B_OK;
 }

@@ -148,11 +148,14 @@ struct Frame {
 	bool blend = false;
 	bool disposeToBackground = false;
 	bool keyFrame = false;
+	// The frame's bitstream inside the file's data.
+	const uint8* bytes = nullptr;
+	size_t size = 0;
 };
 
 // Composes an animation's frames into the output rows. Lives on the
-// translating thread; borrows the demuxer and the writer, owns the buffer a
-// blended frame is decoded into.
+// translating thread; borrows the demuxer (and the file's data it points
+// into) and the writer, owns the buffer a blended frame is decoded into.
 class Animation {
 public:
 	explicit Animation(WebPDemuxer* demux) : fDemux(demux) {}
@@ -188,10 +191,11 @@ status_t Animation::Describe(int32 page)
 {
 	fWidth = WebPDemuxGetI(fDemux, WEBP_FF_CANVAS_WIDTH);
 	fHeight = WebPDemuxGetI(fDemux, WEBP_FF_CANVAS_HEIGHT);
+	WebPIterator iterator;
+	if (!WebPDemuxGetFrame(fDemux, 1, &iterator))
+		return B_BAD_DATA;
+	status_t status = B_OK;
 	for (int32 number = 1; number <= page; number++) {
-		WebPIterator iterator;
-		if (!WebPDemuxGetFrame(fDemux, number, &iterator))
-			return B_BAD_DATA;
 		Frame frame;
 		frame.left = uint32(iterator.x_offset);
 		frame.top = uint32(iterator.y_offset);
@@ -200,10 +204,13 @@ status_t Animation::Describe(int32 page)
 		frame.hasAlpha = iterator.has_alpha != 0;
 		frame.blend = iterator.blend_method == WEBP_MUX_BLEND;
 		frame.disposeToBackground = iterator.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND;
-		WebPDemuxReleaseIterator(&iterator);
+		frame.bytes = iterator.fragment.bytes;
+		frame.size = iterator.fragment.size;
 		if (uint64(frame.left) + frame.width > fWidth || uint64(frame.top) + frame.height > fHeight
-				|| frame.width == 0 || frame.height == 0)
-			return B_BAD_DATA;
+				|| frame.width == 0 || frame.height == 0) {
+			status = B_BAD_DATA;
+			break;
+		}
 		if (fFrames.empty()) {
 			frame.keyFrame = true;
 		} else {
@@ -214,8 +221,13 @@ status_t Animation::Describe(int32 page)
 		if (frame.keyFrame)
 			fFirst = fFrames.size();
 		fFrames.push_back(frame);
+		if (number < page && !WebPDemuxNextFrame(&iterator)) {
+			status = B_BAD_DATA;
+			break;
+		}
 	}
-	return B_OK;
+	WebPDemuxReleaseIterator(&iterator);
+	return status;
 }
 
 // Whether the composed page can hold pixels that are not fully opaque
@@ -294,29 +306,22 @@ void Animation::Blend(BitmapWriter& writer, const Frame& frame, const Frame* dis
 status_t Animation::Draw(BitmapWriter& writer, size_t index)
 {
 	const Frame& frame = fFrames[index];
-	WebPIterator iterator;
-	if (!WebPDemuxGetFrame(fDemux, int(index) + 1, &iterator))
-		return B_BAD_DATA;
-	const uint8* bytes = iterator.fragment.bytes;
-	size_t size = iterator.fragment.size;
-	status_t status;
 	if (frame.keyFrame || !frame.blend) {
-		status = DecodeInto(bytes, size, writer.Row(frame.top) + size_t(frame.left) * 4,
-				writer.RowBytes(), frame.width, frame.height);
-	} else {
-		try {
-			fBuffer.resize(size_t(frame.width) * frame.height * 4);
-			status = DecodeInto(bytes, size, fBuffer.data(), frame.width * 4, frame.width,
-					frame.height);
-		} catch (const std::bad_alloc&) {
-			status = B_NO_MEMORY;
-		}
-		const Frame* previous = &fFrames[index - 1];
-		if (status == B_OK)
-			Blend(writer, frame, previous->disposeToBackground ? previous : nullptr);
+		return DecodeInto(frame.bytes, frame.size, writer.Row(frame.top)
+				+ size_t(frame.left) * 4, writer.RowBytes(), frame.width, frame.height);
 	}
-	WebPDemuxReleaseIterator(&iterator);
-	return status;
+	try {
+		fBuffer.resize(size_t(frame.width) * frame.height * 4);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	status_t status = DecodeInto(frame.bytes, frame.size, fBuffer.data(), frame.width * 4,
+			frame.width, frame.height);
+	if (status != B_OK)
+		return status;
+	const Frame& previous = fFrames[index - 1];
+	Blend(writer, frame, previous.disposeToBackground ? &previous : nullptr);
+	return B_OK;
 }
 
 status_t Animation::Compose(BitmapWriter& writer, bool alpha)

@@ -302,6 +302,9 @@ status_t BitmapReader::Begin()
 	status = DecodeHeader(encoded, &fHeader);
 	if (status != B_OK)
 		return status;
+	// Indexed rows carry no palette in the stream: nothing to encode them by.
+	if (fHeader.colors == kColorCMAP8)
+		return B_NOT_SUPPORTED;
 	fDataStart = fStream.Position();
 	if (fDataStart < 0)
 		return status_t(fDataStart);
@@ -364,8 +367,6 @@ status_t BitmapReader::ReadRowRGBA(uint8* rgba)
 				break;
 			}
 			default:
-				// Grey, and indexed rows shown as their index (there is no
-				// palette in the stream).
 				rgba[0] = rgba[1] = rgba[2] = row[x];
 				rgba[3] = 255;
 				break;

@@ -322,10 +322,11 @@ status_t PreCheck(const FormatEntry& entry, vistel_stream* source)
 	return status;
 }
 
+// The writable format of that type; for B_TRANSLATOR_ANY_TYPE the first one.
 const FormatEntry* EntryForType(uint32 type)
 {
 	for (const FormatEntry& entry : TheCatalogue().entries) {
-		if (entry.type == type && entry.writable)
+		if ((entry.type == type || type == B_TRANSLATOR_ANY_TYPE) && entry.writable)
 			return &entry;
 	}
 	return nullptr;

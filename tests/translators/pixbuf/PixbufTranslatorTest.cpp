@@ -87,4 +87,27 @@ TEST_F(PixbufTranslatorTest, LeavesFormatsWithTranslatorsAlone)
 		EXPECT_EQ(fAddOn.Identify(ReadFile(TestData(path)), &identity), B_NO_TRANSLATOR) << path;
 }
 
+TEST_F(PixbufTranslatorTest, OffersToWriteBitmapsInItsWritableFormats)
+{
+	ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error();
+	Image image;
+	image.width = 16;
+	image.height = 16;
+	image.colors = Translators::kColorRGBA32;
+	image.rowBytes = 64;
+	image.rows.assign(64 * 16, 0x80);
+	std::vector<uint8> stream = MakeBitmapStream(image);
+	vistel_identity identity;
+	// Asked for any output (as a drag asks), it takes the bitmap.
+	ASSERT_EQ(fAddOn.Identify(stream, &identity, B_TRANSLATOR_ANY_TYPE), B_OK);
+	EXPECT_EQ(identity.type, uint32(B_TRANSLATOR_BITMAP));
+	EXPECT_EQ(fAddOn.Identify(stream, &identity, B_PNG_FORMAT), B_NO_TRANSLATOR);
+	std::vector<uint8> ico;
+	ASSERT_EQ(fAddOn.Encode(image, B_ICO_FORMAT, &ico), B_OK);
+	Image back = fAddOn.Decode(ico);
+	ASSERT_EQ(back.status, B_OK);
+	EXPECT_EQ(back.width, 16u);
+	EXPECT_EQ(memcmp(back.Pixel(3, 3), image.Pixel(3, 3), 4), 0);
+}
+
 } // namespace

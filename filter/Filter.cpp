@@ -19,17 +19,9 @@ int32 CpuCount()
 } // namespace
 
 Filter::Filter(BBitmap* srcImage, BMessenger listener, uint32 what)
-	:
-	fListener(listener),
-	fWhat(what),
-	fThreadCount(CpuCount()),
-	fStarted(false),
-	fWaitSem(create_sem(0, "wait_for_threads")),
-	fLaunchSem(create_sem(0, "launch_workers")),
-	fWorkersLeft(0),
-	fIsRunning(false),
-	fSrcImage(srcImage),
-	fDestImage(nullptr)
+    : fListener(listener), fWhat(what), fThreadCount(CpuCount()), fStarted(false),
+      fWaitSem(create_sem(0, "wait_for_threads")), fLaunchSem(create_sem(0, "launch_workers")),
+      fWorkersLeft(0), fIsRunning(false), fSrcImage(srcImage), fDestImage(nullptr)
 {
 }
 
@@ -60,8 +52,7 @@ void Filter::Start()
 	if (fDestImage == nullptr)
 		fDestImage = CreateDestImage(fSrcImage);
 	// Without its semaphores the filter could not wait for its workers.
-	if (fStarted || fSrcImage == nullptr || fDestImage == nullptr || fWaitSem < 0
-		|| fLaunchSem < 0)
+	if (fStarted || fSrcImage == nullptr || fDestImage == nullptr || fWaitSem < 0 || fLaunchSem < 0)
 		return;
 
 	fWorkersLeft = fThreadCount;

@@ -14,7 +14,8 @@ class BBitmap;
 // workers call Run and Done. A started filter must be stopped before it is
 // deleted. Owns its destination image; borrows the source image, which must
 // stay alive and unchanged until the filter has been stopped or has finished.
-class Filter {
+class Filter
+{
 public:
 	Filter(BBitmap* srcImage, BMessenger listener, uint32 what);
 	virtual ~Filter();

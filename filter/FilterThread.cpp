@@ -4,14 +4,10 @@
 
 #include "Filter.h"
 
-FilterThread::FilterThread(Filter* filter, int i)
-	:
-	fThread(-1),
-	fFilter(filter),
-	fIndex(i)
+FilterThread::FilterThread(Filter* filter, int i) : fThread(-1), fFilter(filter), fIndex(i)
 {
 	thread_id thread = spawn_thread(worker_thread, "filter",
-		suggest_thread_priority(B_STATUS_RENDERING, 0, 0, 0), this);
+	                                suggest_thread_priority(B_STATUS_RENDERING, 0, 0, 0), this);
 	fThread = thread;
 	if (thread < 0) {
 		// Counts as a worker that has ended, so the filter's count and its

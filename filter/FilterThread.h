@@ -10,7 +10,8 @@ class Filter;
 // object then lives on (and is deleted by) its own worker thread, or deletes
 // itself at once when the thread cannot be spawned. Borrows the filter, which
 // outlives it because Filter::Stop waits for every worker's Done.
-class FilterThread {
+class FilterThread
+{
 public:
 	FilterThread(Filter* filter, int i);
 	~FilterThread();

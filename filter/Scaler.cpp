@@ -20,23 +20,18 @@ int32 LastIndex(float from, float to)
 
 bool IsScalable(const BBitmap* bitmap)
 {
-	return bitmap != nullptr && bitmap->IsValid() && bitmap->Bits() != nullptr
-		&& (bitmap->ColorSpace() == B_RGB32 || bitmap->ColorSpace() == B_RGBA32);
+	return bitmap != nullptr && bitmap->IsValid() && bitmap->Bits() != nullptr &&
+	       (bitmap->ColorSpace() == B_RGB32 || bitmap->ColorSpace() == B_RGBA32);
 }
 
 } // namespace
 
 Scaler::Scaler(BBitmap* srcImage, BRect rect, BMessenger listener, uint32 what)
-	:
-	Filter(srcImage, listener, what),
-	fRect(rect),
-	fPath(Scaling::Path::kAuto)
+    : Filter(srcImage, listener, what), fRect(rect), fPath(Scaling::Path::kAuto)
 {
 }
 
-Scaler::~Scaler()
-{
-}
+Scaler::~Scaler() {}
 
 BBitmap* Scaler::CreateDestImage(BBitmap* srcImage)
 {
@@ -68,8 +63,8 @@ void Scaler::Run(int i, int n)
 
 bool Scaler::Matches(BRect rect) const
 {
-	return LastIndex(rect.left, rect.right) == LastIndex(fRect.left, fRect.right)
-		&& LastIndex(rect.top, rect.bottom) == LastIndex(fRect.top, fRect.bottom);
+	return LastIndex(rect.left, rect.right) == LastIndex(fRect.left, fRect.right) &&
+	       LastIndex(rect.top, rect.bottom) == LastIndex(fRect.top, fRect.bottom);
 }
 
 void Scaler::ScaleBilinearFP(int32 fromRow, int32 toRow)
@@ -81,14 +76,16 @@ void Scaler::ScaleBilinearFP(int32 fromRow, int32 toRow)
 	BRect sourceBounds = source->Bounds();
 	BRect destBounds = dest->Bounds();
 	Scaling::SourceImage from = {static_cast<const uint8*>(source->Bits()),
-		LastIndex(sourceBounds.left, sourceBounds.right),
-		LastIndex(sourceBounds.top, sourceBounds.bottom), source->BytesPerRow()};
+	                             LastIndex(sourceBounds.left, sourceBounds.right),
+	                             LastIndex(sourceBounds.top, sourceBounds.bottom),
+	                             source->BytesPerRow()};
 	Scaling::DestImage to = {static_cast<uint8*>(dest->Bits()),
-		LastIndex(destBounds.left, destBounds.right), LastIndex(destBounds.top, destBounds.bottom),
-		dest->BytesPerRow()};
+	                         LastIndex(destBounds.left, destBounds.right),
+	                         LastIndex(destBounds.top, destBounds.bottom), dest->BytesPerRow()};
 	Scaling::AlphaRule alpha = dest->ColorSpace() == B_RGBA32 ? Scaling::AlphaRule::kInterpolate
-		: Scaling::AlphaRule::kOpaque;
+	                                                          : Scaling::AlphaRule::kOpaque;
 	Scaling::StopCheck stop = {
-		[](const void* filter) { return static_cast<const Scaler*>(filter)->IsRunning(); }, this};
+	        [](const void* filter) { return static_cast<const Scaler*>(filter)->IsRunning(); },
+	        this};
 	Scaling::ScaleRows(from, to, fromRow, toRow, alpha, fPath, stop);
 }

@@ -11,7 +11,8 @@
 // worker computing one band of destination rows. Lives on its owner's thread
 // like any Filter; ScaleBilinearFP runs on the workers. Owns the destination
 // bitmap (through Filter); borrows the source.
-class Scaler : public Filter {
+class Scaler : public Filter
+{
 public:
 	Scaler(BBitmap* srcImage, BRect rect, BMessenger listener, uint32 what);
 	~Scaler() override;

@@ -40,7 +40,8 @@ void RowPosition(int32 y, int32 sourceLast, int32 destLast, int32& row, int32& b
 	bottomWeight = int32(fy % 256);
 }
 
-struct ColumnEntry {
+struct ColumnEntry
+{
 	int32 column;
 	int32 leftWeight;
 	int32 rightWeight;
@@ -55,7 +56,7 @@ bool KeepGoing(const StopCheck& stop)
 // one-pixel-wide or one-pixel-high source have weight 0 and are replaced by
 // the pixel itself so that nothing outside the image is read.
 bool ScaleGeneric(const SourceImage& source, const DestImage& dest, int32 fromRow, int32 toRow,
-	AlphaRule alpha, StopCheck stop)
+                  AlphaRule alpha, StopCheck stop)
 {
 	const int32 sMaxX = source.lastColumn, sMaxY = source.lastRow;
 	const int32 dMaxX = dest.lastColumn, dMaxY = dest.lastRow;
@@ -111,13 +112,11 @@ bool ScaleGeneric(const SourceImage& source, const DestImage& dest, int32 fromRo
 // One band's working memory for the fast path: the column table in vector
 // layout and two horizontally interpolated source rows, reused while
 // consecutive destination rows fall between the same source rows.
-class FastBand {
+class FastBand
+{
 public:
 	FastBand(const SourceImage& source, const DestImage& dest)
-		:
-		fSource(source),
-		fOffsets(dest.lastColumn),
-		fWeights(size_t(dest.lastColumn) * 4)
+	    : fSource(source), fOffsets(dest.lastColumn), fWeights(size_t(dest.lastColumn) * 4)
 	{
 		const int32 dMaxX = dest.lastColumn;
 		for (int32 x = 0; x < dMaxX; x++) {
@@ -145,9 +144,10 @@ public:
 		}
 		int32 slot = fCachedRow[0] == keepRow ? 1 : 0;
 		intptr_t distance = nextRow > row + 1 && nextRow <= fSource.lastRow
-			? intptr_t(nextRow - row) * fSource.bytesPerRow : 0;
+		                            ? intptr_t(nextRow - row) * fSource.bytesPerRow
+		                            : 0;
 		kernels.horizontal(SourceRow(row), Table(), int32(fOffsets.size()), distance,
-			fRows[slot].data());
+		                   fRows[slot].data());
 		fCachedRow[slot] = row;
 		return fRows[slot].data();
 	}
@@ -166,7 +166,7 @@ private:
 };
 
 void LastColumnBlend(const uint8* top, const uint8* bottom, int32 wT, int32 wB, uint8* out,
-	uint32 alphaMask)
+                     uint32 alphaMask)
 {
 	for (int32 k = 0; k < 4; k++)
 		out[k] = uint8((top[k] * wT + bottom[k] * wB) >> 8);
@@ -179,7 +179,8 @@ constexpr int64 kStreamingBytes = 8 << 20;
 
 // Rows with bottom weight 0 (the last row among them) read source row P only.
 void ScaleSingleSourceRow(const RowKernels& kernels, int32 stream, const FastBand& band,
-	const SourceImage& source, const DestImage& dest, const uint8* P, uint8* D, uint32 alphaMask)
+                          const SourceImage& source, const DestImage& dest, const uint8* P,
+                          uint8* D, uint32 alphaMask)
 {
 	const int32 dMaxX = dest.lastColumn;
 	if (source.lastColumn == dMaxX) {
@@ -195,7 +196,7 @@ void ScaleSingleSourceRow(const RowKernels& kernels, int32 stream, const FastBan
 }
 
 bool ScaleFast(const RowKernels& kernels, const SourceImage& source, const DestImage& dest,
-	int32 fromRow, int32 toRow, AlphaRule alpha, StopCheck stop)
+               int32 fromRow, int32 toRow, AlphaRule alpha, StopCheck stop)
 {
 	const int32 sMaxX = source.lastColumn, sMaxY = source.lastRow;
 	const int32 dMaxX = dest.lastColumn, dMaxY = dest.lastRow;
@@ -225,7 +226,7 @@ bool ScaleFast(const RowKernels& kernels, const SourceImage& source, const DestI
 		const uint16* bottom = band.Horizontal(kernels, r + 1, r, nextRow + 1);
 		kernels.vertical[stream](top, bottom, 256 - wB, wB, dMaxX, D, alphaMask);
 		LastColumnBlend(P + 4 * int64(sMaxX), band.SourceRow(r + 1) + 4 * int64(sMaxX), 256 - wB,
-			wB, D + 4 * int64(dMaxX), alphaMask);
+		                wB, D + 4 * int64(dMaxX), alphaMask);
 	}
 	// Streamed stores are weakly ordered: make them visible before the caller
 	// reports the rows as done.
@@ -241,18 +242,18 @@ bool ScaleFast(const RowKernels& kernels, const SourceImage& source, const DestI
 bool PathAvailable(Path path)
 {
 	switch (path) {
-		case Path::kAuto:
-		case Path::kGeneric:
-			return true;
+	case Path::kAuto:
+	case Path::kGeneric:
+		return true;
 #if defined(__x86_64__) || defined(__i386__)
-		case Path::kSse2:
-			return __builtin_cpu_supports("sse2");
-		case Path::kAvx2:
-			return __builtin_cpu_supports("avx2");
+	case Path::kSse2:
+		return __builtin_cpu_supports("sse2");
+	case Path::kAvx2:
+		return __builtin_cpu_supports("avx2");
 #else
-		case Path::kSse2:
-		case Path::kAvx2:
-			return false;
+	case Path::kSse2:
+	case Path::kAvx2:
+		return false;
 #endif
 	}
 	return false;
@@ -270,10 +271,10 @@ Path ResolvePath(Path path)
 }
 
 bool ScaleRows(const SourceImage& source, const DestImage& dest, int32 fromRow, int32 toRow,
-	AlphaRule alpha, Path path, StopCheck stop)
+               AlphaRule alpha, Path path, StopCheck stop)
 {
-	if (source.bits == nullptr || dest.bits == nullptr || source.lastColumn < 0
-		|| source.lastRow < 0 || dest.lastColumn < 0 || dest.lastRow < 0)
+	if (source.bits == nullptr || dest.bits == nullptr || source.lastColumn < 0 ||
+	    source.lastRow < 0 || dest.lastColumn < 0 || dest.lastRow < 0)
 		return true;
 	fromRow = std::max(fromRow, int32(0));
 	toRow = std::min(toRow, dest.lastRow);
@@ -291,13 +292,13 @@ bool ScaleRows(const SourceImage& source, const DestImage& dest, int32 fromRow, 
 	try {
 		switch (path) {
 #if defined(__x86_64__) || defined(__i386__)
-			case Path::kSse2:
-				return ScaleFast(Sse2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
-			case Path::kAvx2:
-				return ScaleFast(Avx2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
+		case Path::kSse2:
+			return ScaleFast(Sse2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
+		case Path::kAvx2:
+			return ScaleFast(Avx2RowKernels(), source, dest, fromRow, toRow, alpha, stop);
 #endif
-			default:
-				return ScaleGeneric(source, dest, fromRow, toRow, alpha, stop);
+		default:
+			return ScaleGeneric(source, dest, fromRow, toRow, alpha, stop);
 		}
 	} catch (const std::bad_alloc&) {
 		return false;

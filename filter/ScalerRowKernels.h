@@ -15,7 +15,8 @@ constexpr uint16 kHorizontalBias = 0x8000;
 
 // The column table in the fast layout: the byte offset 4c of each column's
 // left source pixel, and its right weight wR repeated for the 4 bytes.
-struct ColumnTableView {
+struct ColumnTableView
+{
 	const int32* offsets;
 	const uint16* weights;
 };
@@ -24,17 +25,17 @@ struct ColumnTableView {
 // prefetchDistance is not 0, the same columns that many bytes further on (a
 // row the next destination row needs) are fetched into the cache meanwhile.
 typedef void (*HorizontalFunc)(const uint8* row, ColumnTableView table, int32 count,
-	intptr_t prefetchDistance, uint16* out);
+                               intptr_t prefetchDistance, uint16* out);
 
 // out pixel x = (hTop * topWeight + hBottom * bottomWeight) >> 16 per byte,
 // then ORed with alphaMask; topWeight + bottomWeight = 256.
 typedef void (*VerticalFunc)(const uint16* top, const uint16* bottom, int32 topWeight,
-	int32 bottomWeight, int32 count, uint8* out, uint32 alphaMask);
+                             int32 bottomWeight, int32 count, uint8* out, uint32 alphaMask);
 
 // out pixel x = h >> 8 per byte, ORed with alphaMask: the rows whose bottom
 // weight is 0, the last one among them.
 typedef void (*HorizontalStoreFunc)(const uint8* row, ColumnTableView table, int32 count,
-	uint8* out, uint32 alphaMask);
+                                    uint8* out, uint32 alphaMask);
 
 // out pixel x = source pixel x ORed with alphaMask: rows of a destination as
 // wide as its source, whose weights are all 0.
@@ -43,7 +44,8 @@ typedef void (*CopyFunc)(const uint8* source, int32 count, uint8* out, uint32 al
 // The primitives of one instruction set. The functions that write
 // destination pixels come twice: [0] stores through the cache, [1] streams
 // past it for destinations too large to stay cached (the caller then fences).
-struct RowKernels {
+struct RowKernels
+{
 	HorizontalFunc horizontal;
 	VerticalFunc vertical[2];
 	HorizontalStoreFunc horizontalStore[2];
@@ -81,7 +83,7 @@ inline uint32 HorizontalValue(const uint8* row, ColumnTableView table, int32 x, 
 }
 
 inline void HorizontalTail(const uint8* row, ColumnTableView table, int32 from, int32 count,
-	uint16* out)
+                           uint16* out)
 {
 	for (int32 x = from; x < count; x++) {
 		for (int32 k = 0; k < 4; k++)
@@ -90,7 +92,7 @@ inline void HorizontalTail(const uint8* row, ColumnTableView table, int32 from, 
 }
 
 inline void VerticalTail(const uint16* top, const uint16* bottom, int32 topWeight,
-	int32 bottomWeight, int32 from, int32 count, uint8* out, uint32 alphaMask)
+                         int32 bottomWeight, int32 from, int32 count, uint8* out, uint32 alphaMask)
 {
 	for (int32 x = from; x < count; x++) {
 		for (int32 k = 0; k < 4; k++) {
@@ -103,7 +105,7 @@ inline void VerticalTail(const uint16* top, const uint16* bottom, int32 topWeigh
 }
 
 inline void HorizontalStoreTail(const uint8* row, ColumnTableView table, int32 from, int32 count,
-	uint8* out, uint32 alphaMask)
+                                uint8* out, uint32 alphaMask)
 {
 	for (int32 x = from; x < count; x++) {
 		for (int32 k = 0; k < 4; k++)

@@ -14,7 +14,7 @@ inline __m128i LoadPairs(const uint8* row, int32 firstOffset, int32 secondOffset
 {
 	__m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + firstOffset));
 	return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(pairs),
-		reinterpret_cast<const double*>(row + secondOffset)));
+	                                     reinterpret_cast<const double*>(row + secondOffset)));
 }
 
 // Four columns: each 128-bit lane holds two, as in the SSE2 form; the sum
@@ -23,28 +23,27 @@ inline __m128i LoadPairs(const uint8* row, int32 firstOffset, int32 secondOffset
 inline __m256i HorizontalFour(const uint8* row, ColumnTableView table, int32 x)
 {
 	const int32* offsets = table.offsets + x;
-	__m256i pairs = _mm256_inserti128_si256(
-		_mm256_castsi128_si256(LoadPairs(row, offsets[0], offsets[1])),
-		LoadPairs(row, offsets[2], offsets[3]), 1);
+	__m256i pairs =
+	        _mm256_inserti128_si256(_mm256_castsi128_si256(LoadPairs(row, offsets[0], offsets[1])),
+	                                LoadPairs(row, offsets[2], offsets[3]), 1);
 	pairs = _mm256_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0));
 	const __m256i zero = _mm256_setzero_si256();
 	__m256i left = _mm256_unpacklo_epi8(pairs, zero);
 	__m256i right = _mm256_unpackhi_epi8(pairs, zero);
-	__m256i weights
-		= _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.weights + 4 * x));
+	__m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table.weights + 4 * x));
 	return _mm256_add_epi16(_mm256_slli_epi16(left, 8),
-		_mm256_mullo_epi16(_mm256_sub_epi16(right, left), weights));
+	                        _mm256_mullo_epi16(_mm256_sub_epi16(right, left), weights));
 }
 
 void Horizontal(const uint8* row, ColumnTableView table, int32 count, intptr_t prefetchDistance,
-	uint16* out)
+                uint16* out)
 {
 	const __m256i bias = _mm256_set1_epi16(short(kHorizontalBias));
 	int32 x = 0;
 	for (; x + 4 <= count; x += 4) {
 		if (prefetchDistance != 0) {
 			_mm_prefetch(reinterpret_cast<const char*>(row + prefetchDistance + table.offsets[x]),
-				_MM_HINT_T0);
+			             _MM_HINT_T0);
 		}
 		__m256i value = _mm256_xor_si256(HorizontalFour(row, table, x), bias);
 		_mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), value);
@@ -75,8 +74,7 @@ inline __m256i PackEightSigned(__m256i first, __m256i second)
 	return _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-template <bool kStream>
-inline void Store(uint8* out, __m256i pixels)
+template <bool kStream> inline void Store(uint8* out, __m256i pixels)
 {
 	if (kStream)
 		_mm256_stream_si256(reinterpret_cast<__m256i*>(out), pixels);
@@ -86,10 +84,10 @@ inline void Store(uint8* out, __m256i pixels)
 
 template <bool kStream>
 void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bottomWeight,
-	int32 count, uint8* out, uint32 alphaMask)
+              int32 count, uint8* out, uint32 alphaMask)
 {
-	const __m256i weights
-		= _mm256_set1_epi32(int32(uint32(topWeight) | uint32(bottomWeight) << 16));
+	const __m256i weights =
+	        _mm256_set1_epi32(int32(uint32(topWeight) | uint32(bottomWeight) << 16));
 	// Adds back the 128 that VerticalSixteen leaves out, byte by byte.
 	const __m256i unbias = _mm256_set1_epi8(char(0x80));
 	const __m256i alpha = _mm256_set1_epi32(int32(alphaMask));
@@ -98,10 +96,10 @@ void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bo
 	for (; x + 8 <= count; x += 8) {
 		const __m256i* upper = reinterpret_cast<const __m256i*>(top + 4 * x);
 		const __m256i* lower = reinterpret_cast<const __m256i*>(bottom + 4 * x);
-		__m256i first
-			= VerticalSixteen(_mm256_loadu_si256(upper), _mm256_loadu_si256(lower), weights);
-		__m256i second
-			= VerticalSixteen(_mm256_loadu_si256(upper + 1), _mm256_loadu_si256(lower + 1), weights);
+		__m256i first =
+		        VerticalSixteen(_mm256_loadu_si256(upper), _mm256_loadu_si256(lower), weights);
+		__m256i second = VerticalSixteen(_mm256_loadu_si256(upper + 1),
+		                                 _mm256_loadu_si256(lower + 1), weights);
 		__m256i pixels = _mm256_xor_si256(PackEightSigned(first, second), unbias);
 		Store<kStream>(out + 4 * x, _mm256_or_si256(pixels, alpha));
 	}
@@ -110,7 +108,7 @@ void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bo
 
 template <bool kStream>
 void HorizontalStore(const uint8* row, ColumnTableView table, int32 count, uint8* out,
-	uint32 alphaMask)
+                     uint32 alphaMask)
 {
 	const __m256i alpha = _mm256_set1_epi32(int32(alphaMask));
 	int32 x = kStream ? UnalignedHeadColumns(out, 32, count) : 0;
@@ -123,8 +121,7 @@ void HorizontalStore(const uint8* row, ColumnTableView table, int32 count, uint8
 	HorizontalStoreTail(row, table, x, count, out, alphaMask);
 }
 
-template <bool kStream>
-void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
+template <bool kStream> void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
 {
 	const __m256i alpha = _mm256_set1_epi32(int32(alphaMask));
 	int32 x = kStream ? UnalignedHeadColumns(out, 32, count) : 0;
@@ -141,8 +138,10 @@ void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
 
 const RowKernels& Avx2RowKernels()
 {
-	static const RowKernels kKernels = {Horizontal, {Vertical<false>, Vertical<true>},
-		{HorizontalStore<false>, HorizontalStore<true>}, {Copy<false>, Copy<true>}};
+	static const RowKernels kKernels = {Horizontal,
+	                                    {Vertical<false>, Vertical<true>},
+	                                    {HorizontalStore<false>, HorizontalStore<true>},
+	                                    {Copy<false>, Copy<true>}};
 	return kKernels;
 }
 

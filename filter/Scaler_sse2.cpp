@@ -15,25 +15,25 @@ inline __m128i HorizontalPair(const uint8* row, ColumnTableView table, int32 x)
 {
 	const __m128i zero = _mm_setzero_si128();
 	__m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + table.offsets[x]));
-	pairs = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(pairs),
-		reinterpret_cast<const double*>(row + table.offsets[x + 1])));
+	pairs = _mm_castpd_si128(_mm_loadh_pd(
+	        _mm_castsi128_pd(pairs), reinterpret_cast<const double*>(row + table.offsets[x + 1])));
 	pairs = _mm_shuffle_epi32(pairs, _MM_SHUFFLE(3, 1, 2, 0));
 	__m128i left = _mm_unpacklo_epi8(pairs, zero);
 	__m128i right = _mm_unpackhi_epi8(pairs, zero);
 	__m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.weights + 4 * x));
 	return _mm_add_epi16(_mm_slli_epi16(left, 8),
-		_mm_mullo_epi16(_mm_sub_epi16(right, left), weights));
+	                     _mm_mullo_epi16(_mm_sub_epi16(right, left), weights));
 }
 
 void Horizontal(const uint8* row, ColumnTableView table, int32 count, intptr_t prefetchDistance,
-	uint16* out)
+                uint16* out)
 {
 	const __m128i bias = _mm_set1_epi16(short(kHorizontalBias));
 	int32 x = 0;
 	for (; x + 2 <= count; x += 2) {
 		if (prefetchDistance != 0 && x % 4 == 0) {
 			_mm_prefetch(reinterpret_cast<const char*>(row + prefetchDistance + table.offsets[x]),
-				_MM_HINT_T0);
+			             _MM_HINT_T0);
 		}
 		__m128i value = _mm_xor_si128(HorizontalPair(row, table, x), bias);
 		_mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), value);
@@ -52,8 +52,7 @@ inline __m128i VerticalEight(__m128i top, __m128i bottom, __m128i weights)
 	return _mm_packs_epi32(_mm_srai_epi32(low, 16), _mm_srai_epi32(high, 16));
 }
 
-template <bool kStream>
-inline void Store(uint8* out, __m128i pixels)
+template <bool kStream> inline void Store(uint8* out, __m128i pixels)
 {
 	if (kStream)
 		_mm_stream_si128(reinterpret_cast<__m128i*>(out), pixels);
@@ -63,7 +62,7 @@ inline void Store(uint8* out, __m128i pixels)
 
 template <bool kStream>
 void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bottomWeight,
-	int32 count, uint8* out, uint32 alphaMask)
+              int32 count, uint8* out, uint32 alphaMask)
 {
 	const __m128i weights = _mm_set1_epi32(int32(uint32(topWeight) | uint32(bottomWeight) << 16));
 	// Adds back the 128 that VerticalEight leaves out, byte by byte.
@@ -75,8 +74,8 @@ void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bo
 		const __m128i* upper = reinterpret_cast<const __m128i*>(top + 4 * x);
 		const __m128i* lower = reinterpret_cast<const __m128i*>(bottom + 4 * x);
 		__m128i first = VerticalEight(_mm_loadu_si128(upper), _mm_loadu_si128(lower), weights);
-		__m128i second = VerticalEight(_mm_loadu_si128(upper + 1), _mm_loadu_si128(lower + 1),
-			weights);
+		__m128i second =
+		        VerticalEight(_mm_loadu_si128(upper + 1), _mm_loadu_si128(lower + 1), weights);
 		__m128i pixels = _mm_xor_si128(_mm_packs_epi16(first, second), unbias);
 		Store<kStream>(out + 4 * x, _mm_or_si128(pixels, alpha));
 	}
@@ -85,7 +84,7 @@ void Vertical(const uint16* top, const uint16* bottom, int32 topWeight, int32 bo
 
 template <bool kStream>
 void HorizontalStore(const uint8* row, ColumnTableView table, int32 count, uint8* out,
-	uint32 alphaMask)
+                     uint32 alphaMask)
 {
 	const __m128i alpha = _mm_set1_epi32(int32(alphaMask));
 	int32 x = kStream ? UnalignedHeadColumns(out, 16, count) : 0;
@@ -98,8 +97,7 @@ void HorizontalStore(const uint8* row, ColumnTableView table, int32 count, uint8
 	HorizontalStoreTail(row, table, x, count, out, alphaMask);
 }
 
-template <bool kStream>
-void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
+template <bool kStream> void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
 {
 	const __m128i alpha = _mm_set1_epi32(int32(alphaMask));
 	int32 x = kStream ? UnalignedHeadColumns(out, 16, count) : 0;
@@ -115,8 +113,10 @@ void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
 
 const RowKernels& Sse2RowKernels()
 {
-	static const RowKernels kKernels = {Horizontal, {Vertical<false>, Vertical<true>},
-		{HorizontalStore<false>, HorizontalStore<true>}, {Copy<false>, Copy<true>}};
+	static const RowKernels kKernels = {Horizontal,
+	                                    {Vertical<false>, Vertical<true>},
+	                                    {HorizontalStore<false>, HorizontalStore<true>},
+	                                    {Copy<false>, Copy<true>}};
 	return kKernels;
 }
 

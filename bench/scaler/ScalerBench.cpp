@@ -29,7 +29,8 @@ namespace {
 constexpr uint32 kScaled = 'sDON';
 
 // Receives the scaler's completion message and wakes the benchmark thread.
-class CompletionLooper : public BLooper {
+class CompletionLooper : public BLooper
+{
 public:
 	CompletionLooper() : BLooper("scaler bench"), fDone(create_sem(0, "scaled")) {}
 	~CompletionLooper() override { delete_sem(fDone); }
@@ -48,15 +49,16 @@ private:
 	sem_id fDone;
 };
 
-struct Size {
+struct Size
+{
 	int32 sourceWidth, sourceHeight, destWidth, destHeight;
 };
 
 const Size kSizes[] = {
-	{6000, 4000, 1920, 1280},
-	{1920, 1080, 3840, 2160},
-	{1000, 750, 4000, 3000},
-	{4000, 3000, 4000, 3000},
+        {6000, 4000, 1920, 1280},
+        {1920, 1080, 3840, 2160},
+        {1000, 750, 4000, 3000},
+        {4000, 3000, 4000, 3000},
 };
 
 using Clock = std::chrono::steady_clock;
@@ -69,14 +71,14 @@ double Seconds(Clock::time_point start)
 // Pixman has no threads of its own: split the destination into bands of rows,
 // one per thread, the way the scaler does.
 void PixmanScale(pixman_image_t* source, pixman_image_t* dest, int32 width, int32 height,
-	int32 threads)
+                 int32 threads)
 {
 	auto band = [&](int32 i) {
 		int32 rows = height / threads;
 		int32 from = i * rows;
 		int32 count = i == threads - 1 ? height - from : rows;
 		pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, dest, 0, from, 0, 0, 0, from,
-			width, count);
+		                         width, count);
 	};
 	if (threads == 1) {
 		band(0);
@@ -102,32 +104,36 @@ void BM_Scale(benchmark::State& state)
 
 	CompletionLooper* looper = new CompletionLooper;
 	looper->Run();
-	Scaler scaler(&source, BRect(0, 0, size.destWidth - 1, size.destHeight - 1),
-		BMessenger(looper), kScaled);
+	Scaler scaler(&source, BRect(0, 0, size.destWidth - 1, size.destHeight - 1), BMessenger(looper),
+	              kScaled);
 	scaler.SetThreadCount(threads);
 	scaler.GetBitmap(); // allocated once, as the peers' destinations are
 
 #if VISTEL_HAVE_OPENCV
 	cv::setNumThreads(threads);
 	cv::Mat cvSource(size.sourceHeight, size.sourceWidth, CV_8UC4, source.Bits(),
-		source.BytesPerRow());
+	                 source.BytesPerRow());
 	cv::Mat cvDest(size.destHeight, size.destWidth, CV_8UC4);
 #endif
 
 	std::vector<uint32> pixmanPixels(size_t(size.destWidth) * size.destHeight);
-	pixman_image_t* pixmanSource = pixman_image_create_bits(PIXMAN_x8r8g8b8, size.sourceWidth,
-		size.sourceHeight, pixels, source.BytesPerRow());
-	pixman_image_t* pixmanDest = pixman_image_create_bits(PIXMAN_x8r8g8b8, size.destWidth,
-		size.destHeight, pixmanPixels.data(), size.destWidth * 4);
+	pixman_image_t* pixmanSource = pixman_image_create_bits(
+	        PIXMAN_x8r8g8b8, size.sourceWidth, size.sourceHeight, pixels, source.BytesPerRow());
+	pixman_image_t* pixmanDest =
+	        pixman_image_create_bits(PIXMAN_x8r8g8b8, size.destWidth, size.destHeight,
+	                                 pixmanPixels.data(), size.destWidth * 4);
 	pixman_transform_t transform;
-	pixman_transform_init_scale(&transform,
-		pixman_double_to_fixed(double(size.sourceWidth) / size.destWidth),
-		pixman_double_to_fixed(double(size.sourceHeight) / size.destHeight));
+	pixman_transform_init_scale(
+	        &transform, pixman_double_to_fixed(double(size.sourceWidth) / size.destWidth),
+	        pixman_double_to_fixed(double(size.sourceHeight) / size.destHeight));
 	pixman_image_set_transform(pixmanSource, &transform);
 	pixman_image_set_filter(pixmanSource, PIXMAN_FILTER_BILINEAR, nullptr, 0);
 
+	double startTime = 0;
 	auto runScaler = [&] {
+		Clock::time_point start = Clock::now();
 		scaler.Start();
+		startTime += Seconds(start);
 		looper->Wait();
 		scaler.Stop();
 	};
@@ -148,6 +154,7 @@ void BM_Scale(benchmark::State& state)
 	runScaler();
 
 	double scalerTime = 0, openCvTime = 0, pixmanTime = 0;
+	startTime = 0;
 	for (auto _ : state) {
 		Clock::time_point start = Clock::now();
 		runScaler();
@@ -167,18 +174,20 @@ void BM_Scale(benchmark::State& state)
 		runPixman();
 	pixmanTime = Seconds(pixmanStart);
 
-	const double megapixels = double(size.destWidth) * size.destHeight
-		* double(state.iterations()) / 1e6;
+	const double megapixels =
+	        double(size.destWidth) * size.destHeight * double(state.iterations()) / 1e6;
 	state.counters["scaler_MP/s"] = megapixels / scalerTime;
+	// How much of the scaler's time went into spawning its workers.
+	state.counters["start_ms"] = startTime * 1e3 / double(runs);
 	state.counters["pixman_MP/s"] = megapixels / pixmanTime;
 	state.counters["x_pixman"] = pixmanTime / scalerTime;
 #if VISTEL_HAVE_OPENCV
 	state.counters["opencv_MP/s"] = megapixels / openCvTime;
 	state.counters["x_opencv"] = openCvTime / scalerTime;
 #endif
-	state.SetLabel(std::to_string(size.sourceWidth) + "x" + std::to_string(size.sourceHeight)
-		+ "->" + std::to_string(size.destWidth) + "x" + std::to_string(size.destHeight) + " "
-		+ std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+	state.SetLabel(std::to_string(size.sourceWidth) + "x" + std::to_string(size.sourceHeight) +
+	               "->" + std::to_string(size.destWidth) + "x" + std::to_string(size.destHeight) +
+	               " " + std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
 
 	pixman_image_unref(pixmanSource);
 	pixman_image_unref(pixmanDest);

@@ -21,14 +21,12 @@ using FilterTesting::kPatience;
 
 // Records the shares its workers run. Held workers wait in Run until the test
 // opens the gate once for each of them, or until a stop request.
-class RecordingFilter : public Filter {
+class RecordingFilter : public Filter
+{
 public:
 	RecordingFilter(BBitmap* source, BMessenger listener, bool makesDest = true)
-		:
-		Filter(source, listener, kCompleted),
-		fMakesDest(makesDest),
-		fEntered(create_sem(0, "entered")),
-		fGate(create_sem(0, "gate"))
+	    : Filter(source, listener, kCompleted), fMakesDest(makesDest),
+	      fEntered(create_sem(0, "entered")), fGate(create_sem(0, "gate"))
 	{
 	}
 
@@ -90,7 +88,8 @@ private:
 	std::atomic<int32> fLeft{0};
 };
 
-class FilterTest : public FilterTesting::LooperFixture {
+class FilterTest : public FilterTesting::LooperFixture
+{
 protected:
 	BBitmap fSource{BRect(0, 0, 7, 7), B_RGB32};
 };

@@ -21,13 +21,12 @@ constexpr bigtime_t kPatience = 20000000; // a hung worker fails the test, not t
 
 // Counts completion messages and records whether the filter still claimed to
 // be running when each arrived. Runs its own thread; deleted through Quit.
-class CompletionLooper : public BLooper {
+class CompletionLooper : public BLooper
+{
 public:
 	CompletionLooper()
-		:
-		BLooper("completion"),
-		fCompleted(create_sem(0, "completed")),
-		fMarked(create_sem(0, "marked"))
+	    : BLooper("completion"), fCompleted(create_sem(0, "completed")),
+	      fMarked(create_sem(0, "marked"))
 	{
 	}
 
@@ -42,17 +41,17 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case kCompleted:
-				fMessages++;
-				if (fFilter.load() != nullptr && fFilter.load()->IsRunning())
-					fRunningAtReceipt++;
-				release_sem(fCompleted);
-				break;
-			case kMarker:
-				release_sem(fMarked);
-				break;
-			default:
-				BLooper::MessageReceived(message);
+		case kCompleted:
+			fMessages++;
+			if (fFilter.load() != nullptr && fFilter.load()->IsRunning())
+				fRunningAtReceipt++;
+			release_sem(fCompleted);
+			break;
+		case kMarker:
+			release_sem(fMarked);
+			break;
+		default:
+			BLooper::MessageReceived(message);
 		}
 	}
 
@@ -82,7 +81,8 @@ private:
 };
 
 // Starts a CompletionLooper for the test and quits it afterwards.
-class LooperFixture : public testing::Test {
+class LooperFixture : public testing::Test
+{
 protected:
 	void SetUp() override
 	{

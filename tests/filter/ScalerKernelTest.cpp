@@ -15,26 +15,20 @@ using Scaling::AlphaRule;
 using Scaling::Path;
 
 // A 4-byte-per-pixel buffer with optional padding at the end of each row.
-struct TestImage {
+struct TestImage
+{
 	int32 width = 0;
 	int32 height = 0;
 	int32 bytesPerRow = 0;
 	std::vector<uint8> bytes;
 
 	TestImage(int32 w, int32 h, int32 padding = 0, uint8 fill = 0)
-		:
-		width(w),
-		height(h),
-		bytesPerRow(w * 4 + padding),
-		bytes(size_t(bytesPerRow) * h, fill)
+	    : width(w), height(h), bytesPerRow(w * 4 + padding), bytes(size_t(bytesPerRow) * h, fill)
 	{
 	}
 
 	uint8* Pixel(int32 x, int32 y) { return &bytes[size_t(y) * bytesPerRow + 4 * x]; }
-	const uint8* Pixel(int32 x, int32 y) const
-	{
-		return &bytes[size_t(y) * bytesPerRow + 4 * x];
-	}
+	const uint8* Pixel(int32 x, int32 y) const { return &bytes[size_t(y) * bytesPerRow + 4 * x]; }
 
 	Scaling::SourceImage Source() const
 	{
@@ -103,21 +97,21 @@ std::vector<Path> AvailablePaths()
 const char* PathName(Path path)
 {
 	switch (path) {
-		case Path::kGeneric:
-			return "generic";
-		case Path::kSse2:
-			return "sse2";
-		case Path::kAvx2:
-			return "avx2";
-		default:
-			return "auto";
+	case Path::kGeneric:
+		return "generic";
+	case Path::kSse2:
+		return "sse2";
+	case Path::kAvx2:
+		return "avx2";
+	default:
+		return "auto";
 	}
 }
 
 bool ScaleAll(const TestImage& source, TestImage& dest, AlphaRule alpha, Path path)
 {
 	return Scaling::ScaleRows(source.Source(), dest.Dest(), 0, dest.height - 1, alpha, path,
-		{nullptr, nullptr});
+	                          {nullptr, nullptr});
 }
 
 // A grey image: channels 0 to 2 of each pixel hold the listed value.
@@ -131,7 +125,8 @@ TestImage GreyImage(int32 width, int32 height, const std::vector<int>& values)
 	return image;
 }
 
-struct Vector {
+struct Vector
+{
 	const char* name;
 	int32 sourceWidth, sourceHeight;
 	std::vector<int> source;
@@ -140,20 +135,32 @@ struct Vector {
 };
 
 const Vector kVectors[] = {
-	{"widen 2 to 4", 2, 1, {0, 255}, 4, 1, {0, 84, 169, 255}},
-	{"widen 2 to 3 truncates", 2, 1, {0, 255}, 3, 1, {0, 127, 255}},
-	{"2x2 to 4x4", 2, 2, {0, 255, 255, 0}, 4, 4,
-		{0, 84, 169, 255, 84, 113, 141, 170, 169, 141, 113, 85, 255, 170, 85, 0}},
-	{"reduce 5 to 3 samples", 5, 1, {10, 20, 30, 40, 50}, 3, 1, {10, 30, 50}},
-	{"one column takes the last column blended", 3, 3, {1, 2, 100, 3, 4, 200, 5, 6, 50}, 1, 5,
-		{100, 150, 200, 125, 50}},
-	{"one row takes source row 0", 2, 3, {10, 20, 30, 40, 50, 60}, 3, 1, {10, 15, 20}},
-	{"one pixel wide source", 1, 2, {0, 255}, 3, 3, {0, 0, 0, 127, 127, 127, 255, 255, 255}},
-	{"one pixel high source", 2, 1, {0, 255}, 3, 2, {0, 127, 255, 0, 127, 255}},
-	{"one pixel to many", 1, 1, {77}, 2, 2, {77, 77, 77, 77}},
+        {"widen 2 to 4", 2, 1, {0, 255}, 4, 1, {0, 84, 169, 255}},
+        {"widen 2 to 3 truncates", 2, 1, {0, 255}, 3, 1, {0, 127, 255}},
+        {"2x2 to 4x4",
+         2,
+         2,
+         {0, 255, 255, 0},
+         4,
+         4,
+         {0, 84, 169, 255, 84, 113, 141, 170, 169, 141, 113, 85, 255, 170, 85, 0}},
+        {"reduce 5 to 3 samples", 5, 1, {10, 20, 30, 40, 50}, 3, 1, {10, 30, 50}},
+        {"one column takes the last column blended",
+         3,
+         3,
+         {1, 2, 100, 3, 4, 200, 5, 6, 50},
+         1,
+         5,
+         {100, 150, 200, 125, 50}},
+        {"one row takes source row 0", 2, 3, {10, 20, 30, 40, 50, 60}, 3, 1, {10, 15, 20}},
+        {"one pixel wide source", 1, 2, {0, 255}, 3, 3, {0, 0, 0, 127, 127, 127, 255, 255, 255}},
+        {"one pixel high source", 2, 1, {0, 255}, 3, 2, {0, 127, 255, 0, 127, 255}},
+        {"one pixel to many", 1, 1, {77}, 2, 2, {77, 77, 77, 77}},
 };
 
-class ScalerKernelPathTest : public testing::TestWithParam<Path> {};
+class ScalerKernelPathTest : public testing::TestWithParam<Path>
+{
+};
 
 TEST_P(ScalerKernelPathTest, KnownVectors)
 {
@@ -195,7 +202,8 @@ TEST_P(ScalerKernelPathTest, SameSizeCopiesColourAndKeepsAlpha)
 	}
 }
 
-struct SizeCase {
+struct SizeCase
+{
 	int32 sourceWidth, sourceHeight, destWidth, destHeight;
 };
 
@@ -217,7 +225,7 @@ void CompareWithReference(const SizeCase& size, AlphaRule alpha, Path path, uint
 		const uint8* got = &actual.bytes[size_t(y) * actual.bytesPerRow];
 		for (int32 i = 0; i < actual.bytesPerRow; i++) {
 			ASSERT_EQ(got[i], want[i]) << "row " << y << " byte " << i << " (pixel " << i / 4
-				<< " channel " << i % 4 << ")";
+			                           << " channel " << i % 4 << ")";
 		}
 	}
 }
@@ -225,19 +233,20 @@ void CompareWithReference(const SizeCase& size, AlphaRule alpha, Path path, uint
 TEST_P(ScalerKernelPathTest, MatchesReferenceOnRandomImages)
 {
 	const SizeCase kSizes[] = {
-		{1, 1, 1, 1}, {1, 1, 9, 5}, {1, 17, 33, 40}, {17, 1, 40, 33}, {1, 30, 1, 7},
-		{30, 1, 7, 1}, {2, 2, 2, 2}, {2, 2, 4, 4}, {2, 2, 1, 1}, {5, 3, 1, 9}, {9, 5, 9, 1},
-		{64, 48, 200, 150}, {200, 150, 64, 48}, {123, 77, 31, 200}, {31, 200, 123, 77},
-		{640, 480, 333, 251}, {100, 100, 100, 100}, {100, 100, 100, 37}, {100, 100, 37, 100},
-		{3, 1000, 17, 9}, {1000, 3, 9, 17}, {257, 129, 1023, 515},
+	        {1, 1, 1, 1},         {1, 1, 9, 5},          {1, 17, 33, 40},     {17, 1, 40, 33},
+	        {1, 30, 1, 7},        {30, 1, 7, 1},         {2, 2, 2, 2},        {2, 2, 4, 4},
+	        {2, 2, 1, 1},         {5, 3, 1, 9},          {9, 5, 9, 1},        {64, 48, 200, 150},
+	        {200, 150, 64, 48},   {123, 77, 31, 200},    {31, 200, 123, 77},  {640, 480, 333, 251},
+	        {100, 100, 100, 100}, {100, 100, 100, 37},   {100, 100, 37, 100}, {3, 1000, 17, 9},
+	        {1000, 3, 9, 17},     {257, 129, 1023, 515},
 	};
 	uint32 seed = 1;
 	for (const SizeCase& size : kSizes) {
 		for (AlphaRule alpha : {AlphaRule::kOpaque, AlphaRule::kInterpolate}) {
 			SCOPED_TRACE(testing::Message()
-				<< size.sourceWidth << "x" << size.sourceHeight << " -> " << size.destWidth
-				<< "x" << size.destHeight
-				<< (alpha == AlphaRule::kOpaque ? " opaque" : " alpha"));
+			             << size.sourceWidth << "x" << size.sourceHeight << " -> " << size.destWidth
+			             << "x" << size.destHeight
+			             << (alpha == AlphaRule::kOpaque ? " opaque" : " alpha"));
 			CompareWithReference(size, alpha, GetParam(), seed++);
 			if (HasFatalFailure())
 				return;
@@ -250,10 +259,10 @@ TEST_P(ScalerKernelPathTest, RandomSizesMatchReference)
 	std::mt19937 random(99);
 	for (int32 i = 0; i < 150; i++) {
 		SizeCase size = {int32(random() % 70) + 1, int32(random() % 40) + 1,
-			int32(random() % 90) + 1, int32(random() % 50) + 1};
+		                 int32(random() % 90) + 1, int32(random() % 50) + 1};
 		AlphaRule alpha = i % 2 == 0 ? AlphaRule::kOpaque : AlphaRule::kInterpolate;
-		SCOPED_TRACE(testing::Message() << size.sourceWidth << "x" << size.sourceHeight
-			<< " -> " << size.destWidth << "x" << size.destHeight);
+		SCOPED_TRACE(testing::Message() << size.sourceWidth << "x" << size.sourceHeight << " -> "
+		                                << size.destWidth << "x" << size.destHeight);
 		CompareWithReference(size, alpha, GetParam(), uint32(random()));
 		if (HasFatalFailure())
 			return;
@@ -276,8 +285,8 @@ TEST_P(ScalerKernelPathTest, LargeDestinationsMatchGeneric)
 			ASSERT_TRUE(ScaleAll(source, expected, alpha, Path::kGeneric));
 			ASSERT_TRUE(ScaleAll(source, actual, alpha, GetParam()));
 			ASSERT_TRUE(expected.bytes == actual.bytes)
-				<< size.sourceWidth << "x" << size.sourceHeight << " -> " << size.destWidth << "x"
-				<< size.destHeight;
+			        << size.sourceWidth << "x" << size.sourceHeight << " -> " << size.destWidth
+			        << "x" << size.destHeight;
 		}
 	}
 }
@@ -292,7 +301,7 @@ TEST_P(ScalerKernelPathTest, RowRangeTouchesOnlyItsRows)
 	TestImage part(71, 29, 0, 0xee);
 	ReferenceScale(source, whole, AlphaRule::kInterpolate);
 	ASSERT_TRUE(Scaling::ScaleRows(source.Source(), part.Dest(), 10, 19, AlphaRule::kInterpolate,
-		GetParam(), {nullptr, nullptr}));
+	                               GetParam(), {nullptr, nullptr}));
 	for (int32 y = 0; y < 29; y++) {
 		bool inside = y >= 10 && y <= 19;
 		for (int32 x = 0; x < 71 * 4; x++) {
@@ -306,17 +315,18 @@ TEST_P(ScalerKernelPathTest, StopCheckEndsBeforeTheNextRow)
 {
 	TestImage source = GreyImage(2, 2, {0, 255, 255, 0});
 	TestImage dest(8, 8, 0, 0x11);
-	struct Counter {
+	struct Counter
+	{
 		int32 rowsAllowed;
 	} counter = {3};
-	Scaling::StopCheck stop = {
-		[](const void* context) {
-			Counter* state = const_cast<Counter*>(static_cast<const Counter*>(context));
-			return state->rowsAllowed-- > 0;
-		},
-		&counter};
+	Scaling::StopCheck stop = {[](const void* context) {
+		                           Counter* state = const_cast<Counter*>(
+		                                   static_cast<const Counter*>(context));
+		                           return state->rowsAllowed-- > 0;
+	                           },
+	                           &counter};
 	EXPECT_FALSE(Scaling::ScaleRows(source.Source(), dest.Dest(), 0, 7, AlphaRule::kOpaque,
-		GetParam(), stop));
+	                                GetParam(), stop));
 	EXPECT_EQ(dest.Pixel(0, 2)[3], 255);
 	for (int32 y = 3; y < 8; y++) {
 		for (int32 x = 0; x < 8 * 4; x++)
@@ -325,7 +335,9 @@ TEST_P(ScalerKernelPathTest, StopCheckEndsBeforeTheNextRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ScalerKernelPathTest, testing::ValuesIn(AvailablePaths()),
-	[](const testing::TestParamInfo<Path>& info) { return std::string(PathName(info.param)); });
+                         [](const testing::TestParamInfo<Path>& info) {
+	                         return std::string(PathName(info.param));
+                         });
 
 TEST(ScalerKernelTest, AutoPathIsTheBestAvailable)
 {

@@ -45,11 +45,12 @@ std::vector<std::vector<uint8>> GenericRows(BBitmap* source, BRect rect)
 {
 	BBitmap* dest = Scaler(source, rect, BMessenger(), kCompleted).CreateDestImage(source);
 	Scaling::SourceImage from = {static_cast<const uint8*>(source->Bits()),
-		int32(source->Bounds().right), int32(source->Bounds().bottom), source->BytesPerRow()};
+	                             int32(source->Bounds().right), int32(source->Bounds().bottom),
+	                             source->BytesPerRow()};
 	Scaling::DestImage to = {static_cast<uint8*>(dest->Bits()), int32(dest->Bounds().right),
-		int32(dest->Bounds().bottom), dest->BytesPerRow()};
-	Scaling::AlphaRule alpha = source->ColorSpace() == B_RGBA32
-		? Scaling::AlphaRule::kInterpolate : Scaling::AlphaRule::kOpaque;
+	                         int32(dest->Bounds().bottom), dest->BytesPerRow()};
+	Scaling::AlphaRule alpha = source->ColorSpace() == B_RGBA32 ? Scaling::AlphaRule::kInterpolate
+	                                                            : Scaling::AlphaRule::kOpaque;
 	Scaling::ScaleRows(from, to, 0, to.lastRow, alpha, Path::kGeneric, {nullptr, nullptr});
 	std::vector<std::vector<uint8>> rows;
 	for (int32 y = 0; y <= to.lastRow; y++)
@@ -58,7 +59,8 @@ std::vector<std::vector<uint8>> GenericRows(BBitmap* source, BRect rect)
 	return rows;
 }
 
-class ScalerTest : public FilterTesting::LooperFixture {
+class ScalerTest : public FilterTesting::LooperFixture
+{
 protected:
 	// Runs a scaler to completion and checks how it ended.
 	void RunToCompletion(Scaler& scaler)
@@ -76,7 +78,7 @@ protected:
 TEST_F(ScalerTest, TwoByTwoToFourByFourInBothColourSpaces)
 {
 	const uint8 kExpected[4][4] = {
-		{0, 84, 169, 255}, {84, 113, 141, 170}, {169, 141, 113, 85}, {255, 170, 85, 0}};
+	        {0, 84, 169, 255}, {84, 113, 141, 170}, {169, 141, 113, 85}, {255, 170, 85, 0}};
 	for (color_space space : {B_RGB32, B_RGBA32}) {
 		BBitmap source(Size(2, 2), space);
 		uint8* bits = static_cast<uint8*>(source.Bits());
@@ -102,7 +104,8 @@ TEST_F(ScalerTest, TwoByTwoToFourByFourInBothColourSpaces)
 	}
 }
 
-struct PathCase {
+struct PathCase
+{
 	int32 sourceWidth, sourceHeight, destWidth, destHeight;
 	color_space space;
 };
@@ -110,8 +113,8 @@ struct PathCase {
 TEST_F(ScalerTest, EveryPathAndWorkerCountGivesTheGenericResult)
 {
 	const PathCase kCases[] = {
-		{97, 61, 301, 203, B_RGB32}, {301, 203, 97, 61, B_RGBA32}, {1, 40, 37, 3, B_RGB32},
-		{40, 1, 3, 37, B_RGBA32}, {64, 64, 64, 64, B_RGB32}, {33, 17, 1, 1, B_RGBA32},
+	        {97, 61, 301, 203, B_RGB32}, {301, 203, 97, 61, B_RGBA32}, {1, 40, 37, 3, B_RGB32},
+	        {40, 1, 3, 37, B_RGBA32},    {64, 64, 64, 64, B_RGB32},    {33, 17, 1, 1, B_RGBA32},
 	};
 	uint32 seed = 5;
 	for (const PathCase& size : kCases) {
@@ -122,9 +125,10 @@ TEST_F(ScalerTest, EveryPathAndWorkerCountGivesTheGenericResult)
 			if (!Scaling::PathAvailable(path))
 				continue;
 			for (int32 workers : {1, 2, 3, 7, 64}) {
-				SCOPED_TRACE(testing::Message() << size.sourceWidth << "x" << size.sourceHeight
-					<< " -> " << size.destWidth << "x" << size.destHeight << " path "
-					<< int(path) << " workers " << workers);
+				SCOPED_TRACE(testing::Message()
+				             << size.sourceWidth << "x" << size.sourceHeight << " -> "
+				             << size.destWidth << "x" << size.destHeight << " path " << int(path)
+				             << " workers " << workers);
 				Scaler scaler(source, rect, Messenger(), kCompleted);
 				scaler.SetPath(path);
 				scaler.SetThreadCount(workers);
@@ -139,12 +143,11 @@ TEST_F(ScalerTest, EveryPathAndWorkerCountGivesTheGenericResult)
 
 // Lets through only the worker of one index, so the rows it writes show its
 // band; the others return at once.
-class OneBandScaler : public Scaler {
+class OneBandScaler : public Scaler
+{
 public:
 	OneBandScaler(BBitmap* source, BRect rect, BMessenger listener, int chosen)
-		:
-		Scaler(source, rect, listener, kCompleted),
-		fChosen(chosen)
+	    : Scaler(source, rect, listener, kCompleted), fChosen(chosen)
 	{
 	}
 
@@ -160,17 +163,19 @@ private:
 
 TEST_F(ScalerTest, EachWorkerComputesItsBandOfRows)
 {
-	struct Band {
+	struct Band
+	{
 		int32 rows, workers, worker, firstRow, lastRow;
 	};
 	const Band kBands[] = {
-		{5, 2, 0, 0, 1}, {5, 2, 1, 2, 4}, {10, 3, 0, 0, 2}, {10, 3, 1, 3, 5}, {10, 3, 2, 6, 9},
-		{3, 4, 0, 0, -1}, {3, 4, 2, 0, -1}, {3, 4, 3, 0, 2}, {1, 1, 0, 0, 0},
+	        {5, 2, 0, 0, 1},  {5, 2, 1, 2, 4},  {10, 3, 0, 0, 2},
+	        {10, 3, 1, 3, 5}, {10, 3, 2, 6, 9}, {3, 4, 0, 0, -1},
+	        {3, 4, 2, 0, -1}, {3, 4, 3, 0, 2},  {1, 1, 0, 0, 0},
 	};
 	BBitmap* source = RandomBitmap(7, 9, B_RGB32, 17);
 	for (const Band& band : kBands) {
-		SCOPED_TRACE(testing::Message() << band.rows << " rows, worker " << band.worker << " of "
-			<< band.workers);
+		SCOPED_TRACE(testing::Message()
+		             << band.rows << " rows, worker " << band.worker << " of " << band.workers);
 		BRect rect = Size(6, band.rows);
 		std::vector<std::vector<uint8>> expected = GenericRows(source, rect);
 		OneBandScaler scaler(source, rect, Messenger(), band.worker);
@@ -187,13 +192,12 @@ TEST_F(ScalerTest, EachWorkerComputesItsBandOfRows)
 
 // Waits in Run until the owner has asked to stop, then does its share: the
 // stop request comes before any row.
-class StoppedScaler : public Scaler {
+class StoppedScaler : public Scaler
+{
 public:
 	StoppedScaler(BBitmap* source, BRect rect, BMessenger listener)
-		:
-		Scaler(source, rect, listener, kCompleted),
-		fEntered(create_sem(0, "entered")),
-		fNever(create_sem(0, "never"))
+	    : Scaler(source, rect, listener, kCompleted), fEntered(create_sem(0, "entered")),
+	      fNever(create_sem(0, "never"))
 	{
 	}
 
@@ -214,8 +218,8 @@ public:
 
 	bool WaitUntilEntered(int32 workers)
 	{
-		return acquire_sem_etc(fEntered, workers, B_RELATIVE_TIMEOUT, FilterTesting::kPatience)
-			== B_OK;
+		return acquire_sem_etc(fEntered, workers, B_RELATIVE_TIMEOUT, FilterTesting::kPatience) ==
+		       B_OK;
 	}
 
 private:
@@ -244,13 +248,14 @@ TEST_F(ScalerTest, RefusesNoSourceOtherColourSpacesAndEmptySizes)
 	BBitmap cmap(Size(8, 8), B_CMAP8);
 	BBitmap rgb16(Size(8, 8), B_RGB16);
 	BBitmap rgb32(Size(8, 8), B_RGB32);
-	struct Refusal {
+	struct Refusal
+	{
 		BBitmap* source;
 		BRect rect;
 	};
 	const Refusal kRefusals[] = {
-		{nullptr, Size(4, 4)}, {&cmap, Size(4, 4)}, {&rgb16, Size(4, 4)},
-		{&rgb32, BRect(0, 0, -1, 3)}, {&rgb32, BRect(0, 0, 3, -2)},
+	        {nullptr, Size(4, 4)},        {&cmap, Size(4, 4)},          {&rgb16, Size(4, 4)},
+	        {&rgb32, BRect(0, 0, -1, 3)}, {&rgb32, BRect(0, 0, 3, -2)},
 	};
 	for (const Refusal& refusal : kRefusals) {
 		Scaler scaler(refusal.source, refusal.rect, Messenger(), kCompleted);
@@ -270,21 +275,22 @@ TEST(ScalerSizeTest, DestinationSizeAndMatches)
 	ASSERT_NE(dest, nullptr);
 	EXPECT_EQ(dest->Bounds(), BRect(0, 0, 100, 50)) << "ceil(99.7) columns past the first";
 
-	struct Match {
+	struct Match
+	{
 		BRect rect;
 		bool matches;
 	};
 	Scaler plain(&source, BRect(0, 0, 99.2f, 49), BMessenger(), kCompleted);
 	const Match kMatches[] = {
-		{BRect(0, 0, 99.2f, 49), true}, {BRect(300, 400, 399.2f, 449), true},
-		{BRect(0, 0, 99.9f, 49), true}, {BRect(0, 0, 100.1f, 49), false},
-		{BRect(0, 0, 99, 49), false}, {BRect(0, 0, 99.2f, 48.5f), true},
-		{BRect(0, 0, 99.2f, 47.5f), false},
+	        {BRect(0, 0, 99.2f, 49), true},     {BRect(300, 400, 399.2f, 449), true},
+	        {BRect(0, 0, 99.9f, 49), true},     {BRect(0, 0, 100.1f, 49), false},
+	        {BRect(0, 0, 99, 49), false},       {BRect(0, 0, 99.2f, 48.5f), true},
+	        {BRect(0, 0, 99.2f, 47.5f), false},
 	};
 	for (const Match& match : kMatches) {
 		EXPECT_EQ(plain.Matches(match.rect), match.matches)
-			<< match.rect.left << "," << match.rect.top << "," << match.rect.right << ","
-			<< match.rect.bottom;
+		        << match.rect.left << "," << match.rect.top << "," << match.rect.right << ","
+		        << match.rect.bottom;
 	}
 }
 

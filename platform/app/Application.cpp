@@ -11,6 +11,7 @@
 #include "Clipboard.h"
 #include "Delivery.h"
 #include "Port.h"
+#include "SingleLaunch.h"
 
 using Messaging::Delivery;
 using Messaging::TokenRegistry;
@@ -18,10 +19,7 @@ using Messaging::TokenRegistry;
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
 
-namespace {
-
-// The process's own command line, program name first.
-std::vector<std::string> ReadCommandLine()
+std::vector<std::string> BApplication::Private::CommandLine()
 {
 	std::vector<std::string> arguments;
 	FILE* file = std::fopen("/proc/self/cmdline", "re");
@@ -41,6 +39,8 @@ std::vector<std::string> ReadCommandLine()
 	std::fclose(file);
 	return arguments;
 }
+
+namespace {
 
 std::unique_ptr<BMessage> LaunchMessage(const BMessage& message, int32 token)
 {
@@ -76,6 +76,7 @@ status_t BApplication::Init(const char* signature)
 	be_app_messenger = BMessenger(this);
 	if (be_clipboard == nullptr)
 		be_clipboard = new BClipboard("system");
+	StartSingleLaunch();
 	return B_OK;
 }
 
@@ -83,6 +84,7 @@ BApplication::~BApplication()
 {
 	if (be_app != this)
 		return;
+	StopSingleLaunch();
 	// Messages that can no longer be handled fail now, so a window waiting
 	// for an answer from the application is released before it is quit.
 	fPort->Close().clear();
@@ -134,7 +136,7 @@ void BApplication::QueueLaunchMessages()
 		fPort->PushFront(LaunchMessage(*fLaunchRefs, Delivery::TokenOf(this)));
 	std::vector<std::string> arguments;
 	if (fArguments == nullptr) {
-		arguments = ReadCommandLine();
+		arguments = Private::CommandLine();
 	} else {
 		const char* argument;
 		for (int32 i = 0; fArguments->FindString("argv", i, &argument) == B_OK; i++)

@@ -12,6 +12,10 @@
 
 class BWindow;
 
+namespace Launch {
+class Server;
+}
+
 // The application: its signature, its launch (ArgvReceived, RefsReceived,
 // then ReadyToRun, before any other message), its pulse, and quitting. It
 // keeps no list of its own: every looper of the process is in the app kit's
@@ -74,6 +78,10 @@ private:
 	void QueueLaunchMessages();
 	bool QuitAllWindows();
 	void QuitWindowsWithoutAsking();
+	// Single launch (SingleLaunchApplication.cpp): a second instance hands
+	// its command line to the first and exits with status 0 here.
+	void StartSingleLaunch();
+	void StopSingleLaunch();
 
 	std::string fSignature;
 	status_t fInitStatus = B_NO_INIT;
@@ -83,6 +91,7 @@ private:
 	std::mutex fRunLock;
 	std::condition_variable fRunEnded;
 	bool fLoopRunning = false;
+	std::unique_ptr<Launch::Server> fLaunchServer; // when the first instance
 };
 
 extern BApplication* be_app;

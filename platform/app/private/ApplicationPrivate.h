@@ -27,6 +27,9 @@ public:
 	// "argv" and string "cwd" (the current folder, to resolve relative
 	// paths). The same message arrives when a second launch hands over its
 	// command line.
+	// The process's own command line, program name first.
+	static std::vector<std::string> CommandLine();
+
 	static BMessage ArgvMessage(const std::vector<std::string>& arguments);
 
 private:

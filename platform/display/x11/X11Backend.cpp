@@ -156,7 +156,13 @@ void X11Backend::InternAtoms()
 			{&a.targets, "TARGETS"}, {&a.timestamp, "TIMESTAMP"}, {&a.multiple, "MULTIPLE"},
 			{&a.incr, "INCR"}, {&a.text, "TEXT"}, {&a.string, "STRING"},
 			{&a.atomPair, "ATOM_PAIR"}, {&a.selectionProperty, "_VISTEL_SELECTION"},
-			{&a.quit, "_VISTEL_QUIT"}, {&a.netWmPid, "_NET_WM_PID"}};
+			{&a.quit, "_VISTEL_QUIT"}, {&a.netWmPid, "_NET_WM_PID"},
+			{&a.xdndAware, "XdndAware"}, {&a.xdndEnter, "XdndEnter"},
+			{&a.xdndPosition, "XdndPosition"}, {&a.xdndStatus, "XdndStatus"},
+			{&a.xdndLeave, "XdndLeave"}, {&a.xdndDrop, "XdndDrop"},
+			{&a.xdndFinished, "XdndFinished"}, {&a.xdndSelection, "XdndSelection"},
+			{&a.xdndTypeList, "XdndTypeList"}, {&a.xdndActionCopy, "XdndActionCopy"},
+			{&a.xdndDirectSave, "XdndDirectSave0"}, {&a.textPlain, "text/plain"}};
 	std::vector<xcb_intern_atom_cookie_t> cookies;
 	for (const Name& name : names)
 		cookies.push_back(xcb_intern_atom(fConnection, 0, strlen(name.name), name.name));
@@ -236,7 +242,7 @@ IntRect X11Backend::QueryScreenFrame()
 
 uint32 X11Backend::Capabilities() const
 {
-	return kCanReadBack | kCanClipboard | kCanPopups | kCanFullScreen;
+	return kCanReadBack | kCanClipboard | kCanDrag | kCanPopups | kCanFullScreen;
 }
 
 IntRect X11Backend::ScreenFrame()
@@ -359,7 +365,8 @@ bool X11Backend::HandleEvent(xcb_generic_event_t* event)
 			auto message = reinterpret_cast<xcb_client_message_event_t*>(event);
 			if (message->window == fUtilityWindow && message->type == fAtoms.quit)
 				return false;
-			HandleClientMessage(message);
+			if (!HandleDragMessage(message))
+				HandleClientMessage(message);
 			return true;
 		}
 		case XCB_SELECTION_REQUEST:

@@ -33,7 +33,9 @@ struct X11Atoms
 			netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypeUtility,
 			netWmWindowTypePopupMenu, netActiveWindow, netSupportingWmCheck, motifWmHints,
 			clipboard, targets, timestamp, multiple, incr, text, string, atomPair,
-			selectionProperty, quit, netWmPid;
+			selectionProperty, quit, netWmPid, xdndAware, xdndEnter, xdndPosition, xdndStatus,
+			xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy,
+			xdndDirectSave, textPlain;
 };
 
 // A connection to an X server.
@@ -134,6 +136,21 @@ private:
 	// Clipboard (event thread unless said otherwise).
 	void HandleSelectionRequest(const xcb_selection_request_event_t* event);
 	bool AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+	void WriteReply(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+			std::vector<uint8> data);
+
+	// Drag source (X11Drag.cpp; event thread unless said otherwise).
+	bool AnswerDragRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+	std::string WriteDroppedFile();
+	bool DragMotion(IntPoint screenWhere, xcb_timestamp_t time);
+	bool DragRelease(xcb_timestamp_t time);
+	void CancelDragFromKey();
+	bool HandleDragMessage(const xcb_client_message_event_t* event);
+	xcb_window_t FindDropTarget(IntPoint screenWhere, uint32* version);
+	void SendDragMessage(xcb_window_t target, xcb_atom_t type, uint32 data1, uint32 data2,
+			uint32 data3, uint32 data4); // fLock held
+	void SendPosition(IntPoint screenWhere, xcb_timestamp_t time); // fLock held
+	Event FinishDrag(bool accepted); // fLock held; the kDragEnded to deliver
 	void HandleSelectionNotify(const xcb_selection_notify_event_t* event);
 	void HandleSelectionClear();
 	void HandleOwnerChange(xcb_generic_event_t* event);
@@ -213,6 +230,25 @@ private:
 		size_t offset;
 	};
 	std::vector<OutgoingTransfer> fTransfers; // event thread only
+
+	// The drag we are the source of (fLock).
+	struct OutgoingDrag
+	{
+		bool active = false;
+		DragRequest request;
+		xcb_window_t grabWindow = 0;
+		std::vector<xcb_atom_t> types;
+		xcb_window_t target = 0;
+		uint32 version = 0;
+		bool accepted = false;		  // the target's last status
+		bool waitingForStatus = false; // XDND: one position at a time
+		bool positionPending = false;
+		IntPoint pendingWhere;
+		bool dropPending = false;	  // released while a status was due
+		bool dropped = false;		  // XdndDrop sent, waiting for XdndFinished
+		bigtime_t droppedAt = 0;
+		xcb_timestamp_t dropTime = 0;
+	} fDrag;
 };
 
 } // namespace Display

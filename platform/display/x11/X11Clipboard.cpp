@@ -140,8 +140,11 @@ void X11Backend::HandleSelectionRequest(const xcb_selection_request_event_t* eve
 {
 	// Obsolete clients name no property: the target is then the property.
 	xcb_atom_t property = event->property != XCB_ATOM_NONE ? event->property : event->target;
-	bool answered = event->selection == fAtoms.clipboard && OwnsClipboard()
-			&& AnswerRequest(event->requestor, event->target, property);
+	bool answered = false;
+	if (event->selection == fAtoms.clipboard)
+		answered = OwnsClipboard() && AnswerRequest(event->requestor, event->target, property);
+	else if (event->selection == fAtoms.xdndSelection)
+		answered = AnswerDragRequest(event->requestor, event->target, property);
 	xcb_selection_notify_event_t notify = {};
 	notify.response_type = XCB_SELECTION_NOTIFY;
 	notify.time = event->time;
@@ -186,10 +189,18 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 	std::vector<uint8> data;
 	if (ProduceTarget(target, &type, &data) != B_OK)
 		return false;
+	WriteReply(requestor, property, type, std::move(data));
+	return true;
+}
+
+// Puts data into the requestor's property, in INCR chunks when it is large.
+void X11Backend::WriteReply(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+		std::vector<uint8> data)
+{
 	if (data.size() <= kIncrChunk) {
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
 				data.size(), data.data());
-		return true;
+		return;
 	}
 	// Too large for one property: announce INCR and send chunks as the
 	// requestor deletes the property.
@@ -199,7 +210,6 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, fAtoms.incr, 32,
 			1, &size);
 	fTransfers.push_back({requestor, property, type, std::move(data), 0});
-	return true;
 }
 
 // The requestor deleted the property: it wants the next INCR chunk.
@@ -436,10 +446,5 @@ status_t X11Backend::ReadClipboard(const std::string& mimeType, std::vector<uint
 	return status;
 }
 
-status_t X11Backend::StartDrag(const DragRequest&)
-{
-	// FIXME: XDND (and XDS for files) is not spoken yet; kCanDrag stays unset.
-	return B_NOT_SUPPORTED;
-}
 
 } // namespace Display

@@ -94,6 +94,9 @@ status_t X11Backend::SetPointerGrab(WindowId id, bool grab)
 
 void X11Backend::HandleButton(const xcb_button_press_event_t* event, bool press)
 {
+	// Letting go ends a drag; the source window still hears of the release.
+	if (!press && event->detail < 4)
+		DragRelease(event->time);
 	Event result;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
@@ -134,6 +137,9 @@ void X11Backend::HandleButton(const xcb_button_press_event_t* event, bool press)
 
 void X11Backend::HandleMotion(const xcb_motion_notify_event_t* event)
 {
+	// A drag in progress takes the pointer's moves.
+	if (DragMotion({event->root_x, event->root_y}, event->time))
+		return;
 	Event result;
 	{
 		std::lock_guard<std::mutex> locker(fLock);

@@ -281,6 +281,9 @@ void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 	} else if (!TranslateKey(event->detail, state, &result)) {
 		return;
 	}
+	if (press && result.type == EventType::kKeyDown && result.bytes[0] == B_ESCAPE
+			&& result.byteCount == 1)
+		CancelDragFromKey();
 	result.repeat = press && fKeysDown[event->detail];
 	fKeysDown[event->detail] = press;
 	{

@@ -1,0 +1,369 @@
+// The X11 backend as a drag source: XDND messages to the window under the
+// pointer, the XdndSelection answered from the drag's producer, and XDS for
+// file managers that want a file written into a folder of theirs.
+#include "X11Backend.h"
+
+#include "X11Window.h"
+
+#include <InterfaceDefs.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace Display {
+
+namespace {
+
+// The newest XDND version spoken; older targets get their own.
+constexpr uint32 kXdndVersion = 5;
+// A target that took the drop but never says it has finished is given up on.
+constexpr bigtime_t kDropTimeout = 5000000;
+
+int HexValue(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
+// The local path of a file: URI, or empty when it is not one of ours.
+std::string PathFromUri(const std::string& uri)
+{
+	const std::string scheme = "file://";
+	if (uri.compare(0, scheme.size(), scheme) != 0)
+		return std::string();
+	size_t pathStart = uri.find('/', scheme.size());
+	if (pathStart == std::string::npos)
+		return std::string();
+	std::string host = uri.substr(scheme.size(), pathStart - scheme.size());
+	char hostName[256] = {};
+	gethostname(hostName, sizeof(hostName) - 1);
+	if (!host.empty() && host != "localhost" && host != hostName)
+		return std::string(); // a folder on another machine
+	std::string path;
+	for (size_t i = pathStart; i < uri.size(); i++) {
+		if (uri[i] == '%' && i + 2 < uri.size() && HexValue(uri[i + 1]) >= 0
+				&& HexValue(uri[i + 2]) >= 0) {
+			path += char(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
+			i += 2;
+		} else {
+			path += uri[i];
+		}
+	}
+	if (path.find('\0') != std::string::npos)
+		return std::string();
+	return path;
+}
+
+} // namespace
+
+status_t X11Backend::StartDrag(const DragRequest& request)
+{
+	if (request.mimeTypes.empty() && !request.writeFile)
+		return B_BAD_VALUE;
+	std::vector<xcb_atom_t> types;
+	for (const std::string& type : request.mimeTypes)
+		types.push_back(Atom(type));
+	if (request.writeFile)
+		types.push_back(fAtoms.xdndDirectSave);
+	xcb_grab_pointer_cookie_t cookie;
+	Event ended;
+	bool endOld = false;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = Find(request.source);
+		if (window == nullptr)
+			return B_BAD_VALUE;
+		if (!window->mapped)
+			return B_NOT_ALLOWED;
+		if (fDrag.active) {
+			if (!fDrag.dropped || MonotonicNow() - fDrag.droppedAt < kDropTimeout)
+				return B_BUSY;
+			ended = FinishDrag(false); // its target never finished
+			endOld = true;
+		}
+		fDrag = OutgoingDrag();
+		fDrag.request = request;
+		fDrag.types = types;
+		fDrag.grabWindow = window->xid;
+		// The hidden utility window is the source window of the protocol.
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, fUtilityWindow,
+				fAtoms.xdndTypeList, XCB_ATOM_ATOM, 32, types.size(), types.data());
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, fUtilityWindow,
+				fAtoms.xdndDirectSave, fAtoms.textPlain, 8, request.fileName.size(),
+				request.fileName.data());
+		xcb_set_selection_owner(fConnection, fUtilityWindow, fAtoms.xdndSelection, fLastTime);
+		// Motion and the release come to us wherever the pointer goes.
+		cookie = xcb_grab_pointer(fConnection, 0, window->xid,
+				XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+				XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+		fDrag.active = true;
+	}
+	if (endOld)
+		Deliver(ended);
+	auto reply = xcb_grab_pointer_reply(fConnection, cookie, nullptr);
+	bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+	free(reply);
+	if (!grabbed) {
+		std::lock_guard<std::mutex> locker(fLock);
+		fDrag = OutgoingDrag();
+		return B_BUSY;
+	}
+	return B_OK;
+}
+
+// The client window under the pointer that speaks XDND, and its version.
+xcb_window_t X11Backend::FindDropTarget(IntPoint where, uint32* version)
+{
+	xcb_window_t window = fScreen->root;
+	for (int depth = 0; depth < 16; depth++) {
+		auto reply = xcb_translate_coordinates_reply(fConnection,
+				xcb_translate_coordinates(fConnection, fScreen->root, window, where.x, where.y),
+				nullptr);
+		xcb_window_t child = reply != nullptr ? reply->child : xcb_window_t(XCB_NONE);
+		free(reply);
+		if (child == XCB_NONE)
+			return 0;
+		window = child;
+		auto aware = xcb_get_property_reply(fConnection,
+				xcb_get_property(fConnection, 0, window, fAtoms.xdndAware, XCB_ATOM_ATOM, 0, 1),
+				nullptr);
+		bool found = aware != nullptr && xcb_get_property_value_length(aware) >= 4;
+		if (found)
+			*version = *static_cast<const uint32*>(xcb_get_property_value(aware));
+		free(aware);
+		if (found)
+			return *version >= 3 ? window : 0; // older versions are not spoken
+	}
+	return 0;
+}
+
+void X11Backend::SendDragMessage(xcb_window_t target, xcb_atom_t type, uint32 data1,
+		uint32 data2, uint32 data3, uint32 data4)
+{
+	xcb_client_message_event_t message = {};
+	message.response_type = XCB_CLIENT_MESSAGE;
+	message.format = 32;
+	message.window = target;
+	message.type = type;
+	message.data.data32[0] = fUtilityWindow;
+	message.data.data32[1] = data1;
+	message.data.data32[2] = data2;
+	message.data.data32[3] = data3;
+	message.data.data32[4] = data4;
+	xcb_send_event(fConnection, 0, target, XCB_EVENT_MASK_NO_EVENT,
+			reinterpret_cast<const char*>(&message));
+	xcb_flush(fConnection);
+}
+
+void X11Backend::SendPosition(IntPoint where, xcb_timestamp_t time)
+{
+	uint32 packed = (uint32(uint16(where.x)) << 16) | uint16(where.y);
+	SendDragMessage(fDrag.target, fAtoms.xdndPosition, 0, packed, time, fAtoms.xdndActionCopy);
+	fDrag.waitingForStatus = true;
+	fDrag.positionPending = false;
+}
+
+// Follows the pointer during a drag; false when no drag runs.
+bool X11Backend::DragMotion(IntPoint where, xcb_timestamp_t time)
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fDrag.active || fDrag.dropped || fDrag.dropPending)
+			return fDrag.active;
+	}
+	uint32 version = 0;
+	xcb_window_t target = FindDropTarget(where, &version);
+	std::lock_guard<std::mutex> locker(fLock);
+	if (!fDrag.active)
+		return false;
+	if (target != fDrag.target) {
+		if (fDrag.target != 0)
+			SendDragMessage(fDrag.target, fAtoms.xdndLeave, 0, 0, 0, 0);
+		fDrag.target = target;
+		fDrag.version = min_c(version, kXdndVersion);
+		fDrag.accepted = false;
+		fDrag.waitingForStatus = false;
+		if (target != 0) {
+			const auto& types = fDrag.types;
+			uint32 flags = (fDrag.version << 24) | (types.size() > 3 ? 1 : 0);
+			SendDragMessage(target, fAtoms.xdndEnter, flags, types.size() > 0 ? types[0] : 0,
+					types.size() > 1 ? types[1] : 0, types.size() > 2 ? types[2] : 0);
+		}
+	}
+	if (fDrag.target == 0)
+		return true;
+	if (fDrag.waitingForStatus) {
+		fDrag.positionPending = true;
+		fDrag.pendingWhere = where;
+	} else {
+		SendPosition(where, time);
+	}
+	return true;
+}
+
+// The button went up: drop where the target accepts, else give up.
+bool X11Backend::DragRelease(xcb_timestamp_t time)
+{
+	Event ended;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fDrag.active || fDrag.dropped)
+			return fDrag.active;
+		xcb_ungrab_pointer(fConnection, time);
+		if (fDrag.target != 0 && fDrag.waitingForStatus) {
+			fDrag.dropPending = true; // decided when the status arrives
+			fDrag.dropTime = time;
+			xcb_flush(fConnection);
+			return true;
+		}
+		if (fDrag.target != 0 && fDrag.accepted) {
+			SendDragMessage(fDrag.target, fAtoms.xdndDrop, 0, time, 0, 0);
+			fDrag.dropped = true;
+			fDrag.droppedAt = MonotonicNow();
+			return true;
+		}
+		if (fDrag.target != 0)
+			SendDragMessage(fDrag.target, fAtoms.xdndLeave, 0, 0, 0, 0);
+		ended = FinishDrag(false);
+	}
+	Deliver(ended);
+	return true;
+}
+
+void X11Backend::CancelDragFromKey()
+{
+	Event ended;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fDrag.active || fDrag.dropped)
+			return;
+		if (fDrag.target != 0)
+			SendDragMessage(fDrag.target, fAtoms.xdndLeave, 0, 0, 0, 0);
+		ended = FinishDrag(false);
+	}
+	Deliver(ended);
+}
+
+Event X11Backend::FinishDrag(bool accepted)
+{
+	Event event;
+	event.type = EventType::kDragEnded;
+	event.window = fDrag.request.source;
+	event.when = MonotonicNow();
+	event.dropAccepted = accepted;
+	xcb_ungrab_pointer(fConnection, XCB_CURRENT_TIME);
+	xcb_set_selection_owner(fConnection, XCB_NONE, fAtoms.xdndSelection, XCB_CURRENT_TIME);
+	xcb_flush(fConnection);
+	fDrag = OutgoingDrag();
+	return event;
+}
+
+// XdndStatus and XdndFinished from the target; false for other messages.
+bool X11Backend::HandleDragMessage(const xcb_client_message_event_t* event)
+{
+	if (event->format != 32
+			|| (event->type != fAtoms.xdndStatus && event->type != fAtoms.xdndFinished))
+		return false;
+	Event ended;
+	bool end = false;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fDrag.active || event->data.data32[0] != fDrag.target)
+			return true;
+		if (event->type == fAtoms.xdndFinished) {
+			if (!fDrag.dropped)
+				return true;
+			bool accepted = fDrag.version < 5 || (event->data.data32[1] & 1) != 0;
+			ended = FinishDrag(accepted);
+			end = true;
+		} else {
+			fDrag.accepted = (event->data.data32[1] & 1) != 0;
+			fDrag.waitingForStatus = false;
+			if (fDrag.dropPending && fDrag.accepted) {
+				SendDragMessage(fDrag.target, fAtoms.xdndDrop, 0, fDrag.dropTime, 0, 0);
+				fDrag.dropPending = false;
+				fDrag.dropped = true;
+				fDrag.droppedAt = MonotonicNow();
+			} else if (fDrag.dropPending) {
+				SendDragMessage(fDrag.target, fAtoms.xdndLeave, 0, 0, 0, 0);
+				ended = FinishDrag(false);
+				end = true;
+			} else if (fDrag.positionPending) {
+				SendPosition(fDrag.pendingWhere, fLastTime);
+			}
+		}
+	}
+	if (end)
+		Deliver(ended);
+	return true;
+}
+
+// XDS: the target has written a file URI into our XdndDirectSave0
+// property; write the file there. The answer: "S" done, "E" failed.
+std::string X11Backend::WriteDroppedFile()
+{
+	auto reply = xcb_get_property_reply(fConnection,
+			xcb_get_property(fConnection, 0, fUtilityWindow, fAtoms.xdndDirectSave,
+					XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+			nullptr);
+	std::string uri;
+	if (reply != nullptr) {
+		uri.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+				xcb_get_property_value_length(reply));
+	}
+	free(reply);
+	std::string path = PathFromUri(uri);
+	size_t slash = path.rfind('/');
+	if (path.empty() || slash == std::string::npos || slash + 1 == path.size())
+		return "E";
+	std::function<status_t(const std::string&, const std::string&)> writeFile;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		writeFile = fDrag.request.writeFile;
+	}
+	if (!writeFile)
+		return "E";
+	std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+	return writeFile(directory, path.substr(slash + 1)) == B_OK ? "S" : "E";
+}
+
+bool X11Backend::AnswerDragRequest(xcb_window_t requestor, xcb_atom_t target,
+		xcb_atom_t property)
+{
+	std::vector<xcb_atom_t> types;
+	ClipboardProducer producer;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fDrag.active)
+			return false;
+		types = fDrag.types;
+		producer = fDrag.request.producer;
+	}
+	if (target == fAtoms.targets) {
+		types.push_back(fAtoms.targets);
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
+				XCB_ATOM_ATOM, 32, types.size(), types.data());
+		return true;
+	}
+	if (target == fAtoms.xdndDirectSave) {
+		std::string answer = WriteDroppedFile();
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
+				XCB_ATOM_STRING, 8, answer.size(), answer.data());
+		return true;
+	}
+	if (std::find(types.begin(), types.end(), target) == types.end() || !producer)
+		return false;
+	std::vector<uint8> data;
+	if (producer(AtomName(target), &data) != B_OK)
+		return false;
+	WriteReply(requestor, property, target, std::move(data));
+	return true;
+}
+
+} // namespace Display

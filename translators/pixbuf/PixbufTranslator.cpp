@@ -243,6 +243,34 @@ uint32 Big32(const uint8* in)
 // The ICO, ANI and ICNS loaders buffer as many bytes as the offsets and
 // chunk sizes in the file claim before they look further, so a few bytes can
 // make them ask for gigabytes. Every such claim must lie inside the file.
+// The loader also sizes an icon's palette and pixels from its bitmap header
+// unchecked: the palette count must fit the depth, the size the limit.
+status_t CheckICOImage(Stream& stream, int64 offset)
+{
+	int64 resume = stream.Position();
+	uint8 header[40];
+	if (resume < 0 || stream.Seek(offset, SEEK_SET) < 0
+			|| stream.ReadExact(header, sizeof(header)) != B_OK)
+		return B_BAD_DATA;
+	status_t status = B_OK;
+	uint32 headerSize = Little32(header);
+	// PNG-compressed icons start with their signature instead.
+	if (headerSize >= 40 && headerSize <= 124) {
+		uint32 width = Little32(header + 4);
+		uint32 height = Little32(header + 8) / 2;
+		uint32 bitCount = uint32(header[14]) | (uint32(header[15]) << 8);
+		uint32 colorsUsed = Little32(header + 32);
+		uint32 palette = bitCount >= 1 && bitCount <= 8 ? (1u << bitCount) : 256;
+		if (colorsUsed > palette || int32(width) <= 0 || int32(height) <= 0)
+			status = B_BAD_DATA;
+		else
+			status = Translators::CheckImageSize(width, height);
+	}
+	if (stream.Seek(resume, SEEK_SET) < 0)
+		return B_IO_ERROR;
+	return status;
+}
+
 status_t CheckICOEntries(Stream& stream, int64 total)
 {
 	uint8 header[6];
@@ -258,6 +286,9 @@ status_t CheckICOEntries(Stream& stream, int64 total)
 		uint64 size = Little32(entry + 8), offset = Little32(entry + 12);
 		if (offset + size > uint64(total))
 			return B_BAD_DATA;
+		status_t status = CheckICOImage(stream, int64(offset));
+		if (status != B_OK)
+			return status;
 	}
 	return B_OK;
 }

@@ -55,6 +55,11 @@ struct RowKernels
 const RowKernels& Sse2RowKernels();
 const RowKernels& Avx2RowKernels();
 
+// The scalar helpers below have internal linkage on purpose: each
+// instruction-set file compiles its own copy with its own target flags, so
+// the linker can never hand the SSE2 path a copy built for AVX2.
+namespace {
+
 // How many leading columns of a row at `out` to write one by one so that the
 // vector stores after them are aligned to `alignment` bytes.
 inline int32 UnalignedHeadColumns(const uint8* out, uintptr_t alignment, int32 count)
@@ -113,5 +118,7 @@ inline void HorizontalStoreTail(const uint8* row, ColumnTableView table, int32 f
 		out[4 * x + 3] |= uint8(alphaMask >> 24);
 	}
 }
+
+} // namespace
 
 } // namespace Scaling

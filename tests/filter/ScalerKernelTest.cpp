@@ -273,6 +273,8 @@ TEST_P(ScalerKernelPathTest, RandomSizesMatchReference)
 // own handling of unaligned row starts; they must give the same bytes.
 TEST_P(ScalerKernelPathTest, LargeDestinationsMatchGeneric)
 {
+	if (GetParam() == Path::kGeneric)
+		GTEST_SKIP() << "the generic path has no streaming form";
 	const SizeCase kSizes[] = {{700, 500, 1601, 1403}, {1601, 1403, 1601, 1403}};
 	std::mt19937 random(11);
 	for (const SizeCase& size : kSizes) {

@@ -44,7 +44,7 @@ struct ClipboardContent
 struct DragRequest
 {
 	WindowId source = kNoWindow;
-	std::vector<uint32> image; // XRGB pixels of the drag image, row by row
+	std::vector<uint32> image; // XRGB pixels of the drag image, row by row; may be empty
 	int32 imageWidth = 0;
 	int32 imageHeight = 0;
 	IntPoint hotSpot;

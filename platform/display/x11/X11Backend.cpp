@@ -5,6 +5,7 @@
 #include "X11Window.h"
 
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 
@@ -186,6 +187,15 @@ void X11Backend::QueryExtensions()
 		fHasRandr = version != nullptr
 				&& (version->major_version > 1 || version->minor_version >= 3);
 		fRandrEventBase = randr->first_event;
+		free(version);
+	}
+	const xcb_query_extension_reply_t* shape = xcb_get_extension_data(fConnection, &xcb_shape_id);
+	if (shape != nullptr && shape->present) {
+		// Input shapes came with version 1.1.
+		auto version = xcb_shape_query_version_reply(fConnection,
+				xcb_shape_query_version(fConnection), nullptr);
+		fHasShape = version != nullptr
+				&& (version->major_version > 1 || version->minor_version >= 1);
 		free(version);
 	}
 	const xcb_query_extension_reply_t* xfixes

@@ -124,6 +124,8 @@ private:
 	status_t AllocatePixels(X11Window& window, int32 width, int32 height);
 	void FreePixels(X11Window& window);
 	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
+	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels,
+			int32 bytesPerRow, const IntRect& source, int32 x, int32 y);
 
 	// Keyboard.
 	bool InitKeyboard(std::string* error);
@@ -151,6 +153,8 @@ private:
 			uint32 data3, uint32 data4); // fLock held
 	void SendPosition(IntPoint screenWhere, xcb_timestamp_t time); // fLock held
 	Event FinishDrag(bool accepted); // fLock held; the kDragEnded to deliver
+	void ShowDragImage(IntPoint screenWhere); // fLock held
+	void DrawDragImage(); // fLock held
 	void HandleSelectionNotify(const xcb_selection_notify_event_t* event);
 	void HandleSelectionClear();
 	void HandleOwnerChange(xcb_generic_event_t* event);
@@ -248,7 +252,10 @@ private:
 		bool dropped = false;		  // XdndDrop sent, waiting for XdndFinished
 		bigtime_t droppedAt = 0;
 		xcb_timestamp_t dropTime = 0;
+		xcb_window_t imageWindow = 0; // follows the pointer, takes no input
+		xcb_gcontext_t imageGc = 0;
 	} fDrag;
+	bool fHasShape = false;
 };
 
 } // namespace Display

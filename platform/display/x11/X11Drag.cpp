@@ -7,6 +7,8 @@
 
 #include <InterfaceDefs.h>
 
+#include <xcb/shape.h>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -19,6 +21,8 @@ namespace {
 constexpr uint32 kXdndVersion = 5;
 // A target that took the drop but never says it has finished is given up on.
 constexpr bigtime_t kDropTimeout = 5000000;
+// Larger drag images are not shown.
+constexpr int32 kMaxDragImageSide = 1024;
 
 int HexValue(char c)
 {
@@ -98,6 +102,7 @@ status_t X11Backend::StartDrag(const DragRequest& request)
 				fAtoms.xdndDirectSave, fAtoms.textPlain, 8, request.fileName.size(),
 				request.fileName.data());
 		xcb_set_selection_owner(fConnection, fUtilityWindow, fAtoms.xdndSelection, fLastTime);
+		ShowDragImage(fPointer.where);
 		// Motion and the release come to us wherever the pointer goes.
 		cookie = xcb_grab_pointer(fConnection, 0, window->xid,
 				XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
@@ -182,6 +187,13 @@ bool X11Backend::DragMotion(IntPoint where, xcb_timestamp_t time)
 	std::lock_guard<std::mutex> locker(fLock);
 	if (!fDrag.active)
 		return false;
+	if (fDrag.imageWindow != 0) {
+		uint32 place[] = {uint32(where.x - fDrag.request.hotSpot.x),
+				uint32(where.y - fDrag.request.hotSpot.y)};
+		xcb_configure_window(fConnection, fDrag.imageWindow,
+				XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+		xcb_flush(fConnection);
+	}
 	if (target != fDrag.target) {
 		if (fDrag.target != 0)
 			SendDragMessage(fDrag.target, fAtoms.xdndLeave, 0, 0, 0, 0);
@@ -250,8 +262,49 @@ void X11Backend::CancelDragFromKey()
 	Deliver(ended);
 }
 
+// An override-redirect window with the drag image, its hot spot under the
+// pointer. It has an empty input shape, so looking for the window under the
+// pointer sees through it.
+void X11Backend::ShowDragImage(IntPoint where)
+{
+	const DragRequest& request = fDrag.request;
+	int32 width = request.imageWidth;
+	int32 height = request.imageHeight;
+	if (!fHasShape || width <= 0 || height <= 0 || width > kMaxDragImageSide
+			|| height > kMaxDragImageSide || request.image.size() != size_t(width) * height)
+		return;
+	fDrag.imageWindow = xcb_generate_id(fConnection);
+	uint32 values[] = {0, 1, XCB_EVENT_MASK_EXPOSURE, fColormap};
+	xcb_create_window(fConnection, fDepth, fDrag.imageWindow, fScreen->root,
+			where.x - request.hotSpot.x, where.y - request.hotSpot.y, width, height, 0,
+			XCB_WINDOW_CLASS_INPUT_OUTPUT, fVisual,
+			XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+			values);
+	xcb_shape_rectangles(fConnection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+			XCB_CLIP_ORDERING_UNSORTED, fDrag.imageWindow, 0, 0, 0, nullptr);
+	fDrag.imageGc = xcb_generate_id(fConnection);
+	xcb_create_gc(fConnection, fDrag.imageGc, fDrag.imageWindow, 0, nullptr);
+	xcb_map_window(fConnection, fDrag.imageWindow);
+	xcb_flush(fConnection);
+}
+
+void X11Backend::DrawDragImage()
+{
+	const DragRequest& request = fDrag.request;
+	if (fDrag.imageWindow == 0)
+		return;
+	PutRows(fDrag.imageWindow, fDrag.imageGc,
+			reinterpret_cast<const uint8*>(request.image.data()), request.imageWidth * 4,
+			IntRect::FromSize(0, 0, request.imageWidth, request.imageHeight), 0, 0);
+	xcb_flush(fConnection);
+}
+
 Event X11Backend::FinishDrag(bool accepted)
 {
+	if (fDrag.imageWindow != 0) {
+		xcb_free_gc(fConnection, fDrag.imageGc);
+		xcb_destroy_window(fConnection, fDrag.imageWindow);
+	}
 	Event event;
 	event.type = EventType::kDragEnded;
 	event.window = fDrag.request.source;

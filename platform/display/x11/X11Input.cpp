@@ -213,6 +213,11 @@ void X11Backend::HandleExpose(const xcb_expose_event_t* event)
 	Event result;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
+		if (fDrag.imageWindow != 0 && event->window == fDrag.imageWindow) {
+			if (event->count == 0)
+				DrawDragImage();
+			return;
+		}
 		X11Window* window = FindNative(event->window);
 		if (window == nullptr)
 			return;

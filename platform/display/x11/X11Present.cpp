@@ -109,7 +109,15 @@ void X11Backend::PutImage(X11Window& window, const IntRect& source, int32 x, int
 				XCB_IMAGE_FORMAT_Z_PIXMAP, 0, window.shmSegment, 0);
 		return;
 	}
-	// Without shared memory the rows travel in the request, as many as fit.
+	PutRows(window.xid, window.gc, window.pixels, window.bytesPerRow, source, x, y);
+}
+
+// Sends source (of pixels with bytesPerRow) to (x, y) of drawable in the
+// requests themselves, as many rows a request as fit.
+void X11Backend::PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels,
+		int32 bytesPerRow, const IntRect& source, int32 x, int32 y)
+{
+	int32 width = source.PixelWidth();
 	uint32 rowBytes = uint32(width) * 4;
 	uint32 budget = min_c(fMaxRequestBytes > 64 ? fMaxRequestBytes - 64 : 0u, 4u << 20);
 	int32 rowsPerRequest = max_c(int32(budget / rowBytes), 1);
@@ -119,11 +127,10 @@ void X11Backend::PutImage(X11Window& window, const IntRect& source, int32 x, int
 		chunk.resize(size_t(rows) * rowBytes);
 		for (int32 row = 0; row < rows; row++) {
 			memcpy(&chunk[size_t(row) * rowBytes],
-					window.pixels + size_t(top + row) * window.bytesPerRow + source.left * 4,
-					rowBytes);
+					pixels + size_t(top + row) * bytesPerRow + source.left * 4, rowBytes);
 		}
-		xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, window.xid, window.gc, width, rows,
-				x, y + (top - source.top), 0, fDepth, chunk.size(), chunk.data());
+		xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, width, rows, x,
+				y + (top - source.top), 0, fDepth, chunk.size(), chunk.data());
 	}
 }
 

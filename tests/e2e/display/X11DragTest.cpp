@@ -151,6 +151,13 @@ protected:
 			return status_t(B_OK);
 		};
 		fRequest.fileName = "photo.png";
+		fRequest.imageWidth = 40;
+		fRequest.imageHeight = 30;
+		fRequest.hotSpot = {5, 5};
+		for (int32 y = 0; y < 30; y++) {
+			for (int32 x = 0; x < 40; x++)
+				fRequest.image.push_back(XTest::Pattern(x, y));
+		}
 		fRequest.writeFile = [this](const std::string& directory, const std::string& name) {
 			std::lock_guard<std::mutex> locker(fLock);
 			fWritten.push_back(directory + "|" + name);
@@ -190,6 +197,11 @@ TEST_F(X11DragTest, DropsDataOnATargetThatAccepts)
 	auto position = target.Message("XdndPosition");
 	ASSERT_NE(position, nullptr);
 	EXPECT_EQ(position->data.data32[2], (450u << 16) | 350u);
+	// The drag image follows the pointer (and yet the target under it was found).
+	std::vector<uint32> pixels;
+	ASSERT_EQ(fBackend->ReadPixels(kNoWindow, IntRect::FromSize(445, 345, 40, 30), &pixels), B_OK);
+	EXPECT_EQ(pixels[0], XTest::Pattern(0, 0));
+	EXPECT_EQ(pixels.back(), XTest::Pattern(39, 29));
 	target.Reply(source, "XdndStatus", 1, target.Atom("XdndActionCopy"));
 
 	ASSERT_EQ(XTest::Run({"xdotool", "mouseup", "1"}), 0);

@@ -68,7 +68,7 @@ bool SetTimeouts(int fd, int milliseconds)
 {
 	timeval timeout = {milliseconds / 1000, (milliseconds % 1000) * 1000};
 	return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) == 0 &&
-			setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout)) == 0;
+	       setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout)) == 0;
 }
 
 status_t WriteAll(int fd, const void* buffer, size_t size)
@@ -254,12 +254,12 @@ status_t SendRequest(int socket, const BMessage& request)
 		return status;
 	int32 answer = B_ERROR;
 	status = ReadWithDeadline(socket, &answer, sizeof(answer),
-			system_time() + static_cast<bigtime_t>(kClientTimeoutMs) * 1000);
+	                          system_time() + static_cast<bigtime_t>(kClientTimeoutMs) * 1000);
 	return status != B_OK ? status : answer;
 }
 
 Claim ClaimSignature(const std::string& folder, const std::string& signature,
-		const BMessage& request, std::unique_ptr<Server>* server, status_t* error)
+                     const BMessage& request, std::unique_ptr<Server>* server, status_t* error)
 {
 	std::string path = SocketPath(folder, signature);
 	if (path.empty()) {
@@ -268,8 +268,8 @@ Claim ClaimSignature(const std::string& folder, const std::string& signature,
 	}
 	// The lock makes "is anybody there? if not, I am" one step, so two
 	// instances started together cannot both listen.
-	FileDescriptor lock(open((path + ".lock").c_str(),
-			O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+	FileDescriptor lock(
+	        open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
 	if (lock.Get() < 0 || flock(lock.Get(), LOCK_EX) != 0) {
 		*error = ErrnoStatus(errno);
 		return Claim::kFailed;

@@ -41,8 +41,8 @@ void BApplication::StartSingleLaunch()
 	const char* declared = get_app_resources()->signature;
 	if (declared != nullptr && declared[0] != '\0') {
 		if (strcasecmp(declared, fSignature.c_str()) != 0)
-			std::fprintf(stderr, "%s: the resources declare the signature %s\n",
-					fSignature.c_str(), declared);
+			std::fprintf(stderr, "%s: the resources declare the signature %s\n", fSignature.c_str(),
+			             declared);
 		signature = declared;
 	}
 
@@ -50,7 +50,7 @@ void BApplication::StartSingleLaunch()
 	std::string folder = Launch::RuntimeFolder(&error);
 	if (folder.empty()) {
 		std::fprintf(stderr, "%s: no private folder for single launch (%s); running alone\n",
-				signature.c_str(), Describe(error).c_str());
+		             signature.c_str(), Describe(error).c_str());
 		return;
 	}
 	char current[PATH_MAX];
@@ -59,28 +59,28 @@ void BApplication::StartSingleLaunch()
 
 	std::unique_ptr<Launch::Server> server;
 	switch (Launch::ClaimSignature(folder, signature, request, &server, &error)) {
-		case Launch::Claim::kHandedOver:
-			// The running instance has the arguments; this start is done.
-			std::fflush(nullptr);
-			std::exit(0);
-		case Launch::Claim::kServing: {
-			BMessenger application = be_app_messenger;
-			error = server->Start([application](BMessage& message) {
-				return application.SendMessage(&message, static_cast<BHandler*>(nullptr),
-						kDeliveryTimeout);
-			});
-			if (error == B_OK) {
-				fLaunchServer = std::move(server);
-				return;
-			}
-			break;
+	case Launch::Claim::kHandedOver:
+		// The running instance has the arguments; this start is done.
+		std::fflush(nullptr);
+		std::exit(0);
+	case Launch::Claim::kServing: {
+		BMessenger application = be_app_messenger;
+		error = server->Start([application](BMessage& message) {
+			return application.SendMessage(&message, static_cast<BHandler*>(nullptr),
+			                               kDeliveryTimeout);
+		});
+		if (error == B_OK) {
+			fLaunchServer = std::move(server);
+			return;
 		}
-		case Launch::Claim::kFailed:
-			break;
+		break;
+	}
+	case Launch::Claim::kFailed:
+		break;
 	}
 	// Opening the files here beats not opening them at all.
 	std::fprintf(stderr, "%s: single launch failed (%s); running alone\n", signature.c_str(),
-			Describe(error).c_str());
+	             Describe(error).c_str());
 }
 
 void BApplication::StopSingleLaunch()

@@ -158,7 +158,7 @@ void Server::HandleConnection(int connection)
 	ucred peer;
 	socklen_t length = sizeof(peer);
 	if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-			length != sizeof(peer) || !PeerAllowed(peer.uid, geteuid())) {
+	    length != sizeof(peer) || !PeerAllowed(peer.uid, geteuid())) {
 		Answer(connection, B_NOT_ALLOWED);
 		return;
 	}

@@ -6,7 +6,8 @@
 
 // Launch modes and other application flags ("BEOS:APP_FLAGS"). Single and
 // exclusive launch both mean one instance per user and signature here.
-enum : uint32 {
+enum : uint32
+{
 	B_SINGLE_LAUNCH = 0x0,
 	B_MULTIPLE_LAUNCH = 0x1,
 	B_EXCLUSIVE_LAUNCH = 0x2,
@@ -16,7 +17,8 @@ enum : uint32 {
 };
 
 // The variety of a version_info.
-enum : uint32 {
+enum : uint32
+{
 	B_DEVELOPMENT_VERSION = 0,
 	B_ALPHA_VERSION,
 	B_BETA_VERSION,
@@ -26,7 +28,8 @@ enum : uint32 {
 };
 
 // "BEOS:APP_VERSION": 0.0.1 alpha 0 is {0, 0, 1, B_ALPHA_VERSION, 0, ...}.
-struct version_info {
+struct version_info
+{
 	uint32 major;
 	uint32 middle;
 	uint32 minor;
@@ -39,22 +42,24 @@ struct version_info {
 // Icon edge lengths; icons are B_CMAP8, one byte a pixel in the system
 // palette, rows top to bottom without padding, B_TRANSPARENT_MAGIC_CMAP8
 // where there is no pixel.
-enum icon_size : int32 {
+enum icon_size : int32
+{
 	B_MINI_ICON = 16,
 	B_LARGE_ICON = 32,
 };
 
 // Everything the platform reads from a program, one field per resource.
 // All pointers lead to data that lives as long as the program (statics).
-struct app_resources {
-	const char* signature;         // "BEOS:APP_SIG"
-	uint32 flags;                  // "BEOS:APP_FLAGS": launch mode and flags
-	const char* const* fileTypes;  // "BEOS:FILE_TYPES" "types", nullptr-terminated;
-	                               // a supertype ("image") stands for all its types
-	version_info version;          // "BEOS:APP_VERSION"
-	const char* type;              // "BEOS:TYPE"
-	const uint8* largeIcon;        // "BEOS:L:STD_ICON": B_LARGE_ICON squared bytes
-	const uint8* miniIcon;         // "BEOS:M:STD_ICON": B_MINI_ICON squared bytes
+struct app_resources
+{
+	const char* signature;        // "BEOS:APP_SIG"
+	uint32 flags;                 // "BEOS:APP_FLAGS": launch mode and flags
+	const char* const* fileTypes; // "BEOS:FILE_TYPES" "types", nullptr-terminated;
+	                              // a supertype ("image") stands for all its types
+	version_info version;         // "BEOS:APP_VERSION"
+	const char* type;             // "BEOS:TYPE"
+	const uint8* largeIcon;       // "BEOS:L:STD_ICON": B_LARGE_ICON squared bytes
+	const uint8* miniIcon;        // "BEOS:M:STD_ICON": B_MINI_ICON squared bytes
 };
 
 // A program declares its resources once, in a file linked into the
@@ -63,8 +68,8 @@ struct app_resources {
 //     VISTEL_APP_RESOURCES(kResources);
 // The platform looks the symbol up weakly, so a program without resources
 // (a test, a tool) links and runs as a multiple-launch application.
-#define VISTEL_APP_RESOURCES(object)                                                     \
-	extern "C" const app_resources* const vistel_app_resources;                          \
+#define VISTEL_APP_RESOURCES(object)                                                               \
+	extern "C" const app_resources* const vistel_app_resources;                                    \
 	extern "C" const app_resources* const vistel_app_resources = &(object)
 
 // The running program's resources, or nullptr when it declares none.

@@ -11,7 +11,8 @@ class BMessage;
 // A second launch of a single-launch application without arguments: the
 // running instance gets this message (no fields) in MessageReceived, where
 // a viewer would, for example, show its Open panel.
-enum : uint32 {
+enum : uint32
+{
 	B_SILENT_RELAUNCH = 'AREL',
 };
 
@@ -44,7 +45,8 @@ public:
 	// comes from its user.mime_type attribute, else from sniffing.
 	// B_BAD_VALUE without a document or a signature; B_ENTRY_NOT_FOUND when
 	// the ref leads nowhere; B_BAD_DATA when the list exists but is broken.
-	status_t AddToRecentDocuments(const entry_ref* document, const char* appSignature = nullptr) const;
+	status_t AddToRecentDocuments(const entry_ref* document,
+	                              const char* appSignature = nullptr) const;
 
 	// Adds to refList's "refs" field up to maxCount of the existing documents
 	// that signature used (any application when nullptr), newest first, whose
@@ -52,10 +54,10 @@ public:
 	// nullptr). Files that no longer exist are skipped. A missing or broken
 	// list gives no refs and B_OK.
 	status_t GetRecentDocuments(BMessage* refList, int32 maxCount, const char* fileType = nullptr,
-			const char* signature = nullptr) const;
+	                            const char* signature = nullptr) const;
 	// The same with a list of acceptable types (none: any type).
 	status_t GetRecentDocuments(BMessage* refList, int32 maxCount, const char* fileTypes[],
-			int32 fileTypesCount, const char* signature = nullptr) const;
+	                            int32 fileTypesCount, const char* signature = nullptr) const;
 };
 
 extern BRoster* be_roster;

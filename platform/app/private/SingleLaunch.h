@@ -89,7 +89,8 @@ private:
 };
 
 // The outcome of claiming a signature.
-enum class Claim {
+enum class Claim
+{
 	kServing,    // we are the first instance; *server listens
 	kHandedOver, // another instance runs and took the request
 	kFailed,     // neither: run alone (error says why)
@@ -99,6 +100,6 @@ enum class Claim {
 // hands it request, or, when nobody listens (no socket, or a stale one that
 // refuses connections), removes the stale file and listens.
 Claim ClaimSignature(const std::string& folder, const std::string& signature,
-		const BMessage& request, std::unique_ptr<Server>* server, status_t* error);
+                     const BMessage& request, std::unique_ptr<Server>* server, status_t* error);
 
 } // namespace Launch

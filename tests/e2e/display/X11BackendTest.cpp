@@ -150,6 +150,19 @@ TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
 		EXPECT_FALSE(down->repeat);
 		EXPECT_TRUE(fEvents.Take(EventType::kKeyUp).has_value());
 	}
+	// A held key repeats as presses marked repeat, without releases between.
+	fEvents.Clear();
+	ASSERT_EQ(XTest::Run({"xdotool", "keydown", "b"}), 0);
+	auto repeated = fEvents.Take([](const Event& e) {
+		return e.type == EventType::kKeyDown && e.repeat;
+	});
+	ASSERT_EQ(XTest::Run({"xdotool", "keyup", "b"}), 0);
+	ASSERT_TRUE(repeated.has_value());
+	EXPECT_STREQ(repeated->bytes, "b");
+	auto firstUp = fEvents.Take(EventType::kKeyUp);
+	ASSERT_TRUE(firstUp.has_value());
+	EXPECT_GT(firstUp->when, repeated->when); // no release came before the repeat
+
 	// Modifier keys alone change the modifiers, they type nothing.
 	fEvents.Clear();
 	ASSERT_EQ(XTest::Run({"xdotool", "keydown", "shift"}), 0);

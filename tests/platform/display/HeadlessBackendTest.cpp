@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 using namespace Display;
 
@@ -266,6 +267,39 @@ TEST_F(HeadlessTest, WindowManagerActionsArriveAsEvents)
 	SizeLimits limits{50, 500, 40, 400};
 	ASSERT_EQ(fBackend.SetSizeLimits(a, limits), B_OK);
 	EXPECT_EQ(fBackend.Limits(a).maxWidth, 500);
+}
+
+TEST_F(HeadlessTest, WindowThreadsPresentWhileInputArrivesAndTheScreenIsRead)
+{
+	WindowId a = Shown(IntRect::FromSize(0, 0, 64, 64), 0, &fA);
+	WindowId b = Shown(IntRect::FromSize(100, 0, 64, 64), 0, &fB);
+	auto drawer = [this](WindowId id, uint32 base) {
+		for (uint32 round = 0; round < 200; round++) {
+			Framebuffer buffer;
+			int32 size = 64 + int32(round % 3); // resizing now and then
+			ASSERT_EQ(fBackend.GetFramebuffer(id, size, size, &buffer), B_OK);
+			for (int32 y = 0; y < buffer.height; y++) {
+				for (int32 x = 0; x < buffer.width; x++)
+					buffer.Row(y)[x] = base + round;
+			}
+			IntRect all = IntRect::FromSize(0, 0, buffer.width, buffer.height);
+			ASSERT_EQ(fBackend.Present(id, &all, 1), B_OK);
+		}
+	};
+	std::thread first(drawer, a, 0x100000);
+	std::thread second(drawer, b, 0x200000);
+	std::vector<uint32> pixels;
+	for (int32 i = 0; i < 200; i++) {
+		fBackend.MoveMouse({i % 170, 10});
+		if (i % 20 == 0)
+			fBackend.Click({i % 170, 20});
+		ASSERT_EQ(fBackend.ReadPixels(kNoWindow, IntRect::FromSize(0, 0, 200, 64), &pixels), B_OK);
+	}
+	first.join();
+	second.join();
+	EXPECT_EQ(ScreenPixel(10, 10), 0x100000u + 199);
+	EXPECT_EQ(ScreenPixel(110, 10), 0x200000u + 199);
+	EXPECT_FALSE(fA.TakeAll().empty());
 }
 
 class ClipboardListener : public DisplayListener

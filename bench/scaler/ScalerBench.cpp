@@ -129,11 +129,8 @@ void BM_Scale(benchmark::State& state)
 	pixman_image_set_transform(pixmanSource, &transform);
 	pixman_image_set_filter(pixmanSource, PIXMAN_FILTER_BILINEAR, nullptr, 0);
 
-	double startTime = 0;
 	auto runScaler = [&] {
-		Clock::time_point start = Clock::now();
 		scaler.Start();
-		startTime += Seconds(start);
 		looper->Wait();
 		scaler.Stop();
 	};
@@ -154,7 +151,6 @@ void BM_Scale(benchmark::State& state)
 	runScaler();
 
 	double scalerTime = 0, openCvTime = 0, pixmanTime = 0;
-	startTime = 0;
 	for (auto _ : state) {
 		Clock::time_point start = Clock::now();
 		runScaler();
@@ -177,8 +173,6 @@ void BM_Scale(benchmark::State& state)
 	const double megapixels =
 	        double(size.destWidth) * size.destHeight * double(state.iterations()) / 1e6;
 	state.counters["scaler_MP/s"] = megapixels / scalerTime;
-	// How much of the scaler's time went into spawning its workers.
-	state.counters["start_ms"] = startTime * 1e3 / double(runs);
 	state.counters["pixman_MP/s"] = megapixels / pixmanTime;
 	state.counters["x_pixman"] = pixmanTime / scalerTime;
 #if VISTEL_HAVE_OPENCV

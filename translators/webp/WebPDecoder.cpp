@@ -47,9 +47,12 @@ status_t StatusFor(VP8StatusCode code)
 }
 
 // Reads the file as far as its RIFF header says it goes (a shorter file is
-// kept as it is; the decoder reports it), refusing sizes above the cap.
+// kept as it is; the decoder reports it), refusing sizes above the cap. The
+// buffer grows with the bytes that really arrive, so a header that claims
+// a huge size costs nothing.
 status_t ReadFile(Stream& stream, std::vector<uint8>* data)
 {
+	constexpr size_t kChunkSize = size_t(1) << 20;
 	uint8 header[kRiffHeaderSize];
 	if (stream.ReadExact(header, sizeof(header)) != B_OK || !IsRiffWebP(header))
 		return B_NO_TRANSLATOR;
@@ -59,15 +62,21 @@ status_t ReadFile(Stream& stream, std::vector<uint8>* data)
 	if (total < kRiffHeaderSize)
 		return B_BAD_DATA;
 	try {
-		data->resize(size_t(total));
+		data->assign(header, header + sizeof(header));
+		while (data->size() < total) {
+			size_t done = data->size();
+			size_t chunk = size_t(std::min<uint64>(kChunkSize, total - done));
+			data->resize(done + chunk);
+			int64 count = stream.Read(data->data() + done, chunk);
+			if (count < 0)
+				return status_t(count);
+			data->resize(done + size_t(count));
+			if (size_t(count) < chunk)
+				break;
+		}
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
-	memcpy(data->data(), header, sizeof(header));
-	int64 count = stream.Read(data->data() + kRiffHeaderSize, data->size() - kRiffHeaderSize);
-	if (count < 0)
-		return status_t(count);
-	data->resize(kRiffHeaderSize + size_t(count));
 	return B_OK;
 }
 

@@ -20,12 +20,15 @@ std::string BaseName(const std::string& path)
 // Pixels as 8-bit R, G, B, A; B_RGB32 counts as opaque.
 std::vector<uint8> ToRGBA(const Image& image)
 {
-	std::vector<uint8> rgba;
+	std::vector<uint8> rgba(size_t(image.width) * image.height * 4);
+	uint8* q = rgba.data();
 	for (uint32 y = 0; y < image.height; y++) {
-		for (uint32 x = 0; x < image.width; x++) {
+		for (uint32 x = 0; x < image.width; x++, q += 4) {
 			const uint8* p = image.Pixel(x, y);
-			uint8 alpha = image.colors == Translators::kColorRGBA32 ? p[3] : 255;
-			rgba.insert(rgba.end(), {p[2], p[1], p[0], alpha});
+			q[0] = p[2];
+			q[1] = p[1];
+			q[2] = p[0];
+			q[3] = image.colors == Translators::kColorRGBA32 ? p[3] : 255;
 		}
 	}
 	return rgba;

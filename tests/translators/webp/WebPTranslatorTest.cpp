@@ -17,6 +17,15 @@
 
 using namespace TranslatorTest;
 
+#if defined(__SANITIZE_ADDRESS__)
+// A single allocation far beyond what these files need is a fault (a size
+// taken from a file unchecked): make AddressSanitizer stop on it.
+extern "C" const char* __asan_default_options()
+{
+	return "max_allocation_size_mb=320:allocator_may_return_null=0";
+}
+#endif
+
 namespace {
 
 std::string BaseName(const std::string& path)
@@ -29,12 +38,15 @@ const std::string kVectors = "webp/libwebp-test-data/";
 // Pixels as 8-bit R, G, B, A; B_RGB32 counts as opaque.
 std::vector<uint8> ToRGBA(const Image& image)
 {
-	std::vector<uint8> rgba;
+	std::vector<uint8> rgba(size_t(image.width) * image.height * 4);
+	uint8* q = rgba.data();
 	for (uint32 y = 0; y < image.height; y++) {
-		for (uint32 x = 0; x < image.width; x++) {
+		for (uint32 x = 0; x < image.width; x++, q += 4) {
 			const uint8* p = image.Pixel(x, y);
-			uint8 alpha = image.colors == Translators::kColorRGBA32 ? p[3] : 255;
-			rgba.insert(rgba.end(), {p[2], p[1], p[0], alpha});
+			q[0] = p[2];
+			q[1] = p[1];
+			q[2] = p[0];
+			q[3] = image.colors == Translators::kColorRGBA32 ? p[3] : 255;
 		}
 	}
 	return rgba;
@@ -52,6 +64,7 @@ std::string ReferenceDigest(const Image& image)
 		: "P6\n" + size + "\n255\n";
 	std::vector<uint8> file(header.begin(), header.end());
 	std::vector<uint8> rgba = ToRGBA(image);
+	file.reserve(file.size() + rgba.size());
 	for (size_t i = 0; i < rgba.size(); i += 4)
 		file.insert(file.end(), rgba.begin() + i, rgba.begin() + i + (alpha ? 4 : 3));
 	gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_MD5, file.data(), file.size());
@@ -355,6 +368,16 @@ TEST_F(WebPTranslatorTest, SurvivesTheCorruptSets)
 	EXPECT_EQ(fAddOn.Identify(bomb, &identity), B_NO_MEMORY);
 	EXPECT_NE(fAddOn.Decode(bomb).status, B_OK);
 	EXPECT_NE(fAddOn.Decode(ReadFile(TestData("corrupt/synthetic/empty.webp"))).status, B_OK);
+	// A RIFF header that claims most of a GiB over a few bytes of data.
+	std::vector<uint8> claim = ReadFile(TestData(kVectors + "test.webp"));
+	claim[4] = 0xf0;
+	claim[5] = 0xff;
+	claim[6] = 0xff;
+	claim[7] = 0x3f;
+	Image image = fAddOn.Decode(claim);
+	if (image.status == B_OK) {
+		EXPECT_EQ(image.rows.size(), size_t(image.rowBytes) * image.height);
+	}
 	// Every prefix of an animation fails or keeps the canvas.
 	std::vector<uint8> animation = ReadFile(TestData("animated/anim-3-rgb.webp"));
 	for (size_t length = 0; length < animation.size(); length++) {

@@ -114,6 +114,35 @@ TEST_F(X11ManagedTest, FullScreenCoversTheScreenWithoutDecorations)
 	EXPECT_EQ(XTest::ScreenMismatches(*fBackend, frame), 0);
 }
 
+// The way the program enters and leaves full screen: flags first, then a
+// move and a resize, each its own request.
+TEST_F(X11ManagedTest, FullScreenIsEnteredAndLeftInSteps)
+{
+	IntRect saved = IntRect::FromSize(150, 120, 400, 300);
+	WindowId id = ShowWindow(saved);
+	XTest::Observer observer;
+	xcb_window_t xid = fX11->NativeWindow(id);
+	ASSERT_TRUE(observer.WaitForPlacement(xid, saved));
+
+	IntRect full{-1, -21, 1024 + 14, 768 + 14};
+	ASSERT_EQ(fBackend->SetFlags(id, kNotMovable | kNotResizable), B_OK);
+	ASSERT_EQ(fBackend->SetFrame(id, IntRect::FromSize(full.left, full.top, 400, 300)), B_OK);
+	ASSERT_EQ(fBackend->SetFrame(id, full), B_OK);
+	ASSERT_TRUE(observer.WaitForPlacement(xid, IntRect::FromSize(0, 0, 1024, 768)));
+	XTest::PresentPattern(*fBackend, id, full);
+	EXPECT_EQ(XTest::ScreenMismatches(*fBackend, full), 0);
+
+	ASSERT_EQ(fBackend->SetFlags(id, 0), B_OK);
+	ASSERT_EQ(fBackend->SetFrame(id, IntRect::FromSize(saved.left, saved.top,
+			full.PixelWidth(), full.PixelHeight())), B_OK);
+	ASSERT_EQ(fBackend->SetFrame(id, saved), B_OK);
+	EXPECT_TRUE(observer.WaitForPlacement(xid, saved));
+	xcb_atom_t fullScreen = observer.Atom("_NET_WM_STATE_FULLSCREEN");
+	EXPECT_EQ(observer.Property(xid, "_NET_WM_STATE")
+			.find(std::string(reinterpret_cast<const char*>(&fullScreen), 4)),
+			std::string::npos);
+}
+
 TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
 {
 	WindowId owner = ShowWindow(IntRect::FromSize(100, 100, 300, 200));

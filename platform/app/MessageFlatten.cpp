@@ -160,6 +160,9 @@ public:
 
 	status_t Write(const void* bytes, size_t size)
 	{
+		// An empty value may have no storage at all (a null pointer).
+		if (size == 0)
+			return B_OK;
 		std::memcpy(fOut, bytes, size);
 		fOut += size;
 		return B_OK;

@@ -8,9 +8,11 @@ namespace TiffCodec {
 
 // No more directories than this are counted or shown.
 constexpr int32 kMaxPages = 10000;
-// The largest block libtiff may allocate at once, and the largest strip or
-// tile the decoder accepts (a decoded strip is buffered whole).
-constexpr uint64 kMaxBlockBytes = uint64(256) << 20;
+// The largest block libtiff may allocate at once.
+constexpr uint64 kMaxAllocationBytes = uint64(256) << 20;
+// The largest decoded strip or tile accepted where libtiff's RGBA interface
+// buffers one whole (pages read line by line need no such buffer).
+constexpr uint64 kMaxBlockBytes = uint64(64) << 20;
 
 // Checks the header and the first directory's size against the limit.
 status_t Identify(vistel_stream* source, vistel_extension* extension);

@@ -37,9 +37,10 @@ int32 CountPages(TIFF* tiff)
 	return int32(std::clamp<uint64>(count, 1, uint64(kMaxPages)));
 }
 
-// The current directory's size, and what libtiff would have to buffer and
-// read for it, against the limits and the file's length.
-status_t CheckPage(TIFF* tiff, int64 fileLength)
+// The current directory's size, and what libtiff would have to buffer
+// (when it buffers whole strips or tiles) and read for it, against the
+// limits and the file's length.
+status_t CheckPage(TIFF* tiff, int64 fileLength, bool buffersBlocks)
 {
 	uint32 width = 0;
 	uint32 height = 0;
@@ -52,7 +53,7 @@ status_t CheckPage(TIFF* tiff, int64 fileLength)
 	uint64 block = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
 	if (block == 0)
 		return B_BAD_DATA;
-	if (block > kMaxBlockBytes)
+	if (buffersBlocks && block > kMaxBlockBytes)
 		return B_NO_MEMORY;
 	uint32 blocks = TIFFNumberOfStrips(tiff);
 	for (uint32 i = 0; i < blocks && fileLength >= 0; i++) {
@@ -158,11 +159,8 @@ status_t DecodeScanlines(TIFF* tiff, bool alpha, vistel_stream* destination)
 	return writer.Finish();
 }
 
-status_t DecodePage(TIFF* tiff, vistel_stream* destination)
+status_t DecodeRGBAImage(TIFF* tiff, vistel_stream* destination)
 {
-	bool plainAlpha = false;
-	if (IsPlainRGB(tiff, &plainAlpha))
-		return DecodeScanlines(tiff, plainAlpha, destination);
 	char message[1024] = "";
 	TIFFRGBAImage image;
 	if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 0, message))
@@ -225,10 +223,14 @@ status_t Decode(vistel_stream* source, vistel_extension* extension, vistel_strea
 		return B_BAD_INDEX;
 	if (!TIFFSetDirectory(tiff.get(), tdir_t(page - 1)))
 		return B_BAD_DATA;
-	status_t status = CheckPage(tiff.get(), stream.Length());
+	bool alpha = false;
+	bool plain = IsPlainRGB(tiff.get(), &alpha);
+	status_t status = CheckPage(tiff.get(), stream.Length(), !plain);
 	if (status != B_OK)
 		return status;
-	return DecodePage(tiff.get(), destination);
+	if (plain)
+		return DecodeScanlines(tiff.get(), alpha, destination);
+	return DecodeRGBAImage(tiff.get(), destination);
 }
 
 } // namespace TiffCodec

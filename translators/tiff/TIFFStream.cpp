@@ -29,7 +29,7 @@ TIFFHandle TIFFStream::Open(const char* mode)
 		return nullptr;
 	TIFFOpenOptionsSetErrorHandlerExtR(options, SilentHandler, nullptr);
 	TIFFOpenOptionsSetWarningHandlerExtR(options, SilentHandler, nullptr);
-	TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxBlockBytes));
+	TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxAllocationBytes));
 	char fullMode[4] = {mode[0], 'm', '\0', '\0'};
 	TIFF* tiff = TIFFClientOpenExt("stream", fullMode, this, ReadHook, WriteHook, SeekHook,
 			CloseHook, SizeHook, MapHook, UnmapHook, options);

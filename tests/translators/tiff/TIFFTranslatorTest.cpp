@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "TranslatorTestKit.h"
 
@@ -247,6 +248,46 @@ TEST_F(TIFFTranslatorTest, SurvivesTheCorruptSets)
 	vistel_identity identity;
 	EXPECT_EQ(fAddOn.Identify(ReadFile(TestData("corrupt/synthetic/tiff-100000x100000.tif")),
 		&identity), B_NO_MEMORY);
+}
+
+// A deflate-compressed grey page of one strip: small on disk, its strip
+// holds rows x 8200 bytes once decoded.
+std::vector<uint8> OneStripGreyTIFF(uint32 rows)
+{
+	char path[] = "/tmp/tiff-translator-test-XXXXXX";
+	int descriptor = mkstemp(path);
+	if (descriptor < 0)
+		return {};
+	close(descriptor);
+	const uint32 kWidth = 8200;
+	if (TIFF* tiff = TIFFOpen(path, "w")) {
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rows);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
+		std::vector<uint8> line(kWidth, 7);
+		for (uint32 y = 0; y < rows; y++)
+			TIFFWriteScanline(tiff, line.data(), y, 0);
+		TIFFClose(tiff);
+	}
+	std::vector<uint8> file = ReadFile(path);
+	unlink(path);
+	return file;
+}
+
+// Where libtiff's RGBA interface would buffer a whole decoded strip, one
+// beyond the cap is refused from the directory; one below it decodes.
+TEST_F(TIFFTranslatorTest, RefusesStripsTooBigToBuffer)
+{
+	std::vector<uint8> big = OneStripGreyTIFF(8200);
+	ASSERT_FALSE(big.empty());
+	EXPECT_EQ(fAddOn.Decode(big).status, B_NO_MEMORY);
+	Image small = fAddOn.Decode(OneStripGreyTIFF(64));
+	ASSERT_EQ(small.status, B_OK);
+	EXPECT_EQ(small.Pixel(8199, 63)[0], 7);
 }
 
 // A bitmap with every kind of pixel: gradients and, for RGBA, alpha from

@@ -51,7 +51,8 @@ void Field::Replace(int32 index, const void* bytes, size_t size)
 	size_t start = oldBytes - data.data();
 	const uint8* begin = static_cast<const uint8*>(bytes);
 	if (size == oldSize) {
-		std::memmove(data.data() + start, begin, size);
+		if (size > 0)
+			std::memmove(data.data() + start, begin, size);
 		return;
 	}
 	// Only variable-size values change size.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Entry.h"
 #include "Message.h"
@@ -171,6 +172,18 @@ TEST(MessageTest, ChecksRawDataOnTheWayIn)
 	std::string longName(B_FIELD_NAME_LENGTH + 1, 'n');
 	EXPECT_EQ(message.AddInt32(longName.c_str(), 1), B_BAD_VALUE);
 	EXPECT_EQ(message.AddInt32(longName.substr(1).c_str(), 1), B_OK);
+
+	// Empty variable-size values have no storage of their own.
+	ASSERT_EQ(message.AddData("empty", 'blob', nullptr, 0, false), B_OK);
+	ASSERT_EQ(message.AddData("empty", 'blob', nullptr, 0, false), B_OK);
+	EXPECT_EQ(message.ReplaceData("empty", 'blob', 1, nullptr, 0), B_OK);
+	EXPECT_EQ(message.RemoveData("empty", 0), B_OK);
+	std::vector<char> flattened(message.FlattenedSize());
+	ASSERT_EQ(message.Flatten(flattened.data(), flattened.size()), B_OK);
+	BMessage read;
+	ASSERT_EQ(read.Unflatten(flattened.data(), flattened.size()), B_OK);
+	EXPECT_EQ(read.FindData("empty", 'blob', 0, &data, &size), B_OK);
+	EXPECT_EQ(size, 0);
 
 	// A value of the wrong size under a known type code is not misread.
 	ASSERT_EQ(message.AddData("short", B_INT32_TYPE, bytes, 2), B_OK);

@@ -137,6 +137,28 @@ TEST_F(BackendConformance, ResizeKeepsTheOverlapAndPresentsTheNewSize)
 	EXPECT_EQ(fBackend->DestroyWindow(id), B_OK);
 }
 
+TEST_F(BackendConformance, AWindowShownAgainAsksToBePresentedAgain)
+{
+	IntRect frame = IntRect::FromSize(300, 200, 80, 60);
+	Display::WindowId id = ShowWindow(frame);
+	ASSERT_EQ(fBackend->Hide(id), B_OK);
+	fEvents.Clear();
+	ASSERT_EQ(fBackend->Show(id), B_OK);
+	auto expose = fEvents.Take(EventType::kExpose);
+	ASSERT_TRUE(expose.has_value());
+	EXPECT_TRUE(IntRect::FromSize(0, 0, 80, 60).Encloses(expose->rect));
+	Framebuffer buffer;
+	ASSERT_EQ(fBackend->GetFramebuffer(id, 80, 60, &buffer), B_OK);
+	IntRect all = IntRect::FromSize(0, 0, 80, 60);
+	Fill(buffer, all, 5);
+	ASSERT_EQ(fBackend->Present(id, &all, 1), B_OK);
+	std::vector<uint32> screen;
+	ASSERT_EQ(fBackend->ReadPixels(Display::kNoWindow, frame, &screen), B_OK);
+	EXPECT_EQ(screen.front(), PatternPixel(0, 0, 5));
+	EXPECT_EQ(screen.back(), PatternPixel(79, 59, 5));
+	EXPECT_EQ(fBackend->DestroyWindow(id), B_OK);
+}
+
 TEST_F(BackendConformance, RejectsBadWindowsAndCallsOnUnknownIds)
 {
 	Display::WindowSpec spec;

@@ -437,4 +437,22 @@ TEST(DisplaySelection, WithoutADisplayTheProgramStopsWithOneLine)
 			::testing::ExitedWithCode(1), "^vistel: cannot open the display: .*DISPLAY.*\n$");
 }
 
+TEST(DisplaySelection, AnUnreachableXServerStopsTheProgramWithOneLine)
+{
+	bool hasX11 = false;
+	for (const BackendRecord* record = Backends(); record->name != nullptr; record++)
+		hasX11 = hasX11 || std::string(record->name) == "x11";
+	if (!hasX11)
+		GTEST_SKIP() << "built without x11";
+	ASSERT_EQ(UseBackend(nullptr), B_OK);
+	EXPECT_EXIT(
+			{
+				setenv("DISPLAY", "/nonexistent/socket:0", 1);
+				OpenOrExit(Options());
+			},
+			::testing::ExitedWithCode(1),
+			"^vistel: cannot open the display: cannot connect to the X server "
+			"/nonexistent/socket:0\n$");
+}
+
 } // namespace

@@ -249,13 +249,15 @@ status_t SendRequest(int socket, const BMessage& request)
 		return status;
 	if (!SetTimeouts(socket, kClientTimeoutMs))
 		return ErrnoStatus(errno);
-	status = WriteAll(socket, bytes.data(), bytes.size());
-	if (status != B_OK)
-		return status;
+	status_t written = WriteAll(socket, bytes.data(), bytes.size());
+	// A server that refuses us answers and hangs up without reading, which
+	// can break the write; its answer says more than the broken pipe.
 	int32 answer = B_ERROR;
 	status = ReadWithDeadline(socket, &answer, sizeof(answer),
 	                          system_time() + static_cast<bigtime_t>(kClientTimeoutMs) * 1000);
-	return status != B_OK ? status : answer;
+	if (status != B_OK)
+		return written != B_OK ? written : status;
+	return answer;
 }
 
 Claim ClaimSignature(const std::string& folder, const std::string& signature,

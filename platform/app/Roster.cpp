@@ -1,0 +1,124 @@
+// BRoster: recent documents, turning refs into the paths and types the
+// shared list records and back into refs for the files that still exist.
+#include "Roster.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "Application.h"
+#include "ApplicationPrivate.h"
+#include "Message.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "Path.h"
+#include "RecentDocuments.h"
+#include "StorageDefs.h"
+
+namespace {
+
+BRoster sRoster;
+
+// How many bytes of a file the type sniffer looks at.
+constexpr size_t kSniffBytes = 4096;
+
+// The recorded type: the user.mime_type attribute when there is one,
+// otherwise what GIO's shared-mime-info database makes of the name and the
+// first bytes.
+std::string MimeTypeOf(const entry_ref* document, const char* path)
+{
+	BNode node(document);
+	BNodeInfo info(&node);
+	char type[B_MIME_TYPE_LENGTH];
+	if (info.InitCheck() == B_OK && info.GetType(type) == B_OK)
+		return type;
+	std::string head(kSniffBytes, '\0');
+	ssize_t got = -1;
+	if (int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); fd >= 0) {
+		got = read(fd, head.data(), head.size());
+		close(fd);
+	}
+	head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+	gchar* contentType = g_content_type_guess(path, reinterpret_cast<const guchar*>(head.data()),
+	                                          head.size(), nullptr);
+	gchar* mimeType = contentType != nullptr ? g_content_type_get_mime_type(contentType) : nullptr;
+	std::string result = mimeType != nullptr ? mimeType : "";
+	g_free(mimeType);
+	g_free(contentType);
+	return result;
+}
+
+// How a desktop starts the program that recorded an entry.
+std::string ExecLine()
+{
+	char executable[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+	if (length <= 0)
+		return "vistel %u";
+	executable[length] = '\0';
+	const char* name = strrchr(executable, '/');
+	return std::string(name != nullptr ? name + 1 : executable) + " %u";
+}
+
+} // namespace
+
+BRoster* be_roster = &sRoster;
+
+status_t BRoster::AddToRecentDocuments(const entry_ref* document, const char* appSignature) const
+{
+	if (document == nullptr)
+		return B_BAD_VALUE;
+	std::string signature;
+	if (appSignature != nullptr)
+		signature = appSignature;
+	else if (be_app != nullptr)
+		signature = BApplication::Private(be_app).Signature();
+	if (signature.empty())
+		return B_BAD_VALUE;
+	BPath path(document);
+	if (path.InitCheck() != B_OK)
+		return B_ENTRY_NOT_FOUND;
+	struct stat info;
+	if (stat(path.Path(), &info) != 0)
+		return B_ENTRY_NOT_FOUND;
+	Recent::Use use{path.Path(), MimeTypeOf(document, path.Path()), signature, ExecLine()};
+	return Recent::Add(Recent::ListPath(), use, kMaxRecentDocuments);
+}
+
+status_t BRoster::GetRecentDocuments(BMessage* refList, int32 maxCount, const char* fileType,
+                                     const char* signature) const
+{
+	const char* types[] = {fileType};
+	return GetRecentDocuments(refList, maxCount, types, fileType != nullptr ? 1 : 0, signature);
+}
+
+status_t BRoster::GetRecentDocuments(BMessage* refList, int32 maxCount, const char* fileTypes[],
+                                     int32 fileTypesCount, const char* signature) const
+{
+	if (refList == nullptr)
+		return B_BAD_VALUE;
+	Recent::Query query;
+	if (signature != nullptr)
+		query.application = signature;
+	for (int32 i = 0; fileTypes != nullptr && i < fileTypesCount; i++) {
+		if (fileTypes[i] != nullptr)
+			query.types.push_back(fileTypes[i]);
+	}
+	int32 added = 0;
+	for (const std::string& path : Recent::Read(Recent::ListPath(), query)) {
+		if (added >= maxCount)
+			break;
+		struct stat info;
+		entry_ref ref;
+		if (stat(path.c_str(), &info) != 0 || get_ref_for_path(path.c_str(), &ref) != B_OK)
+			continue;
+		if (refList->AddRef("refs", &ref) == B_OK)
+			added++;
+	}
+	return B_OK;
+}

@@ -71,5 +71,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	BMessage copy(message);
 	if (copy.FlattenedSize() != flattenedSize)
 		std::abort();
+
+	// Editing what was read keeps it readable: replace each field's first
+	// value with its last, drop the first value of every other field.
+	const char* name;
+	type_code type;
+	int32 count;
+	for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+		const void* last;
+		ssize_t lastSize;
+		message.FindData(name, type, count - 1, &last, &lastSize);
+		std::vector<char> value(static_cast<const char*>(last),
+		                        static_cast<const char*>(last) + lastSize);
+		if (i % 2 == 0) {
+			if (copy.ReplaceData(name, type, 0, value.data(), lastSize) != B_OK)
+				std::abort();
+		} else if (copy.RemoveData(name, 0) != B_OK) {
+			std::abort();
+		}
+	}
+	std::vector<char> edited(copy.FlattenedSize());
+	BMessage reread;
+	if (copy.Flatten(edited.data(), edited.size()) != B_OK ||
+	    reread.Unflatten(edited.data(), edited.size()) != B_OK ||
+	    reread.FlattenedSize() != copy.FlattenedSize())
+		std::abort();
 	return 0;
 }

@@ -75,6 +75,23 @@ TEST_F(X11Test, WindowCarriesTitleClassProtocolsAndExactPlacementHints)
 	EXPECT_TRUE(observer.WaitForProperty(xid, "_NET_WM_NAME", "second"));
 }
 
+TEST_F(X11Test, ActivateMovesTheFocusWithoutAWindowManager)
+{
+	WindowId first = ShowWindow(IntRect::FromSize(10, 10, 50, 50));
+	ASSERT_TRUE(fEvents.Take(EventType::kActivated).has_value());
+	EventRecorder secondEvents;
+	WindowSpec spec;
+	spec.frame = IntRect::FromSize(100, 10, 50, 50);
+	WindowId second;
+	ASSERT_EQ(fBackend->CreateWindow(spec, &secondEvents, &second), B_OK);
+	ASSERT_EQ(fBackend->Show(second), B_OK);
+	ASSERT_TRUE(secondEvents.Take(EventType::kActivated).has_value());
+	ASSERT_EQ(fBackend->Activate(first), B_OK);
+	EXPECT_TRUE(fEvents.Take(EventType::kActivated).has_value());
+	EXPECT_TRUE(secondEvents.Take(EventType::kDeactivated).has_value());
+	EXPECT_EQ(fBackend->DestroyWindow(second), B_OK);
+}
+
 TEST_F(X11Test, CloseBoxMessageRequestsClose)
 {
 	WindowId id = ShowWindow(IntRect::FromSize(10, 10, 50, 50));

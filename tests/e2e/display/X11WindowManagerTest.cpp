@@ -143,6 +143,24 @@ TEST_F(X11ManagedTest, FullScreenIsEnteredAndLeftInSteps)
 			std::string::npos);
 }
 
+TEST_F(X11ManagedTest, ActivateGivesAnotherWindowTheFocus)
+{
+	WindowId first = ShowWindow(IntRect::FromSize(50, 50, 200, 150));
+	EventRecorder secondEvents;
+	WindowSpec spec;
+	spec.frame = IntRect::FromSize(400, 50, 200, 150);
+	WindowId second;
+	ASSERT_EQ(fBackend->CreateWindow(spec, &secondEvents, &second), B_OK);
+	ASSERT_EQ(fBackend->Show(second), B_OK);
+	ASSERT_TRUE(secondEvents.Take(EventType::kActivated).has_value());
+	EXPECT_TRUE(fEvents.Take(EventType::kDeactivated).has_value());
+
+	ASSERT_EQ(fBackend->Activate(first), B_OK);
+	EXPECT_TRUE(fEvents.Take(EventType::kActivated).has_value());
+	EXPECT_TRUE(secondEvents.Take(EventType::kDeactivated).has_value());
+	EXPECT_EQ(fBackend->DestroyWindow(second), B_OK);
+}
+
 TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
 {
 	WindowId owner = ShowWindow(IntRect::FromSize(100, 100, 300, 200));

@@ -195,14 +195,20 @@ BENCHMARK(BM_JPEG_Roster)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTim
 BENCHMARK(BM_PNG_Library)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(BM_PNG_Roster)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
-// Keeps each run's time so the ratios can be printed after the table.
+// Keeps each benchmark's time (the median when runs are repeated) so the
+// ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
 		for (const Run& run : runs) {
-			if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+			if (run.error_occurred)
+				continue;
+			const std::string& name = run.run_name.function_name;
+			if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+				fMedians[name] = run.GetAdjustedRealTime();
+			else if (run.run_type == Run::RT_Iteration)
+				fLast[name] = run.GetAdjustedRealTime();
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
@@ -210,17 +216,26 @@ public:
 	void PrintRatios() const
 	{
 		for (const char* format : {"JPEG", "PNG"}) {
-			std::string library = std::string("BM_") + format + "_Library/min_time:3.000/real_time";
-			std::string roster = std::string("BM_") + format + "_Roster/min_time:3.000/real_time";
-			auto a = fTimes.find(library), b = fTimes.find(roster);
-			if (a != fTimes.end() && b != fTimes.end())
-				printf("%s: roster / library = %.3f (%+.1f %%)\n", format, b->second / a->second,
-						(b->second / a->second - 1) * 100);
+			double library = Time(std::string("BM_") + format + "_Library");
+			double roster = Time(std::string("BM_") + format + "_Roster");
+			if (library > 0 && roster > 0)
+				printf("%s: roster / library = %.3f (%+.1f %%)\n", format, roster / library,
+						(roster / library - 1) * 100);
 		}
 	}
 
 private:
-	std::map<std::string, double> fTimes;
+	double Time(const std::string& name) const
+	{
+		auto median = fMedians.find(name);
+		if (median != fMedians.end())
+			return median->second;
+		auto last = fLast.find(name);
+		return last != fLast.end() ? last->second : 0;
+	}
+
+	std::map<std::string, double> fMedians;
+	std::map<std::string, double> fLast;
 };
 
 } // namespace

@@ -2,11 +2,23 @@
 // colour spaces; it can be archived into a message and rebuilt from one.
 #pragma once
 
+#include <memory>
+
 #include "Archivable.h"
 #include "GraphicsDefs.h"
 #include "Rect.h"
 
 class BMessage;
+class BView;
+class BWindow;
+
+namespace Interface {
+class BitmapViews;
+struct BitmapViewsDeleter
+{
+	void operator()(BitmapViews* views) const;
+};
+}
 
 enum {
 	B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
@@ -85,6 +97,24 @@ public:
 	// does not fit.
 	static int32 BytesPerRowFor(color_space colorSpace, int32 width);
 
+	// ---- Views (bitmaps made with B_BITMAP_ACCEPTS_VIEWS) ----
+	// Views added draw into the pixels with the same rasteriser as windows
+	// (B_RGB32 and B_RGBA32 bitmaps; other spaces keep the views but draw
+	// nothing). No update cycle runs: call the views' drawing (or Draw)
+	// yourself between Lock and Unlock. Takes ownership of view.
+	void AddChild(BView* view);
+	// Gives ownership back to the caller.
+	bool RemoveChild(BView* view);
+	int32 CountChildren() const;
+	BView* ChildAt(int32 index) const;
+	BView* FindView(const char* viewName) const;
+	BView* FindView(BPoint point) const;
+	// The lock of the off-screen window the views belong to; false for a
+	// bitmap that does not accept views.
+	bool Lock();
+	void Unlock();
+	bool IsLocked() const;
+
 private:
 	void InitObject(BRect bounds, color_space colorSpace, uint32 flags, int32 bytesPerRow);
 	void InitFromArchive(BMessage* archive);
@@ -97,5 +127,9 @@ private:
 	int32 fBitsLength = 0;
 	uint8* fBits = nullptr;
 	status_t fInitStatus = B_NO_INIT;
-	// The view-accepting half adds its off-screen window members here.
+	// The view-accepting half (BitmapView.cpp): the off-screen window,
+	// made on first use.
+	friend class BView;
+	BWindow* ViewWindow() const;
+	mutable std::unique_ptr<Interface::BitmapViews, Interface::BitmapViewsDeleter> fViews;
 };

@@ -76,3 +76,93 @@ enum {
 };
 
 // ---- end of keyboard and mouse constants ----
+
+// ---- Layout, colours and input state of the interface kit ----
+
+#include "GraphicsDefs.h"
+
+enum orientation {
+	B_HORIZONTAL,
+	B_VERTICAL,
+};
+
+enum alignment {
+	B_ALIGN_LEFT,
+	B_ALIGN_RIGHT,
+	B_ALIGN_CENTER,
+	B_ALIGN_HORIZONTAL_CENTER = B_ALIGN_CENTER,
+	B_ALIGN_HORIZONTAL_UNSET = -1,
+	B_ALIGN_USE_FULL_WIDTH = -2,
+};
+
+enum vertical_alignment {
+	B_ALIGN_TOP = 0x10,
+	B_ALIGN_MIDDLE = 0x20,
+	B_ALIGN_BOTTOM = 0x30,
+	B_ALIGN_VERTICAL_CENTER = B_ALIGN_MIDDLE,
+	B_ALIGN_VERTICAL_UNSET = -1,
+	B_ALIGN_NO_VERTICAL = B_ALIGN_VERTICAL_UNSET,
+	B_ALIGN_USE_FULL_HEIGHT = -2,
+};
+
+enum border_style {
+	B_PLAIN_BORDER,
+	B_FANCY_BORDER,
+	B_NO_BORDER,
+};
+
+// The desktop's named colours, as ui_color answers them.
+enum color_which {
+	B_NO_COLOR = 0,
+	B_PANEL_BACKGROUND_COLOR = 1,
+	B_PANEL_TEXT_COLOR = 10,
+	B_DOCUMENT_BACKGROUND_COLOR = 11,
+	B_DOCUMENT_TEXT_COLOR = 12,
+	B_CONTROL_BACKGROUND_COLOR = 13,
+	B_CONTROL_TEXT_COLOR = 14,
+	B_CONTROL_BORDER_COLOR = 15,
+	B_CONTROL_HIGHLIGHT_COLOR = 16,
+	B_NAVIGATION_BASE_COLOR = 4,
+	B_NAVIGATION_PULSE_COLOR = 17,
+	B_SHINE_COLOR = 18,
+	B_SHADOW_COLOR = 19,
+	B_MENU_BACKGROUND_COLOR = 2,
+	B_MENU_SELECTED_BACKGROUND_COLOR = 6,
+	B_MENU_ITEM_TEXT_COLOR = 7,
+	B_MENU_SELECTED_ITEM_TEXT_COLOR = 8,
+	B_MENU_SELECTED_BORDER_COLOR = 9,
+	B_TOOL_TIP_BACKGROUND_COLOR = 20,
+	B_TOOL_TIP_TEXT_COLOR = 21,
+	B_WINDOW_TAB_COLOR = 3,
+	B_WINDOW_TEXT_COLOR = 22,
+	B_WINDOW_INACTIVE_TAB_COLOR = 23,
+	B_WINDOW_INACTIVE_TEXT_COLOR = 24,
+	B_SUCCESS_COLOR = 100,
+	B_FAILURE_COLOR = 101,
+	B_KEYBOARD_NAVIGATION_COLOR = B_NAVIGATION_BASE_COLOR,
+	B_DESKTOP_COLOR = 5,
+};
+
+// The desktop colour for `which`; black for a name it does not know.
+rgb_color ui_color(color_which which);
+
+// Shades used to draw bevels: tint_color(colour, B_DARKEN_2_TINT)...
+#define B_LIGHTEN_MAX_TINT 0.0f
+#define B_LIGHTEN_2_TINT 0.385f
+#define B_LIGHTEN_1_TINT 0.590f
+#define B_NO_TINT 1.0f
+#define B_DARKEN_1_TINT 1.147f
+#define B_DARKEN_2_TINT 1.295f
+#define B_DARKEN_3_TINT 1.407f
+#define B_DARKEN_4_TINT 1.555f
+#define B_DARKEN_MAX_TINT 2.0f
+#define B_DISABLED_LABEL_TINT B_DARKEN_3_TINT
+#define B_HIGHLIGHT_BACKGROUND_TINT B_DARKEN_2_TINT
+#define B_DISABLED_MARK_TINT B_LIGHTEN_2_TINT
+
+// colour lightened (tint < 1, towards white) or darkened (tint > 1, towards
+// black); alpha kept.
+rgb_color tint_color(rgb_color color, float tint);
+
+// The modifier keys held now (B_SHIFT_KEY...), as the display last saw them.
+uint32 modifiers();

@@ -409,7 +409,9 @@ status_t X11Backend::Activate(WindowId id)
 	uint32 above[] = {XCB_STACK_MODE_ABOVE};
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
 	if (noManager) {
-		xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_PARENT, window->xid, fLastTime);
+		// Not the last event's time: a focus change since then (a window
+		// mapped and focused) would make the server ignore this request.
+		xcb_set_input_focus(fConnection, XCB_INPUT_FOCUS_PARENT, window->xid, XCB_CURRENT_TIME);
 	} else {
 		xcb_client_message_event_t message = {};
 		message.response_type = XCB_CLIENT_MESSAGE;

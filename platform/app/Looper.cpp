@@ -186,8 +186,12 @@ status_t BLooper::LoopThread(void* data)
 {
 	BLooper* looper = static_cast<BLooper*>(data);
 	looper->Loop();
-	if (looper->fDeleteWhenLoopEnds)
+	// A Quit() from another thread may have claimed the deletion first; it
+	// then waits for this thread to end and deletes the looper itself.
+	if (looper->fDeleteWhenLoopEnds && looper->fPort->ClaimDeletion()) {
+		looper->Retire();
 		delete looper;
+	}
 	return B_OK;
 }
 
@@ -258,16 +262,37 @@ void BLooper::Quit()
 	}
 	if (!IsLocked())
 		Lock();
+	thread_id thread = fRunning ? fThread.load() : -1;
+	if (!fPort->ClaimDeletion()) {
+		// The loop is ending and deleting the looper already: wait for it,
+		// and touch nothing once the lock is given up.
+		UnlockFully();
+		status_t result;
+		if (thread >= 0)
+			wait_for_thread(thread, &result);
+		return;
+	}
 	fQuitting = true;
-	if (fRunning) {
+	if (thread >= 0) {
 		fPort->Wake();
 		// The loop may be waiting for the lock to finish a message.
 		UnlockFully();
 		status_t result;
-		wait_for_thread(fThread, &result);
+		wait_for_thread(thread, &result);
 	}
-	UnlockFully();
+	Retire();
 	delete this;
+}
+
+void BLooper::Retire()
+{
+	// Unreachable before any destructor runs, so that nobody locks or asks
+	// (QuitRequested) a looper whose subclass is half destroyed.
+	Lock();
+	Messaging::MessageBatch left = fPort->Close();
+	TokenRegistry::Default().RemoveLooper(Token());
+	UnlockFully();
+	left.clear();
 }
 
 bool BLooper::QuitRequested()

@@ -91,7 +91,7 @@ public:
 	int32 CountLockRequests() const;
 	sem_id Sem() const { return -1; }
 
-	thread_id Thread() const { return fThread; }
+	thread_id Thread() const { return fThread.load(); }
 	static BLooper* LooperForThread(thread_id thread);
 
 	// Platform-internal access for other kits and tests; see LooperPrivate.h.
@@ -112,6 +112,7 @@ private:
 	void DispatchPulse();
 	BHandler* ResolveTarget(const BMessage& message) const;
 	void UnlockFully();
+	void Retire();
 
 	std::shared_ptr<Messaging::Port> fPort;
 	std::unique_ptr<std::deque<std::unique_ptr<BMessage>>> fBatch; // loop thread only
@@ -120,7 +121,7 @@ private:
 	BMessage* fCurrentMessage = nullptr;
 	bool fCurrentDetached = false;
 	int32 fPriority;
-	thread_id fThread = -1;
+	std::atomic<thread_id> fThread{-1};
 	std::atomic<bool> fQuitting{false};
 	std::atomic<bool> fRunning{false};
 	std::atomic<bool> fDeleteWhenLoopEnds{false}; // set by Quit() on the own thread

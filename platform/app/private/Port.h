@@ -3,6 +3,7 @@
 // reference never touch a looper that has gone.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -62,6 +63,9 @@ public:
 	bool IsClosed() const;
 	int32 CountQueued() const;
 
+	// True for the first caller only: whoever gets it deletes the looper.
+	bool ClaimDeletion() { return !fDeletionClaimed.exchange(true); }
+
 	void SetOwnerThread(thread_id thread);
 	thread_id OwnerThread() const;
 
@@ -88,6 +92,7 @@ private:
 	bigtime_t fPulseRate = 0;
 	Clock::time_point fNextPulse;
 	BLocker fLooperLock;
+	std::atomic<bool> fDeletionClaimed{false};
 };
 
 } // namespace Messaging

@@ -172,6 +172,48 @@ TEST(LooperTest, QuitRequestedDecidesAndQuitFromItsOwnThreadDeletes)
 	EXPECT_FALSE(messenger.IsValid());
 }
 
+TEST(LooperTest, QuittingFromBothSidesAtOnceDeletesOnce)
+{
+	for (int round = 0; round < 20; round++) {
+		std::counting_semaphore<4> deletions(0);
+		std::binary_semaphore entered(0);
+		std::binary_semaphore proceed(0);
+		class Counted : public RecordingLooper
+		{
+		public:
+			explicit Counted(std::counting_semaphore<4>* deletions)
+			    : RecordingLooper("both sides"), fDeletions(deletions)
+			{
+			}
+			~Counted() override { fDeletions->release(); }
+			std::counting_semaphore<4>* fDeletions;
+		};
+		auto* looper = new Counted(&deletions);
+		looper->fReaction = [&](BMessage*) {
+			looper->Quit(); // from its own thread: deleted after this message
+			entered.release();
+			proceed.acquire();
+			return true;
+		};
+		thread_id thread = looper->Run();
+		BMessenger messenger(looper);
+		ASSERT_EQ(messenger.SendMessage('bye '), B_OK);
+		entered.acquire();
+		// Another thread quits it too; whichever side is first deletes it.
+		std::thread other([&] {
+			if (messenger.LockTarget())
+				looper->Quit();
+		});
+		proceed.release();
+		other.join();
+		status_t exitValue;
+		wait_for_thread(thread, &exitValue);
+		EXPECT_TRUE(deletions.try_acquire());
+		EXPECT_FALSE(deletions.try_acquire());
+		EXPECT_FALSE(messenger.IsValid());
+	}
+}
+
 TEST(LooperTest, HandlersChainToTheLooperAndDieCleanly)
 {
 	auto* looper = new RecordingLooper("handlers");

@@ -20,8 +20,8 @@ int32 CpuCount()
 
 Filter::Filter(BBitmap* srcImage, BMessenger listener, uint32 what)
     : fListener(listener), fWhat(what), fThreadCount(CpuCount()), fStarted(false),
-      fWaitSem(create_sem(0, "wait_for_threads")), fLaunchSem(create_sem(0, "launch_workers")),
-      fWorkersLeft(0), fIsRunning(false), fSrcImage(srcImage), fDestImage(nullptr)
+      fWaitSem(create_sem(0, "wait_for_threads")), fWorkersLeft(0), fIsRunning(false),
+      fSrcImage(srcImage), fDestImage(nullptr)
 {
 }
 
@@ -30,8 +30,6 @@ Filter::~Filter()
 	delete fDestImage;
 	if (fWaitSem >= 0)
 		delete_sem(fWaitSem);
-	if (fLaunchSem >= 0)
-		delete_sem(fLaunchSem);
 }
 
 void Filter::SetThreadCount(int32 count)
@@ -51,8 +49,8 @@ void Filter::Start()
 {
 	if (fDestImage == nullptr)
 		fDestImage = CreateDestImage(fSrcImage);
-	// Without its semaphores the filter could not wait for its workers.
-	if (fStarted || fSrcImage == nullptr || fDestImage == nullptr || fWaitSem < 0 || fLaunchSem < 0)
+	// Without its semaphore the filter could not wait for its workers.
+	if (fStarted || fSrcImage == nullptr || fDestImage == nullptr || fWaitSem < 0)
 		return;
 
 	fWorkersLeft = fThreadCount;
@@ -60,13 +58,6 @@ void Filter::Start()
 	fStarted = true;
 	for (int32 i = 0; i < fThreadCount; i++)
 		new FilterThread(this, i);
-	release_sem_etc(fLaunchSem, fThreadCount, 0);
-}
-
-void Filter::AwaitLaunch()
-{
-	while (acquire_sem(fLaunchSem) == B_INTERRUPTED) {
-	}
 }
 
 void Filter::Done()
@@ -88,9 +79,5 @@ void Filter::Stop()
 	do {
 		status = acquire_sem_etc(fWaitSem, fThreadCount, 0, 0);
 	} while (status == B_INTERRUPTED);
-	// Workers that could not be spawned left their launch counts behind.
-	int32 unused = 0;
-	if (get_sem_count(fLaunchSem, &unused) == B_OK && unused > 0)
-		acquire_sem_etc(fLaunchSem, unused, 0, 0);
 	fStarted = false;
 }

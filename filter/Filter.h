@@ -45,20 +45,11 @@ public:
 	void SetThreadCount(int32 count);
 
 private:
-	friend class FilterThread;
-
-	// Holds a new worker until Start has spawned them all, so that spawning
-	// does not compete with running workers for the CPUs.
-	void AwaitLaunch();
-
 	BMessenger fListener;
 	uint32 fWhat;
 	int32 fThreadCount;
 	bool fStarted;
 	sem_id fWaitSem;
-	// Start releases one count per worker after spawning them all; Stop takes
-	// back the counts of workers that could not be spawned.
-	sem_id fLaunchSem;
 	int32 fWorkersLeft; // changed only with atomic_add once workers run
 	// Written by the owner and by the last worker without a lock; clearing it
 	// is how a stop request reaches the workers.

@@ -32,7 +32,6 @@ int32 FilterThread::worker_thread(void* data)
 
 int32 FilterThread::Run()
 {
-	fFilter->AwaitLaunch();
 	fFilter->Run(fIndex, fFilter->ThreadCount());
 	delete this;
 	return 0;

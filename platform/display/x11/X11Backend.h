@@ -119,6 +119,7 @@ private:
 	void ApplyMotifHints(const X11Window& window, bool fullScreen);
 	void ApplyTitle(const X11Window& window);
 	bool WindowManagerRunning();
+	void Unmap(X11Window& window);
 
 	// Framebuffers (fLock held).
 	status_t AllocatePixels(X11Window& window, int32 width, int32 height);
@@ -154,6 +155,7 @@ private:
 	void SendPosition(IntPoint screenWhere, xcb_timestamp_t time); // fLock held
 	Event FinishDrag(bool accepted); // fLock held; the kDragEnded to deliver
 	void ShowDragImage(IntPoint screenWhere); // fLock held
+	bool AbandonDragOf(WindowId id, Event* ended); // fLock held
 	void DrawDragImage(); // fLock held
 	void HandleSelectionNotify(const xcb_selection_notify_event_t* event);
 	void HandleSelectionClear();
@@ -199,7 +201,7 @@ private:
 	DisplayListener* fListener = nullptr;
 	SinkRegistry fSinks;
 
-	// Keyboard state: event thread only.
+	// Keyboard state: event thread only (fSideModifiers also under fLock).
 	xkb_context* fXkbContext = nullptr;
 	xkb_keymap* fKeymap = nullptr;
 	xkb_state* fTextState = nullptr;

@@ -262,6 +262,18 @@ void X11Backend::CancelDragFromKey()
 	Deliver(ended);
 }
 
+// The source window goes away (or out of sight, which ends the pointer
+// grab): its drag cannot end by a release any more.
+bool X11Backend::AbandonDragOf(WindowId id, Event* ended)
+{
+	if (!fDrag.active || fDrag.request.source != id)
+		return false;
+	if (fDrag.target != 0 && !fDrag.dropped)
+		SendDragMessage(fDrag.target, fAtoms.xdndLeave, 0, 0, 0, 0);
+	*ended = FinishDrag(false);
+	return true;
+}
+
 // An override-redirect window with the drag image, its hot spot under the
 // pointer. It has an empty input shape, so looking for the window under the
 // pointer sees through it.

@@ -201,6 +201,10 @@ void X11Backend::HandleFocus(const xcb_focus_in_event_t* event, bool in)
 		if (in == (fActive == window->id))
 			return;
 		fActive = in ? window->id : kNoWindow;
+		// Keys released while another window had the focus never reached
+		// us: forget what we thought was held.
+		fKeysDown.clear();
+		fSideModifiers = 0;
 		result.type = in ? EventType::kActivated : EventType::kDeactivated;
 		result.window = window->id;
 		result.when = MonotonicNow();

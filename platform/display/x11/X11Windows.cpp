@@ -131,6 +131,8 @@ status_t X11Backend::DestroyWindow(WindowId id)
 		X11Window* window = Find(id);
 		if (window == nullptr)
 			return B_BAD_VALUE;
+		Event ended; // not delivered: the sink is going
+		AbandonDragOf(id, &ended);
 		xcb_destroy_window(fConnection, window->xid);
 		xcb_free_gc(fConnection, window->gc);
 		FreePixels(*window);
@@ -372,29 +374,42 @@ status_t X11Backend::Show(WindowId id)
 
 status_t X11Backend::Hide(WindowId id)
 {
-	std::lock_guard<std::mutex> locker(fLock);
-	X11Window* window = Find(id);
-	if (window == nullptr)
-		return B_BAD_VALUE;
-	if (!window->mapped)
-		return B_OK;
-	xcb_unmap_window(fConnection, window->xid);
-	if (fPointerGrab == id)
+	Event ended;
+	bool abandoned;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		X11Window* window = Find(id);
+		if (window == nullptr)
+			return B_BAD_VALUE;
+		if (!window->mapped)
+			return B_OK;
+		abandoned = AbandonDragOf(id, &ended);
+		Unmap(*window);
+	}
+	if (abandoned)
+		Deliver(ended);
+	return B_OK;
+}
+
+// Withdraws a window; fLock held.
+void X11Backend::Unmap(X11Window& window)
+{
+	xcb_unmap_window(fConnection, window.xid);
+	if (fPointerGrab == window.id)
 		fPointerGrab = kNoWindow; // the server ends a grab whose window becomes unviewable
 	// ICCCM: withdrawing a managed window also takes a synthetic UnmapNotify to the root.
-	if ((window->flags & kPopup) == 0) {
+	if ((window.flags & kPopup) == 0) {
 		xcb_unmap_notify_event_t unmap = {};
 		unmap.response_type = XCB_UNMAP_NOTIFY;
 		unmap.event = fScreen->root;
-		unmap.window = window->xid;
+		unmap.window = window.xid;
 		xcb_send_event(fConnection, 0, fScreen->root,
 				XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
 				reinterpret_cast<const char*>(&unmap));
 	}
-	window->mapped = false;
-	window->wantsFocus = false;
+	window.mapped = false;
+	window.wantsFocus = false;
 	xcb_flush(fConnection);
-	return B_OK;
 }
 
 status_t X11Backend::Activate(WindowId id)

@@ -279,4 +279,19 @@ TEST_F(X11DragTest, ARefusingTargetOrNoTargetEndsTheDragRefused)
 	EXPECT_FALSE(ended->dropAccepted);
 }
 
+TEST_F(X11DragTest, HidingTheSourceEndsItsDrag)
+{
+	Start();
+	ASSERT_EQ(fBackend->Hide(fSource), B_OK);
+	auto ended = fEvents.Take(EventType::kDragEnded);
+	ASSERT_TRUE(ended.has_value());
+	EXPECT_FALSE(ended->dropAccepted);
+	ASSERT_EQ(XTest::Run({"xdotool", "mouseup", "1"}), 0);
+	ASSERT_EQ(fBackend->Show(fSource), B_OK);
+	ASSERT_TRUE(fEvents.Take(EventType::kExpose).has_value());
+	Start(); // a new drag may begin
+	ASSERT_EQ(XTest::Run({"xdotool", "mouseup", "1"}), 0);
+	EXPECT_TRUE(fEvents.Take(EventType::kDragEnded).has_value());
+}
+
 } // namespace

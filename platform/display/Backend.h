@@ -40,9 +40,11 @@ public:
 	virtual status_t DestroyWindow(WindowId id) = 0;
 
 	virtual status_t SetTitle(WindowId id, const char* utf8Title) = 0;
-	// Moves and resizes the content to frame (screen coordinates). A resize is
-	// confirmed with a kResized event; the framebuffer keeps its size until
-	// GetFramebuffer asks for the new one.
+	// Moves and resizes the content to frame (screen coordinates). The change
+	// is confirmed at once with kMoved and/or kResized, delivered on the
+	// calling thread (changes the window manager makes later come from the
+	// event thread). The framebuffer keeps its size until GetFramebuffer asks
+	// for the new one.
 	virtual status_t SetFrame(WindowId id, const IntRect& frame) = 0;
 	virtual status_t SetSizeLimits(WindowId id, const SizeLimits& limits) = 0;
 	virtual status_t SetFlags(WindowId id, uint32 flags) = 0;

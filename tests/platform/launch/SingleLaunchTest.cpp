@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppDefs.h"
+#include "AppResources.h"
 #include "LaunchTestSupport.h"
 #include "Roster.h"
 
@@ -94,6 +95,12 @@ protected:
 };
 
 } // namespace
+
+TEST(SingleLaunchTest, ProgramsWithoutResourcesLaunchAsOften)
+{
+	EXPECT_EQ(get_app_resources(), nullptr);
+	EXPECT_EQ(get_app_launch_mode(), B_MULTIPLE_LAUNCH);
+}
 
 TEST(SingleLaunchTest, RuntimeFolderMustBeOursAndPrivate)
 {

@@ -41,6 +41,7 @@ const KnownType kKnownTypes[] = {
 	{"xbm", B_XBM_FORMAT, "XBM image"},
 	{"svg", B_SVG_FORMAT, "SVG image"},
 	{"heif", B_HEIF_FORMAT, "HEIF image"},
+	{"heif/avif", B_HEIF_FORMAT, "HEIF or AVIF image"},
 	{"avif", B_AVIF_FORMAT, "AVIF image"},
 	{"jpeg2000", B_JPEG2000_FORMAT, "JPEG 2000 image"},
 	{"jxl", B_JXL_FORMAT, "JPEG XL image"},

@@ -1,0 +1,36 @@
+// The pop-up window an open menu shows in.
+#pragma once
+
+#include <memory>
+
+#include "Window.h"
+
+class BMenu;
+
+namespace Menus {
+
+class Tracker;
+
+// A pop-up surface without decorations that never takes the focus. It
+// shows one menu and forwards the pointer, which it grabs while it is the
+// top menu, to the session's tracker.
+//
+// Lives on its own thread. Borrows the menu it shows (detaching it before
+// it quits, so the menu's owner keeps it); shares the tracker.
+class MenuWindow : public BWindow
+{
+public:
+	MenuWindow(BRect frame, std::shared_ptr<Tracker> tracker, BMenu* menu, BWindow* parent);
+	~MenuWindow() override;
+
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
+	void MessageReceived(BMessage* message) override;
+	// Grabs or releases the pointer for the session.
+	void GrabPointer(bool grab);
+
+private:
+	std::shared_ptr<Tracker> fTracker;
+	BMenu* fMenu;
+};
+
+} // namespace Menus

@@ -71,6 +71,7 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 X11Backend::~X11Backend()
 {
 	if (fEventThread.joinable()) {
+		HandOverClipboard();
 		xcb_client_message_event_t message = {};
 		message.response_type = XCB_CLIENT_MESSAGE;
 		message.format = 32;
@@ -163,7 +164,8 @@ void X11Backend::InternAtoms()
 			{&a.xdndLeave, "XdndLeave"}, {&a.xdndDrop, "XdndDrop"},
 			{&a.xdndFinished, "XdndFinished"}, {&a.xdndSelection, "XdndSelection"},
 			{&a.xdndTypeList, "XdndTypeList"}, {&a.xdndActionCopy, "XdndActionCopy"},
-			{&a.xdndDirectSave, "XdndDirectSave0"}, {&a.textPlain, "text/plain"}};
+			{&a.xdndDirectSave, "XdndDirectSave0"}, {&a.textPlain, "text/plain"},
+			{&a.clipboardManager, "CLIPBOARD_MANAGER"}, {&a.saveTargets, "SAVE_TARGETS"}};
 	std::vector<xcb_intern_atom_cookie_t> cookies;
 	for (const Name& name : names)
 		cookies.push_back(xcb_intern_atom(fConnection, 0, strlen(name.name), name.name));

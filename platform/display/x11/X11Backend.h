@@ -35,7 +35,7 @@ struct X11Atoms
 			clipboard, targets, timestamp, multiple, incr, text, string, atomPair,
 			selectionProperty, quit, netWmPid, xdndAware, xdndEnter, xdndPosition, xdndStatus,
 			xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy,
-			xdndDirectSave, textPlain;
+			xdndDirectSave, textPlain, clipboardManager, saveTargets;
 };
 
 // A connection to an X server.
@@ -139,6 +139,8 @@ private:
 	// Clipboard (event thread unless said otherwise).
 	void HandleSelectionRequest(const xcb_selection_request_event_t* event);
 	bool AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+	bool AnswerMultiple(xcb_window_t requestor, xcb_atom_t property);
+	void HandOverClipboard();
 	void WriteReply(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
 			std::vector<uint8> data);
 
@@ -213,6 +215,7 @@ private:
 	// reads one at a time; fRead is shared with the event thread under fLock.
 	ClipboardContent fClipboard;
 	bool fOwnsClipboard = false;
+	bool fHandedOver = false; // the clipboard manager answered SAVE_TARGETS
 	xcb_timestamp_t fOwnerTime = XCB_CURRENT_TIME;
 	std::map<xcb_atom_t, std::string> fAtomNames;
 	struct IncomingRead

@@ -184,12 +184,39 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 		return true;
 	}
 	if (target == fAtoms.multiple)
-		return false; // FIXME: MULTIPLE is refused; clients fall back to single targets.
+		return AnswerMultiple(requestor, property);
 	xcb_atom_t type;
 	std::vector<uint8> data;
 	if (ProduceTarget(target, &type, &data) != B_OK)
 		return false;
 	WriteReply(requestor, property, type, std::move(data));
+	return true;
+}
+
+// MULTIPLE: the property lists (target, property) pairs; each is answered
+// into its property, and a pair that cannot be has its property set to None.
+bool X11Backend::AnswerMultiple(xcb_window_t requestor, xcb_atom_t property)
+{
+	auto reply = xcb_get_property_reply(fConnection,
+			xcb_get_property(fConnection, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+					kMaxTargets * 2),
+			nullptr);
+	if (reply == nullptr)
+		return false;
+	std::vector<xcb_atom_t> pairs;
+	if (reply->format == 32) {
+		const xcb_atom_t* value = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+		pairs.assign(value, value + xcb_get_property_value_length(reply) / 4);
+	}
+	free(reply);
+	for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+		bool answered = pairs[i] != fAtoms.multiple && pairs[i + 1] != XCB_ATOM_NONE
+				&& AnswerRequest(requestor, pairs[i], pairs[i + 1]);
+		if (!answered)
+			pairs[i + 1] = XCB_ATOM_NONE;
+	}
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, fAtoms.atomPair,
+			32, pairs.size() & ~size_t(1), pairs.data());
 	return true;
 }
 
@@ -323,6 +350,12 @@ void X11Backend::ReadIncomingProperty(bool incrPart)
 
 void X11Backend::HandleSelectionNotify(const xcb_selection_notify_event_t* event)
 {
+	if (event->requestor == fUtilityWindow && event->selection == fAtoms.clipboardManager) {
+		std::lock_guard<std::mutex> locker(fLock);
+		fHandedOver = true; // the manager has taken copies of what it wanted
+		fReadDone.notify_all();
+		return;
+	}
 	if (event->requestor != fUtilityWindow || event->selection != fAtoms.clipboard)
 		return;
 	if (event->property == XCB_ATOM_NONE) {
@@ -368,6 +401,33 @@ status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* dat
 	}
 	fRead = IncomingRead();
 	return status;
+}
+
+// At exit, a clipboard manager (if one runs) is asked to keep copies of what
+// we own, so that what the user copied outlives the program. Any thread but
+// the event thread, which must be running to serve the manager.
+void X11Backend::HandOverClipboard()
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fOwnsClipboard || fLost || fAtoms.clipboardManager == XCB_ATOM_NONE)
+			return;
+	}
+	auto owner = xcb_get_selection_owner_reply(fConnection,
+			xcb_get_selection_owner(fConnection, fAtoms.clipboardManager), nullptr);
+	bool managed = owner != nullptr && owner->owner != XCB_NONE;
+	free(owner);
+	if (!managed)
+		return;
+	std::unique_lock<std::mutex> locker(fLock);
+	fHandedOver = false;
+	// An empty property asks the manager to save every target we offer.
+	xcb_delete_property(fConnection, fUtilityWindow, fAtoms.selectionProperty);
+	xcb_convert_selection(fConnection, fUtilityWindow, fAtoms.clipboardManager,
+			fAtoms.saveTargets, fAtoms.selectionProperty, fLastTime);
+	xcb_flush(fConnection);
+	fReadDone.wait_for(locker, std::chrono::microseconds(kReadTimeout),
+			[this] { return fHandedOver || fLost; });
 }
 
 status_t X11Backend::ClipboardTypes(std::vector<std::string>* mimeTypes)

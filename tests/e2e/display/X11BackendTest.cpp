@@ -5,6 +5,9 @@
 
 #include <InterfaceDefs.h>
 
+#include <map>
+#include <thread>
+
 using namespace Display;
 
 namespace {
@@ -364,6 +367,105 @@ TEST_F(X11Test, ClipboardTravelsBetweenClientsIncludingLargeData)
 	ASSERT_EQ(fBackend->ReadClipboard("text/uri-list", &data), B_OK);
 	EXPECT_EQ(data, (std::vector<uint8>{'f', 'i', 'l', 'e'}));
 	fBackend->SetListener(nullptr);
+}
+
+// A clipboard manager written here: it takes the selection CLIPBOARD_MANAGER
+// and, asked to SAVE_TARGETS, fetches the types with one MULTIPLE request.
+class ClipboardManager
+{
+public:
+	ClipboardManager()
+	{
+		xcb_connection_t* c = fObserver.Connection();
+		fWindow = xcb_generate_id(c);
+		xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fObserver.Root(), 0, 0, 1, 1, 0,
+				XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+		xcb_set_selection_owner(c, fWindow, fObserver.Atom("CLIPBOARD_MANAGER"), XCB_CURRENT_TIME);
+		xcb_flush(c);
+	}
+
+	xcb_atom_t Atom(const char* name) { return fObserver.Atom(name); }
+
+	// Serves one SAVE_TARGETS request; the saved bytes by property name.
+	std::map<std::string, std::string> ServeSave()
+	{
+		std::map<std::string, std::string> saved;
+		auto request = Wait(XCB_SELECTION_REQUEST);
+		if (request == nullptr)
+			return saved;
+		auto save = reinterpret_cast<xcb_selection_request_event_t*>(request.get());
+		EXPECT_EQ(save->target, Atom("SAVE_TARGETS"));
+		xcb_connection_t* c = fObserver.Connection();
+		xcb_atom_t pairs[] = {Atom("image/png"), Atom("_P1"), Atom("text/plain;charset=utf-8"),
+				Atom("_P2"), Atom("image/gif"), Atom("_P3")};
+		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, Atom("_PAIRS"),
+				Atom("ATOM_PAIR"), 32, 6, pairs);
+		xcb_convert_selection(c, fWindow, Atom("CLIPBOARD"), Atom("MULTIPLE"), Atom("_PAIRS"),
+				XCB_CURRENT_TIME);
+		xcb_flush(c);
+		if (Wait(XCB_SELECTION_NOTIFY) != nullptr) {
+			std::string answer = fObserver.Property(fWindow, "_PAIRS");
+			saved["pairs"] = answer;
+			saved["_P1"] = fObserver.Property(fWindow, "_P1");
+			saved["_P2"] = fObserver.Property(fWindow, "_P2");
+		}
+		xcb_selection_notify_event_t notify = {};
+		notify.response_type = XCB_SELECTION_NOTIFY;
+		notify.requestor = save->requestor;
+		notify.selection = save->selection;
+		notify.target = save->target;
+		notify.property = save->property;
+		xcb_send_event(c, 0, save->requestor, XCB_EVENT_MASK_NO_EVENT,
+				reinterpret_cast<const char*>(&notify));
+		xcb_flush(c);
+		return saved;
+	}
+
+private:
+	std::unique_ptr<xcb_generic_event_t, decltype(&free)> Wait(uint8 type)
+	{
+		xcb_connection_t* c = fObserver.Connection();
+		pollfd descriptor = {xcb_get_file_descriptor(c), POLLIN, 0};
+		while (true) {
+			while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+				if ((event->response_type & 0x7f) == type)
+					return {event, &free};
+				free(event);
+			}
+			if (poll(&descriptor, 1, 5000) <= 0)
+				return {nullptr, &free};
+		}
+	}
+
+	XTest::Observer fObserver;
+	xcb_window_t fWindow = 0;
+};
+
+TEST_F(X11Test, AtExitTheClipboardManagerKeepsCopies)
+{
+	ClipboardManager manager;
+	std::string error;
+	std::unique_ptr<Backend> owner = X11Backend::Create(Options(), &error);
+	ASSERT_NE(owner, nullptr) << error;
+	ClipboardContent content;
+	content.Add("text/plain;charset=utf-8", {'h', 'i'});
+	content.AddLazy("image/png");
+	content.producer = [](const std::string&, std::vector<uint8>* data) {
+		*data = {0x89, 'P', 'N', 'G'};
+		return status_t(B_OK);
+	};
+	ASSERT_EQ(owner->SetClipboard(std::move(content)), B_OK);
+	// Quitting waits for the manager, which this thread plays.
+	std::thread quit([&owner] { owner.reset(); });
+	std::map<std::string, std::string> saved = manager.ServeSave();
+	quit.join();
+	EXPECT_EQ(saved["_P1"], "\x89PNG");
+	EXPECT_EQ(saved["_P2"], "hi");
+	ASSERT_EQ(saved["pairs"].size(), 6u * 4);
+	xcb_atom_t answered[6];
+	memcpy(answered, saved["pairs"].data(), sizeof(answered));
+	EXPECT_EQ(answered[1], manager.Atom("_P1"));
+	EXPECT_EQ(answered[5], xcb_atom_t(XCB_ATOM_NONE)); // image/gif was not on offer
 }
 
 TEST_F(X11Test, AnUnownedClipboardOffersNothing)

@@ -44,9 +44,13 @@ struct ClipboardContent
 struct DragRequest
 {
 	WindowId source = kNoWindow;
-	std::vector<uint32> image; // XRGB pixels of the drag image, row by row; may be empty
+	// The drag image, row by row, bytes B, G, R, A in memory; may be empty.
+	// The alpha byte is used only with imageHasAlpha (straight alpha; seen
+	// through where a compositor runs).
+	std::vector<uint32> image;
 	int32 imageWidth = 0;
 	int32 imageHeight = 0;
+	bool imageHasAlpha = false;
 	IntPoint hotSpot;
 	std::vector<std::string> mimeTypes; // offered types, produced by `producer`
 	ClipboardProducer producer;

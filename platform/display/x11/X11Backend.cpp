@@ -9,6 +9,8 @@
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +45,7 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 		*error = "the X server offers no 24-bit true colour visual with 32-bit pixels";
 		return B_ERROR;
 	}
+	FindAlphaVisual();
 	fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
 	InternAtoms();
 	QueryExtensions();
@@ -131,6 +134,28 @@ bool X11Backend::FindVisual()
 		}
 	}
 	return false;
+}
+
+// A 32-bit visual with alpha, where the server has one (Composite).
+void X11Backend::FindAlphaVisual()
+{
+	for (auto depths = xcb_screen_allowed_depths_iterator(fScreen); depths.rem > 0;
+			xcb_depth_next(&depths)) {
+		if (depths.data->depth != 32)
+			continue;
+		for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+				xcb_visualtype_next(&visuals)) {
+			const xcb_visualtype_t* visual = visuals.data;
+			if (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000
+					&& visual->green_mask == 0xff00 && visual->blue_mask == 0xff) {
+				fAlphaVisual = visual->visual_id;
+				fAlphaColormap = xcb_generate_id(fConnection);
+				xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fAlphaColormap,
+						fScreen->root, fAlphaVisual);
+				return;
+			}
+		}
+	}
 }
 
 void X11Backend::InternAtoms()
@@ -310,7 +335,7 @@ xcb_generic_event_t* X11Backend::NextEvent()
 	xcb_generic_event_t* event = fHeldEvent;
 	fHeldEvent = nullptr;
 	if (event == nullptr)
-		event = xcb_wait_for_event(fConnection);
+		event = WaitForEvent();
 	if (event == nullptr)
 		return nullptr;
 	while (true) {
@@ -335,6 +360,25 @@ xcb_generic_event_t* X11Backend::NextEvent()
 		}
 		free(event);
 		event = next;
+	}
+}
+
+// The next X event; while a drop waits for its target, waiting is bounded
+// so a target that never answers cannot hold the drag forever.
+xcb_generic_event_t* X11Backend::WaitForEvent()
+{
+	while (true) {
+		bigtime_t deadline = DragDeadline();
+		if (deadline == 0)
+			return xcb_wait_for_event(fConnection);
+		if (xcb_generic_event_t* event = xcb_poll_for_event(fConnection))
+			return event;
+		if (xcb_connection_has_error(fConnection))
+			return nullptr;
+		bigtime_t left = deadline - MonotonicNow();
+		pollfd descriptor = {xcb_get_file_descriptor(fConnection), POLLIN, 0};
+		if (left <= 0 || poll(&descriptor, 1, int(left / 1000) + 1) == 0)
+			ExpireDrag();
 	}
 }
 

@@ -90,12 +90,14 @@ private:
 	status_t Init(const Options& options, std::string* error);
 	void InternAtoms();
 	bool FindVisual();
+	void FindAlphaVisual();
 	void QueryExtensions();
 	IntRect QueryScreenFrame();
 
 	// Event thread.
 	void EventLoop();
 	xcb_generic_event_t* NextEvent();
+	xcb_generic_event_t* WaitForEvent();
 	bool HandleEvent(xcb_generic_event_t* event);
 	void HandleConfigure(const xcb_configure_notify_event_t* event);
 	void HandleButton(const xcb_button_press_event_t* event, bool press);
@@ -126,7 +128,7 @@ private:
 	void FreePixels(X11Window& window);
 	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
 	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels,
-			int32 bytesPerRow, const IntRect& source, int32 x, int32 y);
+			int32 bytesPerRow, const IntRect& source, int32 x, int32 y, uint8 depth);
 
 	// Keyboard.
 	bool InitKeyboard(std::string* error);
@@ -158,6 +160,8 @@ private:
 	Event FinishDrag(bool accepted); // fLock held; the kDragEnded to deliver
 	void ShowDragImage(IntPoint screenWhere); // fLock held
 	bool AbandonDragOf(WindowId id, Event* ended); // fLock held
+	bigtime_t DragDeadline(); // 0: no drop is waiting for its target
+	void ExpireDrag();
 	void DrawDragImage(); // fLock held
 	void HandleSelectionNotify(const xcb_selection_notify_event_t* event);
 	void HandleSelectionClear();
@@ -176,6 +180,8 @@ private:
 	xcb_visualid_t fVisual = 0;
 	uint8 fDepth = 24;
 	xcb_colormap_t fColormap = 0;
+	xcb_visualid_t fAlphaVisual = 0; // 32-bit ARGB, for a translucent drag image
+	xcb_colormap_t fAlphaColormap = 0;
 	X11Atoms fAtoms = {};
 	std::string fAppName;
 	bool fHasShm = false;
@@ -255,10 +261,11 @@ private:
 		IntPoint pendingWhere;
 		bool dropPending = false;	  // released while a status was due
 		bool dropped = false;		  // XdndDrop sent, waiting for XdndFinished
-		bigtime_t droppedAt = 0;
+		bigtime_t droppedAt = 0;	  // when the button went up
 		xcb_timestamp_t dropTime = 0;
 		xcb_window_t imageWindow = 0; // follows the pointer, takes no input
 		xcb_gcontext_t imageGc = 0;
+		uint8 imageDepth = 24;
 	} fDrag;
 	bool fHasShape = false;
 };

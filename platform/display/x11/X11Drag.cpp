@@ -21,6 +21,8 @@ namespace {
 constexpr uint32 kXdndVersion = 5;
 // A target that took the drop but never says it has finished is given up on.
 constexpr bigtime_t kDropTimeout = 5000000;
+// So is one that does not answer where the button went up.
+constexpr bigtime_t kStatusTimeout = 1000000;
 // Larger drag images are not shown.
 constexpr int32 kMaxDragImageSide = 1024;
 
@@ -231,6 +233,7 @@ bool X11Backend::DragRelease(xcb_timestamp_t time)
 		if (fDrag.target != 0 && fDrag.waitingForStatus) {
 			fDrag.dropPending = true; // decided when the status arrives
 			fDrag.dropTime = time;
+			fDrag.droppedAt = MonotonicNow();
 			xcb_flush(fConnection);
 			return true;
 		}
@@ -262,6 +265,35 @@ void X11Backend::CancelDragFromKey()
 	Deliver(ended);
 }
 
+bigtime_t X11Backend::DragDeadline()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (fDrag.active && fDrag.dropPending)
+		return fDrag.droppedAt + kStatusTimeout;
+	if (fDrag.active && fDrag.dropped)
+		return fDrag.droppedAt + kDropTimeout;
+	return 0;
+}
+
+// The target kept silent: leave it, and report what its last status said.
+void X11Backend::ExpireDrag()
+{
+	Event ended;
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (!fDrag.active || !(fDrag.dropPending || fDrag.dropped))
+			return;
+		bigtime_t limit = fDrag.dropPending ? kStatusTimeout : kDropTimeout;
+		if (MonotonicNow() - fDrag.droppedAt < limit)
+			return;
+		bool accepted = fDrag.dropped && fDrag.accepted;
+		if (fDrag.dropPending)
+			SendDragMessage(fDrag.target, fAtoms.xdndLeave, 0, 0, 0, 0);
+		ended = FinishDrag(accepted);
+	}
+	Deliver(ended);
+}
+
 // The source window goes away (or out of sight, which ends the pointer
 // grab): its drag cannot end by a release any more.
 bool X11Backend::AbandonDragOf(WindowId id, Event* ended)
@@ -285,11 +317,15 @@ void X11Backend::ShowDragImage(IntPoint where)
 	if (!fHasShape || width <= 0 || height <= 0 || width > kMaxDragImageSide
 			|| height > kMaxDragImageSide || request.image.size() != size_t(width) * height)
 		return;
+	// With alpha the image needs a 32-bit visual; a compositor then shows
+	// what lies below through it.
+	bool alpha = request.imageHasAlpha && fAlphaVisual != 0;
+	fDrag.imageDepth = alpha ? 32 : fDepth;
 	fDrag.imageWindow = xcb_generate_id(fConnection);
-	uint32 values[] = {0, 1, XCB_EVENT_MASK_EXPOSURE, fColormap};
-	xcb_create_window(fConnection, fDepth, fDrag.imageWindow, fScreen->root,
+	uint32 values[] = {0, 1, XCB_EVENT_MASK_EXPOSURE, alpha ? fAlphaColormap : fColormap};
+	xcb_create_window(fConnection, fDrag.imageDepth, fDrag.imageWindow, fScreen->root,
 			where.x - request.hotSpot.x, where.y - request.hotSpot.y, width, height, 0,
-			XCB_WINDOW_CLASS_INPUT_OUTPUT, fVisual,
+			XCB_WINDOW_CLASS_INPUT_OUTPUT, alpha ? fAlphaVisual : fVisual,
 			XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
 			values);
 	xcb_shape_rectangles(fConnection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
@@ -305,9 +341,22 @@ void X11Backend::DrawDragImage()
 	const DragRequest& request = fDrag.request;
 	if (fDrag.imageWindow == 0)
 		return;
-	PutRows(fDrag.imageWindow, fDrag.imageGc,
-			reinterpret_cast<const uint8*>(request.image.data()), request.imageWidth * 4,
-			IntRect::FromSize(0, 0, request.imageWidth, request.imageHeight), 0, 0);
+	std::vector<uint32> pixels = request.image;
+	for (uint32& pixel : pixels) {
+		if (fDrag.imageDepth != 32) {
+			pixel &= 0x00ffffff;
+			continue;
+		}
+		// Compositors expect premultiplied alpha.
+		uint32 alpha = request.imageHasAlpha ? pixel >> 24 : 255;
+		uint32 blue = (pixel & 0xff) * alpha / 255;
+		uint32 green = ((pixel >> 8) & 0xff) * alpha / 255;
+		uint32 red = ((pixel >> 16) & 0xff) * alpha / 255;
+		pixel = (alpha << 24) | (red << 16) | (green << 8) | blue;
+	}
+	PutRows(fDrag.imageWindow, fDrag.imageGc, reinterpret_cast<const uint8*>(pixels.data()),
+			request.imageWidth * 4, IntRect::FromSize(0, 0, request.imageWidth, request.imageHeight),
+			0, 0, fDrag.imageDepth);
 	xcb_flush(fConnection);
 }
 

@@ -109,13 +109,13 @@ void X11Backend::PutImage(X11Window& window, const IntRect& source, int32 x, int
 				XCB_IMAGE_FORMAT_Z_PIXMAP, 0, window.shmSegment, 0);
 		return;
 	}
-	PutRows(window.xid, window.gc, window.pixels, window.bytesPerRow, source, x, y);
+	PutRows(window.xid, window.gc, window.pixels, window.bytesPerRow, source, x, y, fDepth);
 }
 
 // Sends source (of pixels with bytesPerRow) to (x, y) of drawable in the
 // requests themselves, as many rows a request as fit.
 void X11Backend::PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels,
-		int32 bytesPerRow, const IntRect& source, int32 x, int32 y)
+		int32 bytesPerRow, const IntRect& source, int32 x, int32 y, uint8 depth)
 {
 	int32 width = source.PixelWidth();
 	uint32 rowBytes = uint32(width) * 4;
@@ -130,7 +130,7 @@ void X11Backend::PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8
 					pixels + size_t(top + row) * bytesPerRow + source.left * 4, rowBytes);
 		}
 		xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, width, rows, x,
-				y + (top - source.top), 0, fDepth, chunk.size(), chunk.data());
+				y + (top - source.top), 0, depth, chunk.size(), chunk.data());
 	}
 }
 

@@ -294,4 +294,26 @@ TEST_F(X11DragTest, HidingTheSourceEndsItsDrag)
 	EXPECT_TRUE(fEvents.Take(EventType::kDragEnded).has_value());
 }
 
+TEST_F(X11DragTest, AnImageWithAlphaIsShownAndASilentTargetIsGivenUp)
+{
+	fRequest.imageHasAlpha = true;
+	for (uint32& pixel : fRequest.image)
+		pixel |= 0xff000000;
+	DropTarget target(IntRect::FromSize(400, 300, 200, 200));
+	ASSERT_TRUE(target.Mapped());
+	Start();
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "450", "350"}), 0);
+	ASSERT_NE(target.Message("XdndPosition"), nullptr); // the image has moved by now
+	std::vector<uint32> pixels;
+	ASSERT_EQ(fBackend->ReadPixels(kNoWindow, IntRect::FromSize(445, 345, 40, 30), &pixels), B_OK);
+	EXPECT_EQ(pixels[0], XTest::Pattern(0, 0));
+	EXPECT_EQ(pixels.back(), XTest::Pattern(39, 29));
+	// This target never answers: the drop is given up on after a while.
+	ASSERT_EQ(XTest::Run({"xdotool", "mouseup", "1"}), 0);
+	auto ended = fEvents.Take(EventType::kDragEnded);
+	ASSERT_TRUE(ended.has_value());
+	EXPECT_FALSE(ended->dropAccepted);
+	EXPECT_NE(target.Message("XdndLeave"), nullptr);
+}
+
 } // namespace

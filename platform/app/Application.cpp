@@ -115,6 +115,8 @@ thread_id BApplication::Run()
 	if (IsLocked())
 		Unlock();
 	Loop();
+	// Nobody handles hand-overs any more: a later start runs on its own.
+	StopSingleLaunch();
 
 	fPort->SetOwnerThread(-1);
 	TokenRegistry::Default().SetLooperThread(Delivery::TokenOf(this), -1);

@@ -31,14 +31,19 @@ class Instance
 {
 public:
 	Instance(const std::string& runtime, const std::string& folder,
-	         const std::vector<std::string>& arguments)
+	         const std::vector<std::string>& arguments, bool linger = false)
 	{
 		int out[2];
+		int in[2];
 		EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+		EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
 		fPid = fork();
 		if (fPid == 0) {
 			dup2(out[1], STDOUT_FILENO);
+			dup2(in[0], STDIN_FILENO);
 			setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+			if (linger)
+				setenv("VISTEL_LAUNCH_TEST_LINGER", "1", 1);
 			if (chdir(folder.c_str()) != 0)
 				_exit(5);
 			std::string program = TestProgram();
@@ -51,7 +56,9 @@ public:
 			_exit(6);
 		}
 		close(out[1]);
+		close(in[0]);
 		fOutput = out[0];
+		fInput = in[1];
 	}
 
 	~Instance()
@@ -61,6 +68,14 @@ public:
 			waitpid(fPid, nullptr, 0);
 		}
 		close(fOutput);
+		CloseInput();
+	}
+
+	void CloseInput()
+	{
+		if (fInput >= 0)
+			close(fInput);
+		fInput = -1;
 	}
 
 	// The next line of output, or "" when the program ended or took too long.
@@ -95,6 +110,7 @@ public:
 private:
 	pid_t fPid = -1;
 	int fOutput = -1;
+	int fInput = -1;
 	bool fExited = false;
 	std::string fBuffer;
 };
@@ -165,4 +181,24 @@ TEST_F(LaunchProcessTest, FirstStartKeepsItsOwnArguments)
 	Relaunch(fWork, {"--quit"});
 	EXPECT_EQ(first.ReadLine(), "argv " + fWork + "/--quit");
 	EXPECT_EQ(first.Wait(), 0);
+}
+
+TEST_F(LaunchProcessTest, StartAfterTheLoopHasEndedRunsOnItsOwn)
+{
+	Instance first(fFolder.Path(), fWork, {}, true);
+	ASSERT_EQ(first.ReadLine(), "ready");
+	Relaunch(fWork, {"--quit"});
+	EXPECT_EQ(first.ReadLine(), "argv " + fWork + "/--quit");
+	ASSERT_EQ(first.ReadLine(), "ended");
+
+	// The first instance still exists but handles nothing: a hand-over to it
+	// would be lost, so the new start must become the running instance.
+	Instance next(fFolder.Path(), fWork, {"late.png"});
+	EXPECT_EQ(next.ReadLine(), "argv late.png");
+	EXPECT_EQ(next.ReadLine(), "ready");
+	first.CloseInput();
+	EXPECT_EQ(first.Wait(), 0);
+	Relaunch(fWork, {"--quit"});
+	EXPECT_EQ(next.ReadLine(), "argv " + fWork + "/--quit");
+	EXPECT_EQ(next.Wait(), 0);
 }

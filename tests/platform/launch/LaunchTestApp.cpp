@@ -1,7 +1,12 @@
 // A small single-launch application for the launch tests: it reports on
 // standard output when it is ready and what later launches hand it, one line
-// each, and quits when handed an argument ending in "/--quit".
+// each, and quits when handed an argument ending in "/--quit". With
+// VISTEL_LAUNCH_TEST_LINGER set it reports "ended" when its loop has ended
+// and keeps its application object until its standard input closes.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "AppResources.h"
@@ -78,5 +83,12 @@ int main()
 	if (application.InitCheck() != B_OK)
 		return 2;
 	application.Run();
+	if (std::getenv("VISTEL_LAUNCH_TEST_LINGER") != nullptr) {
+		std::printf("ended\n");
+		std::fflush(stdout);
+		char byte;
+		while (read(STDIN_FILENO, &byte, 1) > 0) {
+		}
+	}
 	return 0;
 }

@@ -1,0 +1,157 @@
+// VistelView: the view that loads, places, draws, browses and edits one image
+// inside a window's scroll view.
+#pragma once
+
+#include <Entry.h>
+#include <GraphicsDefs.h>
+#include <InterfaceDefs.h>
+#include <Point.h>
+#include <Rect.h>
+#include <String.h>
+#include <View.h>
+
+class BBitmap;
+class BMessage;
+class Scaler;
+class VistelSettings;
+
+// The image view. Lives on its window's thread (or on the application thread
+// while the window is being built). Owns the image bitmap, the floating
+// selection bitmap and the scaler; the scaler is always stopped before it or
+// either bitmap is deleted.
+class VistelView : public BView
+{
+public:
+	VistelView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
+	~VistelView() override;
+
+	void MessageReceived(BMessage* message) override;
+	void AttachedToWindow() override;
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void MouseUp(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	void Pulse() override;
+	void FrameResized(float width, float height) override;
+
+	// Where the view's preferences are read and written when the application
+	// object is not the program's own (a view tested on its own). Borrows
+	// the store; null means the application object's.
+	static void SetSettingsStore(VistelSettings* settings);
+
+	// Preferences
+	void SettingsSetBool(const char* name, bool value);
+
+	// Loading
+	void SetImage(const entry_ref* ref);
+	bool IsImage(const entry_ref* ref);
+	void DeleteBitmap();
+	BBitmap* GetBitmap() { return fBitmap; }
+
+	// Names
+	void GetName(BString* name);
+	void GetPath(BString* path);
+
+	// Pages
+	int32 PageCount() { return fDocumentCount; }
+	int32 CurrentPage() { return fDocumentIndex; }
+	void GoToPage(int32 page);
+	void FirstPage();
+	void LastPage();
+	void NextPage();
+	void PrevPage();
+
+	// Notifications
+	void AddToRecentDocuments();
+	void Notify(const char* status);
+
+	// Zoom, alignment and scrolling
+	BRect AlignBitmap();
+	void SetZoom(float zoom);
+	void ZoomIn();
+	void ZoomOut();
+	void SetShrinkToBounds(bool enable);
+	void SetZoomToBounds(bool enable);
+	void SetAlignment(alignment horizontal, vertical_alignment vertical);
+	void FixupScrollBars();
+	void FixupScrollBar(orientation which, float length, float viewLength);
+	void ScrollRestricted(float dx, float dy);
+	void ScrollRestrictedBy(float dx, float dy);
+	float LimitToRange(float delta, orientation which);
+	void MouseWheelChanged(BMessage* message);
+	void FlushToLeftTop();
+	void Setup(BRect placed);
+	BPoint ImageToView(BPoint p) const;
+	BRect ImageToView(BRect r) const;
+	BPoint ViewToImage(BPoint p) const;
+
+	// Drawing and caption
+	void DrawImage(BRect placed);
+	Scaler* GetScaler(BRect placed);
+	void DeleteScaler();
+	void DrawBorder(BRect frame);
+	void DrawCaption();
+	void EraseCaption();
+	void SetScaleBilinear(bool enable);
+	void SetBorder(bool enable);
+	void SetShowCaption(bool show);
+
+	// Selection (as far as loading and drawing call it; completed with the
+	// selection commands)
+	void SetHasSelection(bool hasSelection);
+	void DeleteSelBitmap();
+	void GetSelMergeRects(BRect& srcBits, BRect& destRect);
+	void DrawSelectionBox(BRect frame);
+	bool HasSelection() const { return fHasSelection; }
+
+	// State the window's menus show.
+	float Zoom() const { return fZoom; }
+	bool GetScaleBilinear() const { return fScaleBilinear; }
+	bool GetShrinkToBounds() const { return fShrinkToBounds; }
+	bool GetZoomToBounds() const { return fZoomToBounds; }
+	bool GetShowCaption() const { return fShowCaption; }
+	bool SlideShow() const { return fSlideShow; }
+	int32 SlideShowDelay() const { return fSlideShowDelay; }
+
+private:
+	// The store preferences go to, locked by the caller; may be null.
+	static VistelSettings* Settings();
+
+	entry_ref fCurrentRef;
+	int32 fDocumentIndex;
+	int32 fDocumentCount;
+	BBitmap* fBitmap;
+	BBitmap* fSelBitmap;
+	float fZoom;
+	bool fScaleBilinear;
+	Scaler* fScaler;
+	bool fShrinkToBounds;
+	bool fZoomToBounds;
+	bool fHasBorder;
+	alignment fHAlignment;
+	vertical_alignment fVAlignment;
+	float fLeft;
+	float fTop;
+	float fScaleX;
+	float fScaleY;
+	bool fMovesImage;
+	bool fMakesSelection;
+	BPoint fFirstPoint;
+	bool fAnimateSelection;
+	bool fHasSelection;
+	BRect fSelectionRect;
+	BRect fCopyFromRect;
+	pattern fPatternRight;
+	pattern fPatternLeft;
+	pattern fPatternTop;
+	pattern fPatternBottom;
+	bool fSlideShow;
+	int32 fSlideShowDelay;
+	int32 fSlideShowCountDown;
+	bool fShowCaption;
+	BString fCaption;
+};
+
+// Opaque black: the view's high colour and the colour of the image's frame.
+extern const rgb_color kborderColor;

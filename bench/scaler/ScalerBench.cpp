@@ -1,7 +1,8 @@
 // Measures the bilinear Scaler against OpenCV's cv::resize (INTER_LINEAR) and
 // pixman's bilinear filter, in the same run and with the same thread count,
 // reporting megapixels of output per second and the speed ratios (x_opencv:
-// how many times faster the scaler is).
+// how many times faster the scaler is). pool_* counters time the scaler's
+// bands on threads that already run, without the spawning of each start.
 #include <benchmark/benchmark.h>
 
 #include <Bitmap.h>
@@ -16,8 +17,11 @@
 #endif
 #include <pixman.h>
 
+#include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -91,6 +95,52 @@ void PixmanScale(pixman_image_t* source, pixman_image_t* dest, int32 width, int3
 		worker.join();
 }
 
+// The scaler's own bands of rows computed by threads that already run, as a
+// pool like OpenCV's would: it separates the arithmetic from the cost of
+// spawning the workers, which the filter does on every start.
+class BandPool
+{
+public:
+	BandPool(int32 threads, std::function<void(int32, int32)> band)
+	    : fThreads(threads), fBand(std::move(band)), fStart(threads), fEnd(threads)
+	{
+		for (int32 i = 1; i < threads; i++) {
+			fWorkers.emplace_back([this, i] {
+				while (true) {
+					fStart.arrive_and_wait();
+					if (fQuit)
+						return;
+					fBand(i, fThreads);
+					fEnd.arrive_and_wait();
+				}
+			});
+		}
+	}
+
+	~BandPool()
+	{
+		fQuit = true;
+		fStart.arrive_and_wait();
+		for (std::thread& worker : fWorkers)
+			worker.join();
+	}
+
+	void Run()
+	{
+		fStart.arrive_and_wait();
+		fBand(0, fThreads);
+		fEnd.arrive_and_wait();
+	}
+
+private:
+	int32 fThreads;
+	std::function<void(int32, int32)> fBand;
+	std::barrier<> fStart;
+	std::barrier<> fEnd;
+	std::atomic<bool> fQuit{false};
+	std::vector<std::thread> fWorkers;
+};
+
 void BM_Scale(benchmark::State& state)
 {
 	const Size& size = kSizes[state.range(0)];
@@ -137,6 +187,22 @@ void BM_Scale(benchmark::State& state)
 #if VISTEL_HAVE_OPENCV
 	auto runOpenCv = [&] { cv::resize(cvSource, cvDest, cvDest.size(), 0, 0, cv::INTER_LINEAR); };
 #endif
+	BBitmap* dest = scaler.GetBitmap();
+	const Scaling::SourceImage poolSource = {static_cast<const uint8*>(source.Bits()),
+	                                         size.sourceWidth - 1, size.sourceHeight - 1,
+	                                         source.BytesPerRow()};
+	const Scaling::DestImage poolDest = {static_cast<uint8*>(dest->Bits()), size.destWidth - 1,
+	                                     size.destHeight - 1, dest->BytesPerRow()};
+	BandPool pool(threads, [&](int32 i, int32 n) {
+		// The same split as Scaler::Run.
+		int32 bandRows = size.destHeight / n;
+		int32 from = i * bandRows;
+		int32 to = i == n - 1 ? size.destHeight - 1 : from + bandRows - 1;
+		if (from <= to) {
+			Scaling::ScaleRows(poolSource, poolDest, from, to, Scaling::AlphaRule::kOpaque,
+			                   Scaling::Path::kAuto, {nullptr, nullptr});
+		}
+	});
 	auto runPixman = [&] {
 		PixmanScale(pixmanSource, pixmanDest, size.destWidth, size.destHeight, threads);
 	};
@@ -165,6 +231,12 @@ void BM_Scale(benchmark::State& state)
 		runOpenCv();
 	openCvTime = Seconds(openCvStart);
 #endif
+	runScaler();
+	Clock::time_point poolStart = Clock::now();
+	for (int64 i = 0; i < runs; i++)
+		pool.Run();
+	const double poolTime = Seconds(poolStart);
+
 	Clock::time_point pixmanStart = Clock::now();
 	for (int64 i = 0; i < runs; i++)
 		runPixman();
@@ -173,11 +245,13 @@ void BM_Scale(benchmark::State& state)
 	const double megapixels =
 	        double(size.destWidth) * size.destHeight * double(state.iterations()) / 1e6;
 	state.counters["scaler_MP/s"] = megapixels / scalerTime;
+	state.counters["pool_MP/s"] = megapixels / poolTime;
 	state.counters["pixman_MP/s"] = megapixels / pixmanTime;
 	state.counters["x_pixman"] = pixmanTime / scalerTime;
 #if VISTEL_HAVE_OPENCV
 	state.counters["opencv_MP/s"] = megapixels / openCvTime;
 	state.counters["x_opencv"] = openCvTime / scalerTime;
+	state.counters["pool_x_opencv"] = openCvTime / poolTime;
 #endif
 	state.SetLabel(std::to_string(size.sourceWidth) + "x" + std::to_string(size.sourceHeight) +
 	               "->" + std::to_string(size.destWidth) + "x" + std::to_string(size.destHeight) +

@@ -96,10 +96,19 @@ Raster::FloatRect ViewDrawing::MapRect(BRect rect) const
 	if (fScale == 1.0f)
 		return {rect.left + fOffsetX, rect.top + fOffsetY, rect.right + fOffsetX,
 				rect.bottom + fOffsetY};
-	return {(rect.left - 0.5f) * fScale + 0.5f + fOffsetX,
-			(rect.top - 0.5f) * fScale + 0.5f + fOffsetY,
-			(rect.right + 0.5f) * fScale - 0.5f + fOffsetX,
-			(rect.bottom + 0.5f) * fScale - 0.5f + fOffsetY};
+	if (!(rect.left <= rect.right && rect.top <= rect.bottom))
+		return {};
+	// The pixels between the scaled pixel edges: a view rectangle thinner
+	// than a target pixel still covers the pixel its edges straddle, so
+	// neighbours never leave a seam.
+	auto span = [this](float low, float high, float offset, float* first, float* last) {
+		*first = std::floor((low - 0.5f) * fScale + offset + 1.0f);
+		*last = std::floor((high + 0.5f) * fScale + offset);
+	};
+	Raster::FloatRect mapped;
+	span(rect.left, rect.right, fOffsetX, &mapped.left, &mapped.right);
+	span(rect.top, rect.bottom, fOffsetY, &mapped.top, &mapped.bottom);
+	return mapped;
 }
 
 Raster::DrawState ViewDrawing::State(const ::pattern& fill) const

@@ -1,0 +1,252 @@
+// Windows on the headless display: registration and quit requests, the
+// update cycle, drawing outside Draw, frames and resizing, pulses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Application.h"
+#include "Autolock.h"
+#include "HeadlessApp.h"
+#include "Screen.h"
+#include "Views.h"
+
+using TestSupport::HeadlessApp;
+using TestSupport::Xrgb;
+
+namespace {
+
+constexpr rgb_color kRed = {255, 0, 0, 255};
+constexpr rgb_color kGreen = {0, 255, 0, 255};
+constexpr rgb_color kBlue = {0, 0, 255, 255};
+
+std::vector<std::string> Matching(const std::vector<std::string>& entries, const std::string& prefix)
+{
+	std::vector<std::string> matching;
+	for (const std::string& entry : entries) {
+		if (entry.compare(0, prefix.size(), prefix) == 0)
+			matching.push_back(entry);
+	}
+	return matching;
+}
+
+class WindowTest : public ::testing::Test
+{
+protected:
+	HeadlessApp fApp;
+	EventLog fLog;
+};
+
+TEST_F(WindowTest, WindowsRegisterAndTheCloseBoxAsksQuitRequested)
+{
+	auto* refusing = new AskingWindow(BRect(10, 10, 109, 109), &fLog, false);
+	auto* agreeing = new AskingWindow(BRect(200, 10, 299, 109), &fLog, true);
+	EXPECT_EQ(be_app->CountWindows(), 2);
+	EXPECT_EQ(be_app->WindowAt(0), refusing);
+	EXPECT_EQ(be_app->WindowAt(1), agreeing);
+	refusing->Show();
+	agreeing->Show();
+	fApp.WaitForIdle();
+
+	fApp.RequestClose(refusing);
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"asked: no"});
+	EXPECT_EQ(be_app->CountWindows(), 2);
+	fApp.RequestClose(agreeing);
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"asked: yes"});
+	EXPECT_EQ(be_app->CountWindows(), 1);
+	EXPECT_FALSE(fApp.Backend().IsShown(2));
+
+	// The application's quit request asks the windows too; one refusal keeps it.
+	be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+	fApp.WaitForIdle();
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"asked: no"});
+	EXPECT_EQ(be_app->CountWindows(), 1);
+}
+
+TEST_F(WindowTest, FirstShowDrawsParentsBeforeChildrenAndPresents)
+{
+	auto* window = new BWindow(BRect(50, 60, 249, 159), "draw", B_TITLED_WINDOW, 0);
+	auto* parent = new LogView(BRect(0, 0, 99, 99), "parent", &fLog, kRed);
+	auto* child = new LogView(BRect(10, 10, 29, 29), "child", &fLog, kGreen);
+	parent->AddChild(child);
+	window->AddChild(parent);
+	EXPECT_EQ(window->Frame(), BRect(50, 60, 249, 159));
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 199, 99));
+	window->Show();
+	fApp.WaitForIdle();
+
+	EXPECT_EQ(Matching(fLog.Take(), "draw"),
+			(std::vector<std::string>{"draw parent 0,0-99,99", "draw child 0,0-19,19"}));
+	EXPECT_EQ(fApp.Backend().Frame(fApp.IdOf(window)), (Display::IntRect{50, 60, 249, 159}));
+	EXPECT_EQ(fApp.PixelAt(window, 0, 0), Xrgb(kRed));
+	EXPECT_EQ(fApp.PixelAt(window, 10, 10), Xrgb(kGreen));
+	EXPECT_EQ(fApp.PixelAt(window, 29, 29), Xrgb(kGreen));
+	EXPECT_EQ(fApp.PixelAt(window, 30, 30), Xrgb(kRed));
+	// Where no view is, the top view's white shows.
+	EXPECT_EQ(fApp.PixelAt(window, 150, 50), 0xffffffu);
+	EXPECT_EQ(fApp.ScreenPixelAt(50 + 10, 60 + 10), Xrgb(kGreen));
+}
+
+TEST_F(WindowTest, InvalidationsCoalesceAndRedrawOnlyTheirRegion)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "update", B_TITLED_WINDOW, 0);
+	auto* parent = new LogView(BRect(0, 0, 99, 99), "parent", &fLog, kRed);
+	auto* child = new LogView(BRect(50, 50, 59, 59), "child", &fLog, kGreen);
+	parent->AddChild(child);
+	window->AddChild(parent);
+	window->Show();
+	fApp.WaitForIdle();
+	fLog.Take();
+
+	{
+		BAutolock lock(window);
+		parent->fColor = kBlue;
+		parent->Invalidate(BRect(0, 0, 4, 4));
+		parent->Invalidate(BRect(10, 10, 14, 14));
+		parent->Invalidate(BRect(2, 2, 12, 3));
+		EXPECT_TRUE(window->NeedsUpdate());
+	}
+	fApp.WaitForIdle();
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"draw parent 0,0-14,14"});
+	// Only the invalid pixels took the new colour: Draw was clipped.
+	EXPECT_EQ(fApp.PixelAt(window, 4, 4), Xrgb(kBlue));
+	EXPECT_EQ(fApp.PixelAt(window, 12, 12), Xrgb(kBlue));
+	EXPECT_EQ(fApp.PixelAt(window, 6, 6), Xrgb(kRed));
+	EXPECT_EQ(fApp.PixelAt(window, 40, 40), Xrgb(kRed));
+
+	// A region inside the child reaches only the child.
+	{
+		BAutolock lock(window);
+		child->Invalidate(BRect(1, 1, 2, 2));
+	}
+	fApp.WaitForIdle();
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"draw child 1,1-2,2"});
+}
+
+TEST_F(WindowTest, TransparentViewColourIsNotErased)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "transparent", B_TITLED_WINDOW, 0);
+	auto* parent = new LogView(BRect(0, 0, 99, 99), "parent", &fLog, kRed);
+	auto* clear = new BView(BRect(10, 10, 19, 19), "clear", B_FOLLOW_NONE, 0);
+	clear->SetViewColor(B_TRANSPARENT_COLOR);
+	auto* green = new BView(BRect(30, 30, 39, 39), "green", B_FOLLOW_NONE, 0);
+	green->SetViewColor(kGreen);
+	window->AddChild(parent);
+	window->Show();
+	fApp.WaitForIdle();
+	{
+		BAutolock lock(window);
+		parent->AddChild(clear);
+		parent->AddChild(green);
+	}
+	fApp.WaitForIdle();
+	// The parent does not draw under its children; the transparent child
+	// leaves what was there (the parent's earlier red), the other is erased.
+	EXPECT_EQ(fApp.PixelAt(window, 15, 15), Xrgb(kRed));
+	EXPECT_EQ(fApp.PixelAt(window, 35, 35), Xrgb(kGreen));
+}
+
+TEST_F(WindowTest, DrawingOutsideDrawIsPresentedAfterTheMessage)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "outside", B_TITLED_WINDOW, 0);
+	auto* view = new LogView(BRect(20, 20, 79, 79), "view", &fLog, kRed);
+	window->AddChild(view);
+	window->Show();
+	fApp.WaitForIdle();
+	int32 presents = fApp.Backend().PresentCount(fApp.IdOf(window));
+	window->PostMessage('fill', view);
+	fApp.WaitForIdle();
+	EXPECT_EQ(Matching(fLog.Take(), "filled"), std::vector<std::string>{"filled view"});
+	EXPECT_EQ(fApp.PixelAt(window, 20, 20), Xrgb(kBlue));
+	EXPECT_EQ(fApp.PixelAt(window, 21, 21), Xrgb(kBlue));
+	EXPECT_EQ(fApp.PixelAt(window, 22, 22), Xrgb(kRed));
+	EXPECT_EQ(fApp.Backend().PresentCount(fApp.IdOf(window)), presents + 1);
+}
+
+TEST_F(WindowTest, ResizingFollowsModesAndRedraws)
+{
+	auto* window = new AskingWindow(BRect(100, 100, 299, 199), &fLog, true);
+	auto* all = new LogView(BRect(0, 0, 199, 99), "all", &fLog, kRed, B_WILL_DRAW | B_FRAME_EVENTS,
+			B_FOLLOW_ALL);
+	auto* corner = new LogView(BRect(180, 80, 199, 99), "corner", &fLog, kGreen, B_WILL_DRAW,
+			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	window->AddChild(all);
+	window->AddChild(corner);
+	window->Show();
+	fApp.WaitForIdle();
+	fLog.Take();
+	{
+		BAutolock lock(window);
+		window->ResizeTo(299, 149);
+		EXPECT_EQ(window->Bounds(), BRect(0, 0, 299, 149));
+		EXPECT_EQ(all->Bounds(), BRect(0, 0, 299, 149));
+		EXPECT_EQ(corner->Frame(), BRect(280, 130, 299, 149));
+	}
+	fApp.WaitForIdle();
+	std::vector<std::string> log = fLog.Take();
+	EXPECT_EQ(Matching(log, "resized"), std::vector<std::string>{"resized all 299x149"});
+	EXPECT_EQ(Matching(log, "window resized"), std::vector<std::string>{"window resized 299x149"});
+	EXPECT_EQ(fApp.Backend().Frame(fApp.IdOf(window)), (Display::IntRect{100, 100, 399, 249}));
+	EXPECT_EQ(fApp.PixelAt(window, 290, 140), Xrgb(kGreen));
+	EXPECT_EQ(fApp.PixelAt(window, 250, 140), Xrgb(kRed));
+
+	// The window manager's resize arrives as an event; limits hold for ours.
+	fApp.Backend().UserSetFrame(fApp.IdOf(window), {100, 100, 249, 199});
+	fApp.WaitForIdle();
+	EXPECT_EQ(window->Frame(), BRect(100, 100, 249, 199));
+	{
+		BAutolock lock(window);
+		window->SetSizeLimits(50, 200, 50, 200);
+		window->ResizeTo(500, 20);
+		EXPECT_EQ(window->Bounds(), BRect(0, 0, 200, 50));
+		window->MoveTo(10, 20);
+		EXPECT_EQ(window->Frame().LeftTop(), BPoint(10, 20));
+		EXPECT_EQ(corner->ConvertToScreen(BPoint(0, 0)), BPoint(10 + 181, 20 + 31));
+	}
+	fApp.WaitForIdle();
+	EXPECT_EQ(fApp.Backend().Frame(fApp.IdOf(window)), (Display::IntRect{10, 20, 210, 70}));
+}
+
+TEST_F(WindowTest, PulsesReachViewsThatNeedThem)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "pulse", B_TITLED_WINDOW, 0);
+	window->AddChild(new LogView(BRect(0, 0, 9, 9), "pulsing", &fLog, kRed,
+			B_WILL_DRAW | B_PULSE_NEEDED));
+	window->AddChild(new LogView(BRect(10, 0, 19, 9), "quiet", &fLog, kRed));
+	EXPECT_GT(window->PulseRate(), 0);
+	window->SetPulseRate(100000);
+	EXPECT_EQ(window->PulseRate(), 100000);
+	window->Show();
+	fApp.WaitForIdle();
+	fLog.Take();
+	fApp.Pulse(window);
+	fApp.Pulse(window);
+	EXPECT_EQ(fLog.Take(), (std::vector<std::string>{"pulse pulsing", "pulse pulsing"}));
+}
+
+TEST_F(WindowTest, ShowActivatesAndHideHides)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "active", B_TITLED_WINDOW, 0);
+	window->AddChild(new LogView(BRect(0, 0, 9, 9), "view", &fLog, kRed));
+	window->SetTitle("A title");
+	window->Show();
+	fApp.WaitForIdle();
+	EXPECT_EQ(fApp.Backend().Title(fApp.IdOf(window)), "A title");
+	EXPECT_TRUE(window->IsActive());
+	EXPECT_EQ(Matching(fLog.Take(), "activated"), std::vector<std::string>{"activated view"});
+	{
+		BAutolock lock(window);
+		window->Hide();
+		EXPECT_TRUE(window->IsHidden());
+	}
+	fApp.WaitForIdle();
+	EXPECT_FALSE(fApp.Backend().IsShown(fApp.IdOf(window)));
+	{
+		BAutolock lock(window);
+		window->Show();
+	}
+	fApp.WaitForIdle();
+	EXPECT_TRUE(fApp.Backend().IsShown(fApp.IdOf(window)));
+	EXPECT_EQ(BScreen().Frame(), BRect(0, 0, 1023, 767));
+}
+
+} // namespace

@@ -163,6 +163,9 @@ void BWindow::Quit()
 		fCore->fBackend->Hide(fCore->fId);
 		fCore->fDisplayShown = false;
 	}
+	// From its own thread the window is deleted only after this message;
+	// it stops counting as one of the application's windows now.
+	BLooper::Private(this).SetWindow(nullptr);
 	BLooper::Quit();
 }
 

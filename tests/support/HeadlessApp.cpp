@@ -49,6 +49,9 @@ HeadlessApp::HeadlessApp(const Options& options)
 		BApplication::Private(app).SetArguments(options.arguments);
 		started.set_value(app);
 		app->Run();
+		// Quit() from the test's thread may still be returning: delete the
+		// application only once it has.
+		fQuitReturned.get_future().wait();
 		delete app;
 	});
 	fApplication = application.get();
@@ -59,8 +62,15 @@ HeadlessApp::~HeadlessApp()
 {
 	if (fApplication != nullptr)
 		fApplication->Quit();
+	fQuitReturned.set_value();
 	if (fThread.joinable())
 		fThread.join();
+	// A window that quit on its own thread is deleted by that thread after
+	// its last message; the display must outlive it.
+	bigtime_t deadline = system_time() + 5000000;
+	while (!Messaging::TokenRegistry::Default().LooperTokens(false).empty()
+			&& system_time() < deadline)
+		snooze(1000);
 	Interface::CloseDisplay();
 	Display::UseBackend(nullptr);
 	BLooper::Private::SetManualPulses(false);

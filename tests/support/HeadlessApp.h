@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,7 @@ private:
 
 	Display::HeadlessBackend* fBackend = nullptr;
 	BApplication* fApplication = nullptr;
+	std::promise<void> fQuitReturned;
 	std::thread fThread;
 };
 

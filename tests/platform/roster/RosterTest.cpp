@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Entry.h"
 #include "Message.h"
 #include "Node.h"
@@ -200,6 +201,18 @@ TEST_F(RosterTest, MissingOrBrokenListsReadEmptyAndBrokenOnesAreKept)
 	entry_ref ref = Document("new.png", "image/png");
 	EXPECT_EQ(be_roster->AddToRecentDocuments(&ref, kViewer), B_BAD_DATA);
 	EXPECT_EQ(ReadWhole(fList), broken);
+}
+
+TEST_F(RosterTest, WithoutASignatureTheApplicationsOwnIsUsed)
+{
+	entry_ref ref = Document("own.png", "image/png");
+	EXPECT_EQ(be_roster->AddToRecentDocuments(&ref), B_BAD_VALUE) << "no application, no signature";
+	{
+		BApplication application("application/x-vnd.Vistel-RosterApp");
+		ASSERT_EQ(application.InitCheck(), B_OK);
+		EXPECT_EQ(be_roster->AddToRecentDocuments(&ref), B_OK);
+	}
+	EXPECT_EQ(Recent(10, nullptr, "application/x-vnd.Vistel-RosterApp"), (NameList{"own.png"}));
 }
 
 TEST_F(RosterTest, DropsTheOldestBeyondTheCap)

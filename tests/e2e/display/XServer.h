@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +15,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace XTest {
 
@@ -37,24 +35,27 @@ inline bool OnPath(const char* program)
 	return false;
 }
 
-inline pid_t Spawn(const std::vector<std::string>& arguments, int keepFd = -1)
+// Starts a program with its output discarded. It is killed when this
+// process ends, even by a crash, so no server outlives its test.
+inline pid_t Spawn(const std::vector<std::string>& arguments)
 {
 	std::vector<char*> argv;
 	for (const std::string& argument : arguments)
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-	posix_spawn_file_actions_adddup2(&actions, devNull, STDOUT_FILENO);
-	posix_spawn_file_actions_adddup2(&actions, devNull, STDERR_FILENO);
-	(void)keepFd;
-	pid_t pid = -1;
-	if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	close(devNull);
-	return pid;
+	pid_t parent = getpid();
+	pid_t pid = fork();
+	if (pid != 0)
+		return pid;
+	// In the child only async-signal-safe calls until exec.
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	if (getppid() != parent)
+		_exit(127);
+	int devNull = open("/dev/null", O_WRONLY);
+	dup2(devNull, STDOUT_FILENO);
+	dup2(devNull, STDERR_FILENO);
+	execvp(argv[0], argv.data());
+	_exit(127);
 }
 
 inline void Stop(pid_t& pid)

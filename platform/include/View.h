@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppDefs.h"
 #include "Font.h"
 #include "GraphicsDefs.h"
 #include "Handler.h"

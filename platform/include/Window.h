@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "AppDefs.h"
 #include "InterfaceDefs.h"
 #include "Looper.h"
 #include "Rect.h"

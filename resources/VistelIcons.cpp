@@ -115,5 +115,5 @@ constexpr const char* kMiniArt[B_MINI_ICON] = {
 
 } // namespace
 
-constexpr std::array<uint8, B_LARGE_ICON* B_LARGE_ICON> kLargeIcon = Icon(kLargeArt);
-constexpr std::array<uint8, B_MINI_ICON* B_MINI_ICON> kMiniIcon = Icon(kMiniArt);
+constexpr std::array<uint8, kLargeIconBytes> kLargeIcon = Icon(kLargeArt);
+constexpr std::array<uint8, kMiniIconBytes> kMiniIcon = Icon(kMiniArt);

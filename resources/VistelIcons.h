@@ -2,8 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "AppResources.h"
 
-extern const std::array<uint8, B_LARGE_ICON * B_LARGE_ICON> kLargeIcon;
-extern const std::array<uint8, B_MINI_ICON * B_MINI_ICON> kMiniIcon;
+inline constexpr size_t kLargeIconBytes = size_t{B_LARGE_ICON} * B_LARGE_ICON;
+inline constexpr size_t kMiniIconBytes = size_t{B_MINI_ICON} * B_MINI_ICON;
+
+extern const std::array<uint8, kLargeIconBytes> kLargeIcon;
+extern const std::array<uint8, kMiniIconBytes> kMiniIcon;

@@ -47,12 +47,12 @@ class ListLock
 public:
 	explicit ListLock(const std::string& listPath)
 	{
-		fFD = open((listPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-		if (fFD < 0) {
+		fFd = open((listPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+		if (fFd < 0) {
 			fStatus = -errno;
 			return;
 		}
-		while (flock(fFD, LOCK_EX) != 0) {
+		while (flock(fFd, LOCK_EX) != 0) {
 			if (errno != EINTR) {
 				fStatus = -errno;
 				return;
@@ -62,8 +62,8 @@ public:
 	}
 	~ListLock()
 	{
-		if (fFD >= 0)
-			close(fFD); // releases the lock
+		if (fFd >= 0)
+			close(fFd); // releases the lock
 	}
 	ListLock(const ListLock&) = delete;
 	ListLock& operator=(const ListLock&) = delete;
@@ -71,7 +71,7 @@ public:
 	status_t Status() const { return fStatus; }
 
 private:
-	int fFD = -1;
+	int fFd = -1;
 	status_t fStatus = B_ERROR;
 };
 

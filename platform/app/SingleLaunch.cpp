@@ -29,25 +29,25 @@ constexpr int kClientTimeoutMs = 5000;
 class FileDescriptor
 {
 public:
-	explicit FileDescriptor(int fd = -1) : fFD(fd) {}
+	explicit FileDescriptor(int fd = -1) : fFd(fd) {}
 	~FileDescriptor()
 	{
-		if (fFD >= 0)
-			close(fFD);
+		if (fFd >= 0)
+			close(fFd);
 	}
 	FileDescriptor(const FileDescriptor&) = delete;
 	FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-	int Get() const { return fFD; }
+	int Get() const { return fFd; }
 	int Release()
 	{
-		int fd = fFD;
-		fFD = -1;
+		int fd = fFd;
+		fFd = -1;
 		return fd;
 	}
 
 private:
-	int fFD;
+	int fFd;
 };
 
 status_t ErrnoStatus(int error)
@@ -66,7 +66,7 @@ bool IsPrivateFolder(const std::string& path)
 
 bool SetTimeouts(int fd, int milliseconds)
 {
-	timeval timeout = {milliseconds / 1000, (milliseconds % 1000) * 1000};
+	timeval timeout = {milliseconds / 1000, static_cast<suseconds_t>(milliseconds % 1000) * 1000};
 	return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) == 0 &&
 	       setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout)) == 0;
 }

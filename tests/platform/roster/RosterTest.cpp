@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Application.h"
@@ -280,4 +281,25 @@ TEST_F(RosterTest, ConcurrentWritersLoseNothingAndTheListAlwaysParses)
 	EXPECT_EQ(Recent(1000, nullptr, kOther).size(), static_cast<size_t>(kPerWriter));
 	EXPECT_EQ(Recent(1, nullptr, kViewer),
 	          (NameList{"0-" + std::to_string(kPerWriter - 1) + ".png"}));
+}
+
+TEST_F(RosterTest, WindowsOfOneProgramAddingAtOnceLoseNothing)
+{
+	constexpr int kPerWindow = 25;
+	std::vector<entry_ref> refs[2];
+	for (int window = 0; window < 2; window++) {
+		for (int i = 0; i < kPerWindow; i++)
+			refs[window].push_back(
+			        Document("w" + std::to_string(window) + "-" + std::to_string(i), "image/png"));
+	}
+	std::vector<std::thread> windows;
+	for (int window = 0; window < 2; window++) {
+		windows.emplace_back([&refs, window] {
+			for (const entry_ref& ref : refs[window])
+				EXPECT_EQ(be_roster->AddToRecentDocuments(&ref, kViewer), B_OK);
+		});
+	}
+	for (std::thread& window : windows)
+		window.join();
+	EXPECT_EQ(Recent(1000, nullptr, kViewer).size(), static_cast<size_t>(2 * kPerWindow));
 }

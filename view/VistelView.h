@@ -117,6 +117,14 @@ public:
 private:
 	// The store preferences go to, locked by the caller; may be null.
 	static VistelSettings* Settings();
+	// Sends a notification to the window without waiting; nothing without
+	// a window.
+	void SendToWindow(BMessage* message);
+	// The caption's box in view coordinates, as DrawCaption paints it.
+	BRect CaptionBox();
+	// Moves both corners, or the point, into the image's bounds.
+	void ConstrainToImage(BRect& rect);
+	void ConstrainToImage(BPoint& point);
 
 	entry_ref fCurrentRef;
 	int32 fDocumentIndex;

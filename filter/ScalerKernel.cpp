@@ -152,6 +152,8 @@ public:
 		return fRows[slot].data();
 	}
 
+	bool IsCached(int32 row) const { return fCachedRow[0] == row || fCachedRow[1] == row; }
+
 	const uint8* SourceRow(int32 row) const
 	{
 		return fSource.bits + int64(row) * fSource.bytesPerRow;
@@ -222,11 +224,19 @@ bool ScaleFast(const RowKernels& kernels, const SourceImage& source, const DestI
 		int32 nextRow = -1, nextWeight;
 		if (y < toRow)
 			RowPosition(y + 1, sMaxY, dMaxY, nextRow, nextWeight);
-		const uint16* top = band.Horizontal(kernels, r, r + 1, nextRow);
-		const uint16* bottom = band.Horizontal(kernels, r + 1, r, nextRow + 1);
-		kernels.vertical[stream](top, bottom, 256 - wB, wB, dMaxX, D, alphaMask);
-		LastColumnBlend(P + 4 * int64(sMaxX), band.SourceRow(r + 1) + 4 * int64(sMaxX), 256 - wB,
-		                wB, D + 4 * int64(dMaxX), alphaMask);
+		const uint8* Q = band.SourceRow(r + 1);
+		if (!band.IsCached(r) && !band.IsCached(r + 1) && (y == toRow || nextRow > r + 1)) {
+			// No other row of the band reads these two: keep nothing.
+			intptr_t distance =
+			        y < toRow && nextRow < sMaxY ? intptr_t(nextRow - r) * source.bytesPerRow : 0;
+			kernels.blend[stream](P, Q, band.Table(), 256 - wB, wB, dMaxX, distance, D, alphaMask);
+		} else {
+			const uint16* top = band.Horizontal(kernels, r, r + 1, nextRow);
+			const uint16* bottom = band.Horizontal(kernels, r + 1, r, nextRow + 1);
+			kernels.vertical[stream](top, bottom, 256 - wB, wB, dMaxX, D, alphaMask);
+		}
+		LastColumnBlend(P + 4 * int64(sMaxX), Q + 4 * int64(sMaxX), 256 - wB, wB,
+		                D + 4 * int64(dMaxX), alphaMask);
 	}
 	// Streamed stores are weakly ordered: make them visible before the caller
 	// reports the rows as done.

@@ -37,6 +37,14 @@ typedef void (*VerticalFunc)(const uint16* top, const uint16* bottom, int32 topW
 typedef void (*HorizontalStoreFunc)(const uint8* row, ColumnTableView table, int32 count,
                                     uint8* out, uint32 alphaMask);
 
+// Both passes at once for two source rows that no other destination row
+// needs (when reducing): out pixel x = (hTop * topWeight + hBottom *
+// bottomWeight) >> 16 per byte, ORed with alphaMask, with prefetching as for
+// HorizontalFunc.
+typedef void (*BlendFunc)(const uint8* top, const uint8* bottom, ColumnTableView table,
+                          int32 topWeight, int32 bottomWeight, int32 count,
+                          intptr_t prefetchDistance, uint8* out, uint32 alphaMask);
+
 // out pixel x = source pixel x ORed with alphaMask: rows of a destination as
 // wide as its source, whose weights are all 0.
 typedef void (*CopyFunc)(const uint8* source, int32 count, uint8* out, uint32 alphaMask);
@@ -49,6 +57,7 @@ struct RowKernels
 	HorizontalFunc horizontal;
 	VerticalFunc vertical[2];
 	HorizontalStoreFunc horizontalStore[2];
+	BlendFunc blend[2];
 	CopyFunc copy[2];
 };
 
@@ -115,6 +124,19 @@ inline void HorizontalStoreTail(const uint8* row, ColumnTableView table, int32 f
 	for (int32 x = from; x < count; x++) {
 		for (int32 k = 0; k < 4; k++)
 			out[4 * x + k] = uint8(HorizontalValue(row, table, x, k) >> 8);
+		out[4 * x + 3] |= uint8(alphaMask >> 24);
+	}
+}
+
+inline void BlendTail(const uint8* top, const uint8* bottom, ColumnTableView table, int32 topWeight,
+                      int32 bottomWeight, int32 from, int32 count, uint8* out, uint32 alphaMask)
+{
+	for (int32 x = from; x < count; x++) {
+		for (int32 k = 0; k < 4; k++) {
+			uint32 upper = HorizontalValue(top, table, x, k);
+			uint32 lower = HorizontalValue(bottom, table, x, k);
+			out[4 * x + k] = uint8((upper * topWeight + lower * bottomWeight) >> 16);
+		}
 		out[4 * x + 3] |= uint8(alphaMask >> 24);
 	}
 }

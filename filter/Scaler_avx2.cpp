@@ -121,6 +121,38 @@ void HorizontalStore(const uint8* row, ColumnTableView table, int32 count, uint8
 	HorizontalStoreTail(row, table, x, count, out, alphaMask);
 }
 
+template <bool kStream>
+void Blend(const uint8* top, const uint8* bottom, ColumnTableView table, int32 topWeight,
+           int32 bottomWeight, int32 count, intptr_t prefetchDistance, uint8* out, uint32 alphaMask)
+{
+	const __m256i weights =
+	        _mm256_set1_epi32(int32(uint32(topWeight) | uint32(bottomWeight) << 16));
+	const __m256i bias = _mm256_set1_epi16(short(kHorizontalBias));
+	const __m256i unbias = _mm256_set1_epi8(char(0x80));
+	const __m256i alpha = _mm256_set1_epi32(int32(alphaMask));
+	int32 x = kStream ? UnalignedHeadColumns(out, 32, count) : 0;
+	BlendTail(top, bottom, table, topWeight, bottomWeight, 0, x, out, alphaMask);
+	for (; x + 8 <= count; x += 8) {
+		if (prefetchDistance != 0) {
+			for (int32 i = 0; i < 8; i += 4) {
+				const char* next = reinterpret_cast<const char*>(top + prefetchDistance +
+				                                                 table.offsets[x + i]);
+				_mm_prefetch(next, _MM_HINT_T0);
+				_mm_prefetch(next + (bottom - top), _MM_HINT_T0);
+			}
+		}
+		__m256i first =
+		        VerticalSixteen(_mm256_xor_si256(HorizontalFour(top, table, x), bias),
+		                        _mm256_xor_si256(HorizontalFour(bottom, table, x), bias), weights);
+		__m256i second = VerticalSixteen(
+		        _mm256_xor_si256(HorizontalFour(top, table, x + 4), bias),
+		        _mm256_xor_si256(HorizontalFour(bottom, table, x + 4), bias), weights);
+		__m256i pixels = _mm256_xor_si256(PackEightSigned(first, second), unbias);
+		Store<kStream>(out + 4 * x, _mm256_or_si256(pixels, alpha));
+	}
+	BlendTail(top, bottom, table, topWeight, bottomWeight, x, count, out, alphaMask);
+}
+
 template <bool kStream> void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
 {
 	const __m256i alpha = _mm256_set1_epi32(int32(alphaMask));
@@ -141,6 +173,7 @@ const RowKernels& Avx2RowKernels()
 	static const RowKernels kKernels = {Horizontal,
 	                                    {Vertical<false>, Vertical<true>},
 	                                    {HorizontalStore<false>, HorizontalStore<true>},
+	                                    {Blend<false>, Blend<true>},
 	                                    {Copy<false>, Copy<true>}};
 	return kKernels;
 }

@@ -97,6 +97,35 @@ void HorizontalStore(const uint8* row, ColumnTableView table, int32 count, uint8
 	HorizontalStoreTail(row, table, x, count, out, alphaMask);
 }
 
+template <bool kStream>
+void Blend(const uint8* top, const uint8* bottom, ColumnTableView table, int32 topWeight,
+           int32 bottomWeight, int32 count, intptr_t prefetchDistance, uint8* out, uint32 alphaMask)
+{
+	const __m128i weights = _mm_set1_epi32(int32(uint32(topWeight) | uint32(bottomWeight) << 16));
+	const __m128i bias = _mm_set1_epi16(short(kHorizontalBias));
+	const __m128i unbias = _mm_set1_epi8(char(0x80));
+	const __m128i alpha = _mm_set1_epi32(int32(alphaMask));
+	int32 x = kStream ? UnalignedHeadColumns(out, 16, count) : 0;
+	BlendTail(top, bottom, table, topWeight, bottomWeight, 0, x, out, alphaMask);
+	for (; x + 4 <= count; x += 4) {
+		if (prefetchDistance != 0) {
+			const char* next =
+			        reinterpret_cast<const char*>(top + prefetchDistance + table.offsets[x]);
+			_mm_prefetch(next, _MM_HINT_T0);
+			_mm_prefetch(next + (bottom - top), _MM_HINT_T0);
+		}
+		__m128i first =
+		        VerticalEight(_mm_xor_si128(HorizontalPair(top, table, x), bias),
+		                      _mm_xor_si128(HorizontalPair(bottom, table, x), bias), weights);
+		__m128i second =
+		        VerticalEight(_mm_xor_si128(HorizontalPair(top, table, x + 2), bias),
+		                      _mm_xor_si128(HorizontalPair(bottom, table, x + 2), bias), weights);
+		__m128i pixels = _mm_xor_si128(_mm_packs_epi16(first, second), unbias);
+		Store<kStream>(out + 4 * x, _mm_or_si128(pixels, alpha));
+	}
+	BlendTail(top, bottom, table, topWeight, bottomWeight, x, count, out, alphaMask);
+}
+
 template <bool kStream> void Copy(const uint8* source, int32 count, uint8* out, uint32 alphaMask)
 {
 	const __m128i alpha = _mm_set1_epi32(int32(alphaMask));
@@ -116,6 +145,7 @@ const RowKernels& Sse2RowKernels()
 	static const RowKernels kKernels = {Horizontal,
 	                                    {Vertical<false>, Vertical<true>},
 	                                    {HorizontalStore<false>, HorizontalStore<true>},
+	                                    {Blend<false>, Blend<true>},
 	                                    {Copy<false>, Copy<true>}};
 	return kKernels;
 }

@@ -275,7 +275,8 @@ TEST_P(ScalerKernelPathTest, LargeDestinationsMatchGeneric)
 {
 	if (GetParam() == Path::kGeneric)
 		GTEST_SKIP() << "the generic path has no streaming form";
-	const SizeCase kSizes[] = {{700, 500, 1601, 1403}, {1601, 1403, 1601, 1403}};
+	const SizeCase kSizes[] = {
+	        {700, 500, 1601, 1403}, {1601, 1403, 1601, 1403}, {3203, 2807, 1601, 1403}};
 	std::mt19937 random(11);
 	for (const SizeCase& size : kSizes) {
 		TestImage source(size.sourceWidth, size.sourceHeight, 8);

@@ -208,6 +208,31 @@ public:
 	status_t SetEventMask(uint32 mask, uint32 options = 0);
 	uint32 EventMask() const { return fEventMask; }
 
+	// ---- Dragging ----
+	// Starts dragging message (copied) from a press in this view; call from
+	// MouseDown or while the button is held. The image (taken over and
+	// deleted; at most 1024 pixels a side are shown) follows the pointer
+	// with offset under it, translucent with B_OP_ALPHA. Other programs are
+	// offered the MIME types of "be:types" (application/octet-stream
+	// excepted) and, when "be:filetypes" is there, a file named
+	// "be:clip_name". When one asks for data, replyTo (this view when null)
+	// gets a B_COPY_TARGET message with "be:types" = the type wanted, and
+	// answers with a B_MIME_DATA reply holding the bytes in a B_MIME_TYPE
+	// field of that name; when one asks for a file, the message has
+	// "be:filetypes", "directory" (a ref) and "name", and the handler writes
+	// the file. Without a display that can drag, the image is deleted and
+	// nothing happens.
+	void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = nullptr);
+	void DragMessage(BMessage* message, BBitmap* image, BPoint offset,
+			BHandler* replyTo = nullptr);
+	void DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset,
+			BHandler* replyTo = nullptr);
+
+	// ---- Size ----
+	// The size the view would like (default: its current size).
+	virtual void GetPreferredSize(float* width, float* height);
+	virtual void ResizeToPreferred();
+
 	// ---- Drawing state ----
 	virtual void SetViewColor(rgb_color color);
 	void SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);

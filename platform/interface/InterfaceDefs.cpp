@@ -51,7 +51,9 @@ constexpr NamedColor kColors[] = {
 };
 
 std::mutex sDisplayLock;
-std::unique_ptr<Display::Backend> sDisplay;
+// Shared with every window, so that a window still going away on its own
+// thread keeps the display it was made on.
+std::shared_ptr<Display::Backend> sDisplay;
 std::string sAppName = "vistel";
 std::atomic<Interface::ScrollBarSync> sScrollBarSync{nullptr};
 
@@ -88,13 +90,18 @@ namespace Interface {
 
 Display::Backend* DisplayBackend()
 {
+	return SharedDisplayBackend().get();
+}
+
+std::shared_ptr<Display::Backend> SharedDisplayBackend()
+{
 	std::lock_guard<std::mutex> lock(sDisplayLock);
 	if (sDisplay == nullptr) {
 		Display::Options options;
 		options.appName = sAppName;
 		sDisplay = Display::OpenOrExit(options);
 	}
-	return sDisplay.get();
+	return sDisplay;
 }
 
 Display::Backend* OpenedDisplayBackend()
@@ -105,7 +112,7 @@ Display::Backend* OpenedDisplayBackend()
 
 void CloseDisplay()
 {
-	std::unique_ptr<Display::Backend> display;
+	std::shared_ptr<Display::Backend> display;
 	{
 		std::lock_guard<std::mutex> lock(sDisplayLock);
 		display.swap(sDisplay);

@@ -111,9 +111,11 @@ BWindow::BWindow(BBitmap* bitmap) : BLooper("offscreen window")
 void BWindow::InitWindow(BRect frame, const char* title, window_look look, window_feel feel,
 		uint32 flags, uint32 workspace)
 {
-	Display::Backend* backend = Interface::DisplayBackend();
+	std::shared_ptr<Display::Backend> owner = Interface::SharedDisplayBackend();
+	Display::Backend* backend = owner.get();
 	fCore = std::make_unique<WindowCore>(this, backend, nullptr);
 	WindowCore& core = *fCore;
+	core.fBackendOwner = std::move(owner);
 	core.fFrame = WholePixels(frame);
 	core.fTitle = title != nullptr ? title : "";
 	core.fLook = look;

@@ -65,12 +65,8 @@ HeadlessApp::~HeadlessApp()
 	fQuitReturned.set_value();
 	if (fThread.joinable())
 		fThread.join();
-	// A window that quit on its own thread is deleted by that thread after
-	// its last message; the display must outlive it.
-	bigtime_t deadline = system_time() + 5000000;
-	while (!Messaging::TokenRegistry::Default().LooperTokens(false).empty()
-			&& system_time() < deadline)
-		snooze(1000);
+	// A window that quit on its own thread may still be going away; it
+	// keeps this display until it is gone.
 	Interface::CloseDisplay();
 	Display::UseBackend(nullptr);
 	BLooper::Private::SetManualPulses(false);

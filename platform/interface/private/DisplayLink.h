@@ -4,6 +4,8 @@
 
 #include "display/Backend.h"
 
+#include <memory>
+
 namespace Interface {
 
 // The display backend, opened on first use with Display::OpenOrExit (so a
@@ -11,11 +13,15 @@ namespace Interface {
 // Any thread. The connection lives until CloseDisplay.
 Display::Backend* DisplayBackend();
 
+// The same, shared: windows hold it so that the display outlives them.
+std::shared_ptr<Display::Backend> SharedDisplayBackend();
+
 // The backend if it has been opened, else nullptr (never opens it).
 Display::Backend* OpenedDisplayBackend();
 
-// Closes the connection; every window must be gone. For test harnesses,
-// which open a fresh headless screen per test.
+// Lets go of the connection: the next DisplayBackend opens a new one; the
+// old one closes when the last window made on it is gone. For test
+// harnesses, which open a fresh headless screen per test.
 void CloseDisplay();
 
 // The name windows give the display as their class (WM_CLASS).

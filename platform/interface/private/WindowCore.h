@@ -132,6 +132,7 @@ public:
 
 	BWindow* fWindow;
 	Display::Backend* fBackend; // null for an off-screen window
+	std::shared_ptr<Display::Backend> fBackendOwner; // keeps the display open
 	BBitmap* fBitmap;			// the target of an off-screen window
 	Display::WindowId fId = Display::kNoWindow;
 	BMessenger fSelf; // the window's own handler, for the sink

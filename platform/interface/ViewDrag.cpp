@@ -1,0 +1,162 @@
+// BView::DragMessage: a drag handed to the display, whose data and file
+// requests from other programs become B_COPY_TARGET messages to the view.
+#include "View.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "Entry.h"
+#include "Message.h"
+#include "Messenger.h"
+#include "TypeConstants.h"
+#include "ViewPrivate.h"
+#include "Window.h"
+#include "WindowCore.h"
+
+namespace {
+
+// The generic type, which says "a file" rather than naming a format.
+constexpr const char* kOctetStream = "application/octet-stream";
+constexpr int32 kMaxDragImageSide = 1024;
+// How long another program's request waits for the view's answer.
+constexpr bigtime_t kAnswerTimeout = 5000000;
+
+std::vector<std::string> Strings(const BMessage& message, const char* name)
+{
+	std::vector<std::string> strings;
+	const char* value = nullptr;
+	for (int32 i = 0; message.FindString(name, i, &value) == B_OK; i++)
+		strings.push_back(value);
+	return strings;
+}
+
+// The image as the display wants it: rows of B, G, R, A, cut to the limit.
+void ConvertImage(const BBitmap* image, Display::DragRequest* request)
+{
+	if (image == nullptr || !image->IsValid())
+		return;
+	color_space space = image->ColorSpace();
+	if (space != B_RGB32 && space != B_RGBA32)
+		return;
+	int32 width = std::min(image->Bounds().IntegerWidth() + 1, kMaxDragImageSide);
+	int32 height = std::min(image->Bounds().IntegerHeight() + 1, kMaxDragImageSide);
+	request->image.resize(size_t(width) * height);
+	const uint8* bits = static_cast<const uint8*>(image->Bits());
+	for (int32 y = 0; y < height; y++) {
+		std::memcpy(&request->image[size_t(y) * width], bits + int64(y) * image->BytesPerRow(),
+				size_t(width) * 4);
+		if (space == B_RGB32) {
+			for (int32 x = 0; x < width; x++)
+				request->image[size_t(y) * width + x] |= 0xff000000u;
+		}
+	}
+	request->imageWidth = width;
+	request->imageHeight = height;
+	request->imageHasAlpha = space == B_RGBA32;
+}
+
+} // namespace
+
+void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
+{
+	// An outline only: the drag shows no image.
+	(void)dragRect;
+	DragMessage(message, nullptr, B_OP_COPY, BPoint(0, 0), replyTo);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo)
+{
+	DragMessage(message, image, B_OP_COPY, offset, replyTo);
+}
+
+void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset,
+		BHandler* replyTo)
+{
+	std::unique_ptr<BBitmap> ownedImage(image);
+	if (message == nullptr || fWindow == nullptr)
+		return;
+	Interface::WindowCore* core = fWindow->fCore.get();
+	Display::Backend* backend = core->fBackend;
+	if (backend == nullptr || core->fId == Display::kNoWindow
+			|| (backend->Capabilities() & Display::kCanDrag) == 0)
+		return;
+
+	Display::DragRequest request;
+	request.source = core->fId;
+	ConvertImage(ownedImage.get(), &request);
+	if (dragMode != B_OP_ALPHA)
+		request.imageHasAlpha = false;
+	request.hotSpot = {static_cast<int32>(offset.x), static_cast<int32>(offset.y)};
+	for (const std::string& type : Strings(*message, "be:types")) {
+		if (type != kOctetStream
+				&& std::find(request.mimeTypes.begin(), request.mimeTypes.end(), type)
+						== request.mimeTypes.end())
+			request.mimeTypes.push_back(type);
+	}
+
+	// The answers come from the window's thread; the display asks on its own.
+	BMessenger target(replyTo != nullptr ? replyTo : this);
+	auto dragged = std::make_shared<BMessage>(*message);
+	request.producer = [target, dragged](const std::string& mimeType,
+								std::vector<uint8>* data) -> status_t {
+		BMessage ask(*dragged);
+		ask.what = B_COPY_TARGET;
+		ask.RemoveName("be:types");
+		ask.AddString("be:types", mimeType.c_str());
+		BMessage reply;
+		status_t status = target.SendMessage(&ask, &reply, kAnswerTimeout, kAnswerTimeout);
+		if (status != B_OK)
+			return status;
+		const void* bytes = nullptr;
+		ssize_t size = 0;
+		if (reply.FindData(mimeType.c_str(), B_MIME_TYPE, &bytes, &size) != B_OK)
+			return B_ERROR;
+		const uint8* start = static_cast<const uint8*>(bytes);
+		data->assign(start, start + size);
+		return B_OK;
+	};
+	std::vector<std::string> fileTypes = Strings(*message, "be:filetypes");
+	if (!fileTypes.empty()) {
+		const char* clipName = nullptr;
+		request.fileName = message->FindString("be:clip_name", &clipName) == B_OK ? clipName
+																				  : "image";
+		std::string fileType = fileTypes.front();
+		request.writeFile = [target, dragged, fileType](const std::string& directory,
+									const std::string& fileName) -> status_t {
+			entry_ref folder;
+			status_t status = get_ref_for_path(directory.c_str(), &folder);
+			if (status != B_OK)
+				return status;
+			BMessage ask(*dragged);
+			ask.what = B_COPY_TARGET;
+			ask.RemoveName("be:filetypes");
+			ask.AddString("be:filetypes", fileType.c_str());
+			ask.AddRef("directory", &folder);
+			ask.AddString("name", fileName.c_str());
+			BMessage reply;
+			// Handled (replied to or not) once the answer comes back.
+			return target.SendMessage(&ask, &reply, kAnswerTimeout, kAnswerTimeout);
+		};
+	}
+	backend->StartDrag(request);
+}
+
+void BView::GetPreferredSize(float* width, float* height)
+{
+	if (width != nullptr)
+		*width = fFrame.Width();
+	if (height != nullptr)
+		*height = fFrame.Height();
+}
+
+void BView::ResizeToPreferred()
+{
+	float width;
+	float height;
+	GetPreferredSize(&width, &height);
+	ResizeTo(width, height);
+}

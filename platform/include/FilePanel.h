@@ -1,0 +1,108 @@
+// BFilePanel: the window in which the user picks files to open, or a folder
+// and a name to save under.
+#pragma once
+
+#include "Entry.h"
+#include "Messenger.h"
+#include "StorageDefs.h"
+#include "SupportDefs.h"
+
+class BDirectory;
+class BMessage;
+class BNode;
+class BWindow;
+struct stat;
+
+enum file_panel_mode {
+	B_OPEN_PANEL,
+	B_SAVE_PANEL,
+};
+
+enum file_panel_button {
+	B_CANCEL_BUTTON,
+	B_DEFAULT_BUTTON,
+};
+
+// The node flavors (B_FILE_NODE, B_SYMLINK_NODE, B_DIRECTORY_NODE of
+// StorageDefs.h) say which kinds of entry an open panel lets the user
+// choose; 0 means files.
+
+// Decides which entries a panel lists.
+class BRefFilter
+{
+public:
+	virtual ~BRefFilter() = default;
+	virtual bool Filter(const entry_ref* ref, BNode* node, struct stat* st,
+			const char* mimeType) = 0;
+};
+
+namespace Tracker {
+class PanelWindow;
+}
+
+// A file panel. Its window exists from construction on (it counts among the
+// application's windows, shown or hidden) and lists the entries of one
+// folder, folders first, with a name field and two buttons. An open panel
+// sends its message (B_REFS_RECEIVED unless another is given) with one
+// entry_ref "refs" value per chosen entry; a save panel sends its message
+// (B_SAVE_REQUESTED unless another is given) with entry_ref "directory" and
+// string "name". Every closing of the panel (Cancel, the close box, Hide, or
+// being done with hide-when-done on) sends B_CANCEL. Without a target the
+// messages go to the application.
+//
+// Called from any thread; the window runs on its own thread once shown.
+// Owns its window (quit with the panel, unless the application quit it
+// first), its message and its filter.
+class BFilePanel
+{
+public:
+	// Takes ownership of message and filter; target is copied.
+	BFilePanel(file_panel_mode mode = B_OPEN_PANEL, BMessenger* target = nullptr,
+			const entry_ref* directory = nullptr, uint32 nodeFlavors = 0,
+			bool allowMultipleSelection = true, BMessage* message = nullptr,
+			BRefFilter* filter = nullptr, bool modal = false, bool hideWhenDone = true);
+	virtual ~BFilePanel();
+
+	BFilePanel(const BFilePanel&) = delete;
+	BFilePanel& operator=(const BFilePanel&) = delete;
+
+	void Show();
+	void Hide();
+	bool IsShowing() const;
+	// The panel's window, or nullptr once the application has quit it.
+	BWindow* Window() const;
+
+	void SetTarget(BMessenger target);
+	// Takes ownership of message (nullptr: the default message).
+	void SetMessage(BMessage* message);
+	// A folder that does not exist (or is no folder) leaves the panel where
+	// it is.
+	void SetPanelDirectory(const entry_ref* directory);
+	void SetPanelDirectory(const BEntry* directory);
+	void SetPanelDirectory(const BDirectory* directory);
+	void SetPanelDirectory(const char* directory);
+	void GetPanelDirectory(entry_ref* directory) const;
+	void SetSaveText(const char* text);
+	void SetHideWhenDone(bool hideWhenDone);
+	bool HidesWhenDone() const;
+	// Lists the folder again.
+	void Refresh();
+
+	// The entries selected in the list now, in list order: Rewind starts
+	// over, GetNextSelectedRef gives one per call and B_ENTRY_NOT_FOUND
+	// after the last.
+	void Rewind();
+	status_t GetNextSelectedRef(entry_ref* ref);
+
+	file_panel_mode PanelMode() const { return fMode; }
+
+private:
+	// Runs fn with the window locked when it still exists.
+	template<typename Function>
+	bool WithWindow(Function fn) const;
+
+	file_panel_mode fMode;
+	Tracker::PanelWindow* fWindow;
+	BMessenger fWindowMessenger;
+	int32 fSelectedIndex = 0;
+};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -125,7 +126,9 @@ public:
 			std::fill_n(&fWeights[size_t(x) * 4], 4, uint16(fx % 256));
 		}
 		for (int32 i = 0; i < 2; i++) {
-			fRows[i].assign(size_t(dMaxX) * 4, 0);
+			// Left uninitialised: each row is written before it is read, and
+			// bands that blend in one pass never touch these pages at all.
+			fRows[i].reset(new uint16[size_t(dMaxX) * 4]);
 			fCachedRow[i] = -1;
 		}
 	}
@@ -140,16 +143,16 @@ public:
 	{
 		for (int32 i = 0; i < 2; i++) {
 			if (fCachedRow[i] == row)
-				return fRows[i].data();
+				return fRows[i].get();
 		}
 		int32 slot = fCachedRow[0] == keepRow ? 1 : 0;
 		intptr_t distance = nextRow > row + 1 && nextRow <= fSource.lastRow
 		                            ? intptr_t(nextRow - row) * fSource.bytesPerRow
 		                            : 0;
 		kernels.horizontal(SourceRow(row), Table(), int32(fOffsets.size()), distance,
-		                   fRows[slot].data());
+		                   fRows[slot].get());
 		fCachedRow[slot] = row;
-		return fRows[slot].data();
+		return fRows[slot].get();
 	}
 
 	bool IsCached(int32 row) const { return fCachedRow[0] == row || fCachedRow[1] == row; }
@@ -163,7 +166,7 @@ private:
 	const SourceImage& fSource;
 	std::vector<int32> fOffsets;
 	std::vector<uint16> fWeights;
-	std::vector<uint16> fRows[2];
+	std::unique_ptr<uint16[]> fRows[2];
 	int32 fCachedRow[2];
 };
 

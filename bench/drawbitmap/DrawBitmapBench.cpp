@@ -28,7 +28,7 @@ BBitmap& Photo()
 {
 	static std::unique_ptr<BBitmap> sPhoto = [] {
 		auto photo = std::make_unique<BBitmap>(BRect(0, 0, kSourceWidth - 1, kSourceHeight - 1),
-				B_RGB32);
+		                                       B_RGB32);
 		uint32 value = 12345;
 		uint8* bits = static_cast<uint8*>(photo->Bits());
 		for (int32 y = 0; y < kSourceHeight; y++) {
@@ -47,19 +47,20 @@ void PixmanDirect(benchmark::State& state)
 {
 	BBitmap& photo = Photo();
 	std::vector<uint32> target(size_t(kTargetWidth) * kTargetHeight);
-	pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, kSourceWidth, kSourceHeight,
-			static_cast<uint32_t*>(photo.Bits()), photo.BytesPerRow());
-	pixman_image_t* destination = pixman_image_create_bits(PIXMAN_x8r8g8b8, kTargetWidth,
-			kTargetHeight, target.data(), kTargetWidth * 4);
+	pixman_image_t* source =
+	        pixman_image_create_bits(PIXMAN_x8r8g8b8, kSourceWidth, kSourceHeight,
+	                                 static_cast<uint32_t*>(photo.Bits()), photo.BytesPerRow());
+	pixman_image_t* destination = pixman_image_create_bits(
+	        PIXMAN_x8r8g8b8, kTargetWidth, kTargetHeight, target.data(), kTargetWidth * 4);
 	pixman_transform_t transform;
 	pixman_transform_init_scale(&transform,
-			pixman_double_to_fixed(double(kSourceWidth) / kTargetWidth),
-			pixman_double_to_fixed(double(kSourceHeight) / kTargetHeight));
+	                            pixman_double_to_fixed(double(kSourceWidth) / kTargetWidth),
+	                            pixman_double_to_fixed(double(kSourceHeight) / kTargetHeight));
 	pixman_image_set_transform(source, &transform);
 	pixman_image_set_filter(source, PIXMAN_FILTER_NEAREST, nullptr, 0);
 	for (auto _ : state) {
 		pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination, 0, 0, 0, 0, 0, 0,
-				kTargetWidth, kTargetHeight);
+		                         kTargetWidth, kTargetHeight);
 		benchmark::DoNotOptimize(target.data());
 		benchmark::ClobberMemory();
 	}
@@ -79,7 +80,7 @@ void ViewDrawBitmap(benchmark::State& state)
 	options.screenHeight = kTargetHeight;
 	Display::UseBackend("headless", &options);
 	auto* window = new BWindow(BRect(0, 0, kTargetWidth - 1, kTargetHeight - 1), "bench",
-			B_TITLED_WINDOW, 0);
+	                           B_TITLED_WINDOW, 0);
 	BView* parent = new BView(window->Bounds(), "parent", B_FOLLOW_ALL, 0);
 	BView* view = new BView(window->Bounds(), "image", B_FOLLOW_ALL, B_WILL_DRAW);
 	window->AddChild(parent);

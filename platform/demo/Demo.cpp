@@ -13,14 +13,16 @@ namespace {
 class DemoWindow : public BWindow
 {
 public:
-	explicit DemoWindow(BRect frame) : BWindow(frame, "Vistel demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+	explicit DemoWindow(BRect frame)
+	    : BWindow(frame, "Vistel demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
 	{
 		SetSizeLimits(300, 4000, 200, 4000);
 		AddChild(new Demo::SwatchView(BRect(10, 10, 209, 109)));
 		AddChild(new Demo::ShapesView(BRect(220, 10, 419, 109)));
 		BRect bounds = Bounds();
 		AddChild(new Demo::ImageView(BRect(10, 120, bounds.right - 10, bounds.bottom - 70)));
-		AddChild(new Demo::TextView(BRect(10, bounds.bottom - 60, bounds.right - 10, bounds.bottom - 10)));
+		AddChild(new Demo::TextView(
+		        BRect(10, bounds.bottom - 60, bounds.right - 10, bounds.bottom - 10)));
 	}
 
 	bool QuitRequested() override
@@ -33,7 +35,10 @@ public:
 class DemoApplication : public BApplication
 {
 public:
-	explicit DemoApplication(BRect frame) : BApplication("application/x-vnd.vistel-demo"), fFrame(frame) {}
+	explicit DemoApplication(BRect frame)
+	    : BApplication("application/x-vnd.vistel-demo"), fFrame(frame)
+	{
+	}
 
 	void ReadyToRun() override
 	{
@@ -52,7 +57,8 @@ int main(int argc, char** argv)
 {
 	BRect frame(100, 100, 739, 579);
 	if (argc == 5) {
-		frame = BRect(std::atof(argv[1]), std::atof(argv[2]), std::atof(argv[3]), std::atof(argv[4]));
+		frame = BRect(std::atof(argv[1]), std::atof(argv[2]), std::atof(argv[3]),
+		              std::atof(argv[4]));
 		if (!frame.IsValid()) {
 			std::fprintf(stderr, "vistel-demo: the frame needs left <= right and top <= bottom\n");
 			return 2;

@@ -7,7 +7,10 @@
 
 namespace Demo {
 
-SwatchView::SwatchView(BRect frame) : BView(frame, "swatch", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW) {}
+SwatchView::SwatchView(BRect frame)
+    : BView(frame, "swatch", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+{
+}
 
 void SwatchView::Draw(BRect /*update*/)
 {
@@ -21,7 +24,8 @@ void SwatchView::MouseDown(BPoint /*where*/)
 	Invalidate();
 }
 
-ShapesView::ShapesView(BRect frame) : BView(frame, "shapes", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+ShapesView::ShapesView(BRect frame)
+    : BView(frame, "shapes", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
 {
 	SetViewColor(255, 255, 255);
 }
@@ -46,8 +50,8 @@ void ShapesView::Draw(BRect /*update*/)
 }
 
 ImageView::ImageView(BRect frame)
-	: BView(frame, "image", B_FOLLOW_ALL, B_WILL_DRAW),
-	  fBitmap(std::make_unique<BBitmap>(BRect(0, 0, 31, 23), B_RGB32))
+    : BView(frame, "image", B_FOLLOW_ALL, B_WILL_DRAW),
+      fBitmap(std::make_unique<BBitmap>(BRect(0, 0, 31, 23), B_RGB32))
 {
 	SetViewColor(B_TRANSPARENT_COLOR);
 	uint8* bits = static_cast<uint8*>(fBitmap->Bits());
@@ -69,7 +73,7 @@ void ImageView::Draw(BRect /*update*/)
 }
 
 TextView::TextView(BRect frame)
-	: BView(frame, "text", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE)
+    : BView(frame, "text", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE)
 {
 	SetViewUIColor(B_PANEL_BACKGROUND_COLOR);
 }

@@ -16,7 +16,8 @@ typedef char font_family[B_FONT_FAMILY_LENGTH + 1];
 typedef char font_style[B_FONT_STYLE_LENGTH + 1];
 
 // Which parts of a font SetFont takes.
-enum {
+enum
+{
 	B_FONT_FAMILY_AND_STYLE = 0x00000001,
 	B_FONT_SIZE = 0x00000002,
 	B_FONT_SHEAR = 0x00000004,
@@ -30,7 +31,8 @@ enum {
 };
 
 // Face bits.
-enum {
+enum
+{
 	B_ITALIC_FACE = 0x0001,
 	B_UNDERSCORE_FACE = 0x0002,
 	B_NEGATIVE_FACE = 0x0004,
@@ -40,7 +42,8 @@ enum {
 	B_REGULAR_FACE = 0x0040,
 };
 
-enum {
+enum
+{
 	B_CHAR_SPACING = 0,
 	B_STRING_SPACING = 1,
 	B_BITMAP_SPACING = 2,
@@ -48,7 +51,8 @@ enum {
 };
 
 // How TruncateString shortens a string that is too wide.
-enum {
+enum
+{
 	B_TRUNCATE_END = 0,
 	B_TRUNCATE_BEGINNING = 1,
 	B_TRUNCATE_MIDDLE = 2,
@@ -107,8 +111,8 @@ public:
 	bool IsFixed() const;
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
-	void GetStringWidths(const char* stringArray[], const int32 lengthArray[],
-			int32 numStrings, float widthArray[]) const;
+	void GetStringWidths(const char* stringArray[], const int32 lengthArray[], int32 numStrings,
+	                     float widthArray[]) const;
 	void GetHeight(font_height* height) const;
 	// Shortens *string to fit width pixels with mode (B_TRUNCATE_END...),
 	// putting an ellipsis where text was cut.

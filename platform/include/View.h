@@ -23,14 +23,15 @@ namespace Interface {
 class ViewDrawing;
 class WindowCore;
 struct ViewState;
-}
+} // namespace Interface
 
 // Resizing modes: how each edge of a view follows its parent's when the
 // parent is resized. Four nibbles, for the left, top, right and bottom edge
 // (high to low): 1 keeps the distance to the parent's near edge (left or top),
 // 2 to its far edge (right or bottom), 3 keeps the edge at the same fraction
 // of the parent's width or height (centred).
-enum : uint32 {
+enum : uint32
+{
 	B_FOLLOW_NONE = 0x0000,
 	B_FOLLOW_LEFT = 0x1010,
 	B_FOLLOW_RIGHT = 0x2020,
@@ -45,7 +46,8 @@ enum : uint32 {
 };
 
 // View flags.
-enum : uint32 {
+enum : uint32
+{
 	B_FULL_UPDATE_ON_RESIZE = 0x80000000u,
 	B_WILL_DRAW = 0x20000000u,
 	B_PULSE_NEEDED = 0x10000000u,
@@ -60,7 +62,8 @@ enum : uint32 {
 };
 
 // The transit code MouseMoved gets.
-enum {
+enum
+{
 	B_ENTERED_VIEW = 0,
 	B_INSIDE_VIEW,
 	B_EXITED_VIEW,
@@ -68,11 +71,13 @@ enum {
 };
 
 // Event masks (SetEventMask, SetMouseEventMask) and their options.
-enum {
+enum
+{
 	B_POINTER_EVENTS = 0x00000001,
 	B_KEYBOARD_EVENTS = 0x00000002,
 };
-enum {
+enum
+{
 	B_LOCK_WINDOW_FOCUS = 0x00000001,
 	B_SUSPEND_VIEW_FOCUS = 0x00000002,
 	B_NO_POINTER_HISTORY = 0x00000004,
@@ -80,7 +85,8 @@ enum {
 };
 
 // Coordinate spaces, kept for the API.
-enum coordinate_space {
+enum coordinate_space
+{
 	B_CURRENT_STATE_COORDINATES,
 	B_PREVIOUS_STATE_COORDINATES,
 	B_VIEW_COORDINATES,
@@ -223,10 +229,9 @@ public:
 	// the file. Without a display that can drag, the image is deleted and
 	// nothing happens.
 	void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = nullptr);
-	void DragMessage(BMessage* message, BBitmap* image, BPoint offset,
-			BHandler* replyTo = nullptr);
+	void DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo = nullptr);
 	void DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset,
-			BHandler* replyTo = nullptr);
+	                 BHandler* replyTo = nullptr);
 
 	// ---- Size ----
 	// The size the view would like (default: its current size).
@@ -306,7 +311,7 @@ public:
 	void DrawString(const char* string, BPoint where, escapement_delta* delta = nullptr);
 	void DrawString(const char* string, int32 length, escapement_delta* delta = nullptr);
 	void DrawString(const char* string, int32 length, BPoint where,
-			escapement_delta* delta = nullptr);
+	                escapement_delta* delta = nullptr);
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
 

@@ -19,9 +19,10 @@ class BView;
 namespace Interface {
 class ViewDrawing;
 class WindowCore;
-}
+} // namespace Interface
 
-enum window_type {
+enum window_type
+{
 	B_UNTYPED_WINDOW = 0,
 	B_TITLED_WINDOW = 1,
 	B_MODAL_WINDOW = 3,
@@ -30,7 +31,8 @@ enum window_type {
 	B_FLOATING_WINDOW = 21,
 };
 
-enum window_look {
+enum window_look
+{
 	B_BORDERED_WINDOW_LOOK = 20,
 	B_NO_BORDER_WINDOW_LOOK = 19,
 	B_TITLED_WINDOW_LOOK = 1,
@@ -39,7 +41,8 @@ enum window_look {
 	B_FLOATING_WINDOW_LOOK = 7,
 };
 
-enum window_feel {
+enum window_feel
+{
 	B_NORMAL_WINDOW_FEEL = 0,
 	B_MODAL_SUBSET_WINDOW_FEEL = 2,
 	B_MODAL_APP_WINDOW_FEEL = 1,
@@ -50,7 +53,8 @@ enum window_feel {
 };
 
 // Window flags.
-enum : uint32 {
+enum : uint32
+{
 	B_NOT_MOVABLE = 0x00000001,
 	B_NOT_CLOSABLE = 0x00000020,
 	B_NOT_ZOOMABLE = 0x00000040,
@@ -98,9 +102,9 @@ class BWindow : public BLooper
 {
 public:
 	BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-			uint32 workspace = B_CURRENT_WORKSPACE);
+	        uint32 workspace = B_CURRENT_WORKSPACE);
 	BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-			uint32 workspace = B_CURRENT_WORKSPACE);
+	        uint32 workspace = B_CURRENT_WORKSPACE);
 	~BWindow() override;
 
 	// From any thread (locks when needed): hides, detaches the views and
@@ -157,8 +161,7 @@ public:
 	void CenterOnScreen();
 	// Widths and heights as Bounds() measures them (pixels - 1).
 	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
-	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-			float* maxHeight) const;
+	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
 	void SetZoomLimits(float maxWidth, float maxHeight);
 
 	void ConvertToScreen(BPoint* point) const;
@@ -232,7 +235,7 @@ private:
 	// one of the application's windows, never shown).
 	explicit BWindow(BBitmap* bitmap);
 	void InitWindow(BRect frame, const char* title, window_look look, window_feel feel,
-			uint32 flags, uint32 workspace);
+	                uint32 flags, uint32 workspace);
 
 	std::unique_ptr<Interface::WindowCore> fCore;
 };

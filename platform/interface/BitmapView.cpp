@@ -30,7 +30,7 @@ void BitmapViewsDeleter::operator()(BitmapViews* views) const
 namespace {
 // Guards the first-use creation of a bitmap's window.
 std::mutex sCreationLock;
-}
+} // namespace
 
 BWindow* BBitmap::ViewWindow() const
 {
@@ -39,7 +39,7 @@ BWindow* BBitmap::ViewWindow() const
 	std::lock_guard<std::mutex> lock(sCreationLock);
 	if (fViews == nullptr) {
 		auto views = std::unique_ptr<Interface::BitmapViews, Interface::BitmapViewsDeleter>(
-				new Interface::BitmapViews);
+		        new Interface::BitmapViews);
 		views->window = new BWindow(const_cast<BBitmap*>(this));
 		// The window is never run; the constructor's lock is given up so
 		// that any thread can lock it through the bitmap.

@@ -38,7 +38,8 @@ uint16 FaceForStyle(const char* style)
 	uint16 face = 0;
 	if (name.find("Bold") != std::string_view::npos)
 		face |= B_BOLD_FACE;
-	if (name.find("Italic") != std::string_view::npos || name.find("Oblique") != std::string_view::npos)
+	if (name.find("Italic") != std::string_view::npos ||
+	    name.find("Oblique") != std::string_view::npos)
 		face |= B_ITALIC_FACE;
 	return face != 0 ? face : static_cast<uint16>(B_REGULAR_FACE);
 }
@@ -79,7 +80,7 @@ const BFont* be_bold_font = &FontDefaults::Get().bold;
 const BFont* be_fixed_font = &FontDefaults::Get().fixed;
 
 BFont::BFont(const char* family, const char* style, float size)
-	: fSize(size), fFace(FaceForStyle(style))
+    : fSize(size), fFace(FaceForStyle(style))
 {
 	CopyName(fFamily, family);
 	CopyName(fStyle, style);
@@ -99,8 +100,8 @@ BFont::BFont(const BFont* font) : BFont()
 
 bool BFont::operator==(const BFont& other) const
 {
-	return std::strcmp(fFamily, other.fFamily) == 0 && std::strcmp(fStyle, other.fStyle) == 0
-			&& fSize == other.fSize && fFace == other.fFace;
+	return std::strcmp(fFamily, other.fFamily) == 0 && std::strcmp(fStyle, other.fStyle) == 0 &&
+	       fSize == other.fSize && fFace == other.fFace;
 }
 
 status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
@@ -171,8 +172,8 @@ float BFont::StringWidth(const char* string, int32 length) const
 	return face->StringWidth(std::string_view(string, size), fSize);
 }
 
-void BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[],
-		int32 numStrings, float widthArray[]) const
+void BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[], int32 numStrings,
+                            float widthArray[]) const
 {
 	for (int32 i = 0; i < numStrings; i++)
 		widthArray[i] = StringWidth(stringArray[i], lengthArray[i]);

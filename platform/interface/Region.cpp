@@ -22,23 +22,22 @@ bool IsEmpty(const clipping_rect& rect)
 
 clipping_rect ToClipping(BRect rect)
 {
-	if (std::isnan(rect.left) || std::isnan(rect.top) || std::isnan(rect.right)
-			|| std::isnan(rect.bottom) || !rect.IsValid())
+	if (std::isnan(rect.left) || std::isnan(rect.top) || std::isnan(rect.right) ||
+	    std::isnan(rect.bottom) || !rect.IsValid())
 		return {0, 0, -1, -1};
 	return {RoundEdge(rect.left), RoundEdge(rect.top), RoundEdge(rect.right),
-			RoundEdge(rect.bottom)};
+	        RoundEdge(rect.bottom)};
 }
 
 clipping_rect Intersect(const clipping_rect& a, const clipping_rect& b)
 {
 	return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-			std::min(a.bottom, b.bottom)};
+	        std::min(a.bottom, b.bottom)};
 }
 
 // The parts of rect outside cut: up to four pieces, bands above and below
 // spanning the whole width, then the left and right pieces between them.
-void Subtract(const clipping_rect& rect, const clipping_rect& cut,
-		std::vector<clipping_rect>* out)
+void Subtract(const clipping_rect& rect, const clipping_rect& cut, std::vector<clipping_rect>* out)
 {
 	clipping_rect overlap = Intersect(rect, cut);
 	if (IsEmpty(overlap)) {
@@ -127,7 +126,7 @@ bool BRegion::Intersects(clipping_rect rect) const
 	if (IsEmpty(rect))
 		return false;
 	return std::any_of(fRects.begin(), fRects.end(),
-			[&](const clipping_rect& own) { return !IsEmpty(Intersect(own, rect)); });
+	                   [&](const clipping_rect& own) { return !IsEmpty(Intersect(own, rect)); });
 }
 
 bool BRegion::Contains(BPoint point) const

@@ -67,18 +67,18 @@ clipping_rect BView::Private::FramePixels() const
 	if (!frame.IsValid())
 		return {0, 0, -1, -1};
 	return {RoundEdge(frame.left), RoundEdge(frame.top), RoundEdge(frame.right),
-			RoundEdge(frame.bottom)};
+	        RoundEdge(frame.bottom)};
 }
 
 // ---- Construction ----
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	: BHandler(name), fResizingMode(resizingMode), fFlags(flags),
-	  fState(std::make_unique<Interface::ViewState>())
+    : BHandler(name), fResizingMode(resizingMode), fFlags(flags),
+      fState(std::make_unique<Interface::ViewState>())
 {
 	// Frames sit on whole pixels, as the display shows them.
 	fFrame = BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
-			std::round(frame.bottom));
+	               std::round(frame.bottom));
 }
 
 BView::~BView()
@@ -287,7 +287,7 @@ void BView::CallAllDetached()
 BRect BView::Bounds() const
 {
 	return BRect(fBoundsOrigin.x, fBoundsOrigin.y, fBoundsOrigin.x + fFrame.Width(),
-			fBoundsOrigin.y + fFrame.Height());
+	             fBoundsOrigin.y + fFrame.Height());
 }
 
 void BView::MoveBy(float dx, float dy)
@@ -356,7 +356,7 @@ void BView::ParentResized(float dWidth, float dHeight)
 	frame.right = FollowEdge(frame.right, (mode >> 4) & 0xf, dWidth);
 	frame.bottom = FollowEdge(frame.bottom, mode & 0xf, dHeight);
 	frame = BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
-			std::round(frame.bottom));
+	              std::round(frame.bottom));
 	SetFrame(frame);
 }
 

@@ -48,7 +48,7 @@ void ConvertImage(const BBitmap* image, Display::DragRequest* request)
 	const uint8* bits = static_cast<const uint8*>(image->Bits());
 	for (int32 y = 0; y < height; y++) {
 		std::memcpy(&request->image[size_t(y) * width], bits + int64(y) * image->BytesPerRow(),
-				size_t(width) * 4);
+		            size_t(width) * 4);
 		if (space == B_RGB32) {
 			for (int32 x = 0; x < width; x++)
 				request->image[size_t(y) * width + x] |= 0xff000000u;
@@ -74,15 +74,15 @@ void BView::DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandl
 }
 
 void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset,
-		BHandler* replyTo)
+                        BHandler* replyTo)
 {
 	std::unique_ptr<BBitmap> ownedImage(image);
 	if (message == nullptr || fWindow == nullptr)
 		return;
 	Interface::WindowCore* core = fWindow->fCore.get();
 	Display::Backend* backend = core->fBackend;
-	if (backend == nullptr || core->fId == Display::kNoWindow
-			|| (backend->Capabilities() & Display::kCanDrag) == 0)
+	if (backend == nullptr || core->fId == Display::kNoWindow ||
+	    (backend->Capabilities() & Display::kCanDrag) == 0)
 		return;
 
 	Display::DragRequest request;
@@ -92,9 +92,8 @@ void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode
 		request.imageHasAlpha = false;
 	request.hotSpot = {static_cast<int32>(offset.x), static_cast<int32>(offset.y)};
 	for (const std::string& type : Strings(*message, "be:types")) {
-		if (type != kOctetStream
-				&& std::find(request.mimeTypes.begin(), request.mimeTypes.end(), type)
-						== request.mimeTypes.end())
+		if (type != kOctetStream && std::find(request.mimeTypes.begin(), request.mimeTypes.end(),
+		                                      type) == request.mimeTypes.end())
 			request.mimeTypes.push_back(type);
 	}
 
@@ -102,7 +101,7 @@ void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode
 	BMessenger target(replyTo != nullptr ? replyTo : this);
 	auto dragged = std::make_shared<BMessage>(*message);
 	request.producer = [target, dragged](const std::string& mimeType,
-								std::vector<uint8>* data) -> status_t {
+	                                     std::vector<uint8>* data) -> status_t {
 		BMessage ask(*dragged);
 		ask.what = B_COPY_TARGET;
 		ask.RemoveName("be:types");
@@ -122,11 +121,11 @@ void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode
 	std::vector<std::string> fileTypes = Strings(*message, "be:filetypes");
 	if (!fileTypes.empty()) {
 		const char* clipName = nullptr;
-		request.fileName = message->FindString("be:clip_name", &clipName) == B_OK ? clipName
-																				  : "image";
+		request.fileName =
+		        message->FindString("be:clip_name", &clipName) == B_OK ? clipName : "image";
 		std::string fileType = fileTypes.front();
 		request.writeFile = [target, dragged, fileType](const std::string& directory,
-									const std::string& fileName) -> status_t {
+		                                                const std::string& fileName) -> status_t {
 			entry_ref folder;
 			status_t status = get_ref_for_path(directory.c_str(), &folder);
 			if (status != B_OK)

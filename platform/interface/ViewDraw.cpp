@@ -25,12 +25,23 @@ bool SourceFor(const BBitmap* bitmap, Raster::SourceBitmap* source)
 	if (bitmap == nullptr || !bitmap->IsValid() || bitmap->Bits() == nullptr)
 		return false;
 	switch (bitmap->ColorSpace()) {
-		case B_RGB32: source->format = Raster::PixelFormat::kRGB32; break;
-		case B_RGBA32: source->format = Raster::PixelFormat::kRGBA32; break;
-		case B_RGB24: source->format = Raster::PixelFormat::kRGB24; break;
-		case B_GRAY8: source->format = Raster::PixelFormat::kGray8; break;
-		case B_CMAP8: source->format = Raster::PixelFormat::kCMAP8; break;
-		default: return false;
+	case B_RGB32:
+		source->format = Raster::PixelFormat::kRGB32;
+		break;
+	case B_RGBA32:
+		source->format = Raster::PixelFormat::kRGBA32;
+		break;
+	case B_RGB24:
+		source->format = Raster::PixelFormat::kRGB24;
+		break;
+	case B_GRAY8:
+		source->format = Raster::PixelFormat::kGray8;
+		break;
+	case B_CMAP8:
+		source->format = Raster::PixelFormat::kCMAP8;
+		break;
+	default:
+		return false;
 	}
 	BRect bounds = bitmap->Bounds();
 	source->bits = static_cast<const uint8*>(bitmap->Bits());
@@ -48,7 +59,7 @@ Raster::IntRect Grow(Raster::IntRect rect, int32 by)
 Raster::IntRect PointBounds(Raster::FloatPoint a, Raster::FloatPoint b, int32 grow)
 {
 	Raster::FloatRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-			std::max(a.y, b.y)};
+	                       std::max(a.y, b.y)};
 	return Grow(Raster::ToPixelRect(rect), grow);
 }
 
@@ -95,7 +106,7 @@ Raster::FloatRect ViewDrawing::MapRect(BRect rect) const
 {
 	if (fScale == 1.0f)
 		return {rect.left + fOffsetX, rect.top + fOffsetY, rect.right + fOffsetX,
-				rect.bottom + fOffsetY};
+		        rect.bottom + fOffsetY};
 	if (!(rect.left <= rect.right && rect.top <= rect.bottom))
 		return {};
 	// The pixels between the scaled pixel edges: a view rectangle thinner
@@ -143,12 +154,18 @@ void ViewDrawing::Changed()
 Raster::Mode ViewDrawing::ModeFor(drawing_mode mode)
 {
 	switch (mode) {
-		case B_OP_OVER: return Raster::Mode::kOver;
-		case B_OP_ERASE: return Raster::Mode::kErase;
-		case B_OP_INVERT: return Raster::Mode::kInvert;
-		case B_OP_ALPHA: return Raster::Mode::kAlpha;
-		case B_OP_SUBTRACT: return Raster::Mode::kSubtract;
-		default: return Raster::Mode::kCopy;
+	case B_OP_OVER:
+		return Raster::Mode::kOver;
+	case B_OP_ERASE:
+		return Raster::Mode::kErase;
+	case B_OP_INVERT:
+		return Raster::Mode::kInvert;
+	case B_OP_ALPHA:
+		return Raster::Mode::kAlpha;
+	case B_OP_SUBTRACT:
+		return Raster::Mode::kSubtract;
+	default:
+		return Raster::Mode::kCopy;
 	}
 }
 
@@ -361,7 +378,7 @@ void BView::StrokeRect(BRect rect, ::pattern stroke)
 	Raster::FloatRect target = drawing.MapRect(rect);
 	int32 pen = PenPixels(fState->penSize, drawing.Scale());
 	Raster::StrokeRect(drawing.Target(), drawing.Clip(), target, static_cast<float>(pen),
-			drawing.State(stroke));
+	                   drawing.State(stroke));
 	drawing.Changed(Grow(Raster::ToPixelRect(target), pen));
 }
 
@@ -380,7 +397,7 @@ void BView::StrokeLine(BPoint start, BPoint end, ::pattern stroke)
 	Raster::FloatPoint to = drawing.MapPoint(end);
 	int32 pen = PenPixels(fState->penSize, drawing.Scale());
 	Raster::StrokeLine(drawing.Target(), drawing.Clip(), from, to, static_cast<float>(pen),
-			drawing.State(stroke));
+	                   drawing.State(stroke));
 	drawing.Changed(PointBounds(from, to, pen + 1));
 }
 
@@ -399,9 +416,9 @@ void BView::FillRegion(BRegion* region, ::pattern fill)
 
 // Row spans of a convex shape in target pixels: for each pixel row whose
 // centre lies within [top, bottom], span(y) gives the covered x range.
-template<typename SpanFunction>
+template <typename SpanFunction>
 static void FillRows(ViewDrawing& drawing, float top, float bottom, SpanFunction span,
-		const Raster::DrawState& state)
+                     const Raster::DrawState& state)
 {
 	std::vector<Raster::FloatRect> rows;
 	int32 first = static_cast<int32>(std::ceil(top));
@@ -423,7 +440,7 @@ void BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, ::pattern fill)
 	if (!drawing.CanDraw())
 		return;
 	Raster::FloatPoint points[3] = {drawing.MapPoint(p1), drawing.MapPoint(p2),
-			drawing.MapPoint(p3)};
+	                                drawing.MapPoint(p3)};
 	float top = std::min({points[0].y, points[1].y, points[2].y});
 	float bottom = std::max({points[0].y, points[1].y, points[2].y});
 	auto span = [&](float y, float* left, float* right) {
@@ -476,7 +493,7 @@ void BView::FillEllipse(BRect rect, ::pattern fill)
 		return true;
 	};
 	FillRows(drawing, static_cast<float>(box.top), static_cast<float>(box.bottom - 1), span,
-			drawing.State(fill));
+	         drawing.State(fill));
 }
 
 void BView::StrokeEllipse(BRect rect, ::pattern stroke)
@@ -564,7 +581,8 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	if (!drawing.CanDraw() || !SourceFor(bitmap, &source))
 		return;
 	Raster::FloatPoint target = drawing.MapPoint(where);
-	Raster::DrawBitmap(drawing.Target(), drawing.Clip(), source, target, drawing.State(B_SOLID_HIGH));
+	Raster::DrawBitmap(drawing.Target(), drawing.Clip(), source, target,
+	                   drawing.State(B_SOLID_HIGH));
 	int32 x = Raster::RoundCoordinate(target.x);
 	int32 y = Raster::RoundCoordinate(target.y);
 	drawing.Changed({x, y, x + source.width, y + source.height});
@@ -585,10 +603,10 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
 	BRect bounds = bitmap->Bounds();
 	bitmapRect.OffsetBy(-bounds.left, -bounds.top);
 	Raster::FloatRect sourceRect{bitmapRect.left, bitmapRect.top, bitmapRect.right,
-			bitmapRect.bottom};
+	                             bitmapRect.bottom};
 	Raster::FloatRect target = drawing.MapRect(viewRect);
 	Raster::DrawBitmap(drawing.Target(), drawing.Clip(), source, sourceRect, target,
-			drawing.State(B_SOLID_HIGH));
+	                   drawing.State(B_SOLID_HIGH));
 	drawing.Changed(Raster::ToPixelRect(target));
 }
 
@@ -630,8 +648,7 @@ void BView::DrawString(const char* string, int32 length, escapement_delta* delta
 	DrawString(string, length, fState->pen, delta);
 }
 
-void BView::DrawString(const char* string, int32 length, BPoint where,
-		escapement_delta* /*delta*/)
+void BView::DrawString(const char* string, int32 length, BPoint where, escapement_delta* /*delta*/)
 {
 	if (string == nullptr || length <= 0)
 		return;
@@ -646,13 +663,13 @@ void BView::DrawString(const char* string, int32 length, BPoint where,
 	float size = font.Size() * drawing.Scale();
 	Raster::FloatPoint baseline = drawing.MapPoint(where);
 	float advance = face->DrawString(drawing.Target(), drawing.Clip(), text, size, baseline,
-			drawing.State(B_SOLID_HIGH));
+	                                 drawing.State(B_SOLID_HIGH));
 	fState->pen = where + BPoint(advance / drawing.Scale(), 0);
 	int32 x = Raster::RoundCoordinate(baseline.x);
 	int32 y = Raster::RoundCoordinate(baseline.y);
 	int32 extent = static_cast<int32>(std::ceil(size)) + 2;
-	drawing.Changed({x - extent, y - 2 * extent, x + static_cast<int32>(advance) + extent,
-			y + extent});
+	drawing.Changed(
+	        {x - extent, y - 2 * extent, x + static_cast<int32>(advance) + extent, y + extent});
 }
 
 float BView::StringWidth(const char* string) const

@@ -23,21 +23,30 @@ namespace {
 window_look LookFor(window_type type)
 {
 	switch (type) {
-		case B_DOCUMENT_WINDOW: return B_DOCUMENT_WINDOW_LOOK;
-		case B_MODAL_WINDOW: return B_MODAL_WINDOW_LOOK;
-		case B_BORDERED_WINDOW: return B_BORDERED_WINDOW_LOOK;
-		case B_FLOATING_WINDOW: return B_FLOATING_WINDOW_LOOK;
-		case B_UNTYPED_WINDOW: return B_NO_BORDER_WINDOW_LOOK;
-		default: return B_TITLED_WINDOW_LOOK;
+	case B_DOCUMENT_WINDOW:
+		return B_DOCUMENT_WINDOW_LOOK;
+	case B_MODAL_WINDOW:
+		return B_MODAL_WINDOW_LOOK;
+	case B_BORDERED_WINDOW:
+		return B_BORDERED_WINDOW_LOOK;
+	case B_FLOATING_WINDOW:
+		return B_FLOATING_WINDOW_LOOK;
+	case B_UNTYPED_WINDOW:
+		return B_NO_BORDER_WINDOW_LOOK;
+	default:
+		return B_TITLED_WINDOW_LOOK;
 	}
 }
 
 window_feel FeelFor(window_type type)
 {
 	switch (type) {
-		case B_MODAL_WINDOW: return B_MODAL_APP_WINDOW_FEEL;
-		case B_FLOATING_WINDOW: return B_FLOATING_APP_WINDOW_FEEL;
-		default: return B_NORMAL_WINDOW_FEEL;
+	case B_MODAL_WINDOW:
+		return B_MODAL_APP_WINDOW_FEEL;
+	case B_FLOATING_WINDOW:
+		return B_FLOATING_APP_WINDOW_FEEL;
+	default:
+		return B_NORMAL_WINDOW_FEEL;
 	}
 }
 
@@ -58,13 +67,18 @@ uint32 DisplayFlags(const WindowCore& core)
 	if (core.fFlags & B_AVOID_FOCUS)
 		flags |= Display::kAvoidFocus;
 	switch (core.fFeel) {
-		case B_MODAL_SUBSET_WINDOW_FEEL:
-		case B_MODAL_APP_WINDOW_FEEL:
-		case B_MODAL_ALL_WINDOW_FEEL: flags |= Display::kModal; break;
-		case B_FLOATING_SUBSET_WINDOW_FEEL:
-		case B_FLOATING_APP_WINDOW_FEEL:
-		case B_FLOATING_ALL_WINDOW_FEEL: flags |= Display::kFloating; break;
-		default: break;
+	case B_MODAL_SUBSET_WINDOW_FEEL:
+	case B_MODAL_APP_WINDOW_FEEL:
+	case B_MODAL_ALL_WINDOW_FEEL:
+		flags |= Display::kModal;
+		break;
+	case B_FLOATING_SUBSET_WINDOW_FEEL:
+	case B_FLOATING_APP_WINDOW_FEEL:
+	case B_FLOATING_ALL_WINDOW_FEEL:
+		flags |= Display::kFloating;
+		break;
+	default:
+		break;
 	}
 	// A borderless window that never takes the focus is a menu's surface.
 	if (core.fPopup || (core.fLook == B_NO_BORDER_WINDOW_LOOK && (core.fFlags & B_AVOID_FOCUS)))
@@ -75,24 +89,23 @@ uint32 DisplayFlags(const WindowCore& core)
 BRect WholePixels(BRect frame)
 {
 	return BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
-			std::round(frame.bottom));
+	             std::round(frame.bottom));
 }
 
 } // namespace
 
 // ---- Construction and teardown ----
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-		uint32 workspace)
-	: BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
+    : BLooper(title)
 {
 	InitWindow(frame, title, LookFor(type), FeelFor(type), flags, workspace);
 	fCore->fType = type;
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
-		uint32 flags, uint32 workspace)
-	: BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+                 uint32 workspace)
+    : BLooper(title)
 {
 	InitWindow(frame, title, look, feel, flags, workspace);
 }
@@ -109,7 +122,7 @@ BWindow::BWindow(BBitmap* bitmap) : BLooper("offscreen window")
 }
 
 void BWindow::InitWindow(BRect frame, const char* title, window_look look, window_feel feel,
-		uint32 flags, uint32 workspace)
+                         uint32 flags, uint32 workspace)
 {
 	std::shared_ptr<Display::Backend> owner = Interface::SharedDisplayBackend();
 	Display::Backend* backend = owner.get();
@@ -353,7 +366,7 @@ void BWindow::CenterOnScreen()
 	BRect screen = BScreen(this).Frame();
 	BRect frame = Frame();
 	MoveTo(std::floor(screen.left + (screen.Width() - frame.Width()) / 2),
-			std::floor(screen.top + (screen.Height() - frame.Height()) / 2));
+	       std::floor(screen.top + (screen.Height() - frame.Height()) / 2));
 }
 
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
@@ -368,7 +381,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 			return static_cast<int32>(std::clamp(std::round(size) + 1, 1.0f, 32768.0f));
 		};
 		Display::SizeLimits limits{pixels(core.fMinWidth), pixels(core.fMaxWidth),
-				pixels(core.fMinHeight), pixels(core.fMaxHeight)};
+		                           pixels(core.fMinHeight), pixels(core.fMaxHeight)};
 		core.fBackend->SetSizeLimits(core.fId, limits);
 	}
 	float width = Frame().Width();
@@ -379,7 +392,7 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 }
 
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-		float* maxHeight) const
+                            float* maxHeight) const
 {
 	if (minWidth != nullptr)
 		*minWidth = fCore->fMinWidth;

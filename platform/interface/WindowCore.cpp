@@ -15,9 +15,9 @@ namespace {
 clipping_rect ToClipping(const BRect& rect)
 {
 	return {static_cast<int32>(std::floor(rect.left + 0.5f)),
-			static_cast<int32>(std::floor(rect.top + 0.5f)),
-			static_cast<int32>(std::floor(rect.right + 0.5f)),
-			static_cast<int32>(std::floor(rect.bottom + 0.5f))};
+	        static_cast<int32>(std::floor(rect.top + 0.5f)),
+	        static_cast<int32>(std::floor(rect.right + 0.5f)),
+	        static_cast<int32>(std::floor(rect.bottom + 0.5f))};
 }
 
 // Presenting many small rectangles costs more than one bounding box.
@@ -26,7 +26,7 @@ constexpr int32 kMaxPresentRects = 16;
 } // namespace
 
 WindowCore::WindowCore(BWindow* window, Display::Backend* backend, BBitmap* bitmap)
-	: fWindow(window), fBackend(backend), fBitmap(bitmap)
+    : fWindow(window), fBackend(backend), fBitmap(bitmap)
 {
 }
 
@@ -45,8 +45,8 @@ Raster::Surface WindowCore::Surface()
 		surface.width = fBitmap->Bounds().IntegerWidth() + 1;
 		surface.height = fBitmap->Bounds().IntegerHeight() + 1;
 		surface.bytesPerRow = fBitmap->BytesPerRow();
-		surface.format = space == B_RGBA32 ? Raster::PixelFormat::kRGBA32
-										   : Raster::PixelFormat::kRGB32;
+		surface.format =
+		        space == B_RGBA32 ? Raster::PixelFormat::kRGBA32 : Raster::PixelFormat::kRGB32;
 		return surface;
 	}
 	EnsureFramebuffer();
@@ -210,8 +210,8 @@ void WindowCore::ViewDetached(BView* view)
 	if (fDrawingView == view)
 		fDrawingView = nullptr;
 	fMasked.erase(std::remove_if(fMasked.begin(), fMasked.end(),
-						  [view](const MaskedView& masked) { return masked.view == view; }),
-			fMasked.end());
+	                             [view](const MaskedView& masked) { return masked.view == view; }),
+	              fMasked.end());
 	fVisible.erase(view);
 }
 
@@ -290,12 +290,12 @@ void WindowCore::DrawTree(BView* view, const BRegion& region)
 	// A child may be removed or deleted by a Draw; walk a copy.
 	std::vector<BView*> children = view->fChildren;
 	for (BView* child : children) {
-		if (std::find(view->fChildren.begin(), view->fChildren.end(), child)
-				!= view->fChildren.end())
+		if (std::find(view->fChildren.begin(), view->fChildren.end(), child) !=
+		    view->fChildren.end())
 			DrawTree(child, region);
 	}
-	if (draws && (view->fFlags & (B_WILL_DRAW | B_DRAW_ON_CHILDREN))
-			== (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) {
+	if (draws &&
+	    (view->fFlags & (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) == (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) {
 		core.fDrawingView = view;
 		core.fDrawingClip = clip;
 		view->DrawAfterChildren(updateRect);

@@ -48,74 +48,74 @@ void WindowCore::DispatchEvent(const Display::Event& event)
 	BMessage message;
 	bigtime_t timeout = kInputTimeout;
 	switch (event.type) {
-		case EventType::kMouseDown:
-		case EventType::kMouseUp:
-		case EventType::kMouseMoved: {
-			message.what = event.type == EventType::kMouseDown ? B_MOUSE_DOWN
-					: event.type == EventType::kMouseUp		   ? B_MOUSE_UP
-															   : B_MOUSE_MOVED;
-			AddPointerFields(&message, event);
-			if (event.type == EventType::kMouseDown)
-				message.AddInt32("clicks", event.clicks);
-			if (event.type == EventType::kMouseMoved)
-				timeout = 0;
-			int64 sequence = fNextSequence++;
-			message.AddInt64("vistel:sequence", sequence);
-			std::lock_guard<std::mutex> lock(fSampleLock);
-			if (fSamples.size() >= kMaxSamples)
-				fSamples.pop_front();
-			fSamples.push_back({sequence, ToPoint(event.where), event.buttons});
-			break;
-		}
-		case EventType::kMouseExited:
-			message.what = kMsgMouseExited;
-			break;
-		case EventType::kMouseWheel:
-			message.what = B_MOUSE_WHEEL_CHANGED;
-			AddPointerFields(&message, event);
-			message.AddFloat("be:wheel_delta_x", event.wheelDeltaX);
-			message.AddFloat("be:wheel_delta_y", event.wheelDeltaY);
-			break;
-		case EventType::kKeyDown:
-		case EventType::kKeyUp:
-			message.what = event.type == EventType::kKeyDown ? B_KEY_DOWN : B_KEY_UP;
-			message.AddInt64("when", event.when);
-			message.AddInt32("modifiers", static_cast<int32>(event.modifiers));
-			message.AddInt32("key", event.key);
-			message.AddString("bytes", event.bytes);
-			message.AddInt8("byte", static_cast<int8>(event.bytes[0]));
-			message.AddInt32("raw_char", static_cast<uint8>(event.bytes[0]));
-			if (event.repeat)
-				message.AddInt32("be:key_repeat", 1);
-			break;
-		case EventType::kModifiersChanged:
-			message.what = B_MODIFIERS_CHANGED;
-			message.AddInt64("when", event.when);
-			message.AddInt32("modifiers", static_cast<int32>(event.modifiers));
-			break;
-		case EventType::kActivated:
-		case EventType::kDeactivated:
-			message.what = B_WINDOW_ACTIVATED;
-			message.AddBool("active", event.type == EventType::kActivated);
-			break;
-		case EventType::kMoved:
-		case EventType::kResized:
-			message.what = event.type == EventType::kMoved ? B_WINDOW_MOVED : B_WINDOW_RESIZED;
-			message.AddRect("vistel:frame", BRect(event.frame.left, event.frame.top,
-													event.frame.right, event.frame.bottom));
-			break;
-		case EventType::kCloseRequested:
-			message.what = B_QUIT_REQUESTED;
-			break;
-		case EventType::kExpose:
-			message.what = kMsgExpose;
-			message.AddRect("rect", BRect(event.rect.left, event.rect.top, event.rect.right,
-											event.rect.bottom));
-			break;
-		case EventType::kDragEnded:
-			message.what = kMsgDragEnded;
-			message.AddBool("accepted", event.dropAccepted);
-			break;
+	case EventType::kMouseDown:
+	case EventType::kMouseUp:
+	case EventType::kMouseMoved: {
+		message.what = event.type == EventType::kMouseDown ? B_MOUSE_DOWN
+		               : event.type == EventType::kMouseUp ? B_MOUSE_UP
+		                                                   : B_MOUSE_MOVED;
+		AddPointerFields(&message, event);
+		if (event.type == EventType::kMouseDown)
+			message.AddInt32("clicks", event.clicks);
+		if (event.type == EventType::kMouseMoved)
+			timeout = 0;
+		int64 sequence = fNextSequence++;
+		message.AddInt64("vistel:sequence", sequence);
+		std::lock_guard<std::mutex> lock(fSampleLock);
+		if (fSamples.size() >= kMaxSamples)
+			fSamples.pop_front();
+		fSamples.push_back({sequence, ToPoint(event.where), event.buttons});
+		break;
+	}
+	case EventType::kMouseExited:
+		message.what = kMsgMouseExited;
+		break;
+	case EventType::kMouseWheel:
+		message.what = B_MOUSE_WHEEL_CHANGED;
+		AddPointerFields(&message, event);
+		message.AddFloat("be:wheel_delta_x", event.wheelDeltaX);
+		message.AddFloat("be:wheel_delta_y", event.wheelDeltaY);
+		break;
+	case EventType::kKeyDown:
+	case EventType::kKeyUp:
+		message.what = event.type == EventType::kKeyDown ? B_KEY_DOWN : B_KEY_UP;
+		message.AddInt64("when", event.when);
+		message.AddInt32("modifiers", static_cast<int32>(event.modifiers));
+		message.AddInt32("key", event.key);
+		message.AddString("bytes", event.bytes);
+		message.AddInt8("byte", static_cast<int8>(event.bytes[0]));
+		message.AddInt32("raw_char", static_cast<uint8>(event.bytes[0]));
+		if (event.repeat)
+			message.AddInt32("be:key_repeat", 1);
+		break;
+	case EventType::kModifiersChanged:
+		message.what = B_MODIFIERS_CHANGED;
+		message.AddInt64("when", event.when);
+		message.AddInt32("modifiers", static_cast<int32>(event.modifiers));
+		break;
+	case EventType::kActivated:
+	case EventType::kDeactivated:
+		message.what = B_WINDOW_ACTIVATED;
+		message.AddBool("active", event.type == EventType::kActivated);
+		break;
+	case EventType::kMoved:
+	case EventType::kResized:
+		message.what = event.type == EventType::kMoved ? B_WINDOW_MOVED : B_WINDOW_RESIZED;
+		message.AddRect("vistel:frame", BRect(event.frame.left, event.frame.top, event.frame.right,
+		                                      event.frame.bottom));
+		break;
+	case EventType::kCloseRequested:
+		message.what = B_QUIT_REQUESTED;
+		break;
+	case EventType::kExpose:
+		message.what = kMsgExpose;
+		message.AddRect("rect", BRect(event.rect.left, event.rect.top, event.rect.right,
+		                              event.rect.bottom));
+		break;
+	case EventType::kDragEnded:
+		message.what = kMsgDragEnded;
+		message.AddBool("accepted", event.dropAccepted);
+		break;
 	}
 	fSelf.SendMessage(&message, static_cast<BHandler*>(nullptr), timeout);
 }
@@ -143,7 +143,7 @@ bool WindowCore::TakePointerSample(PointerSample* sample)
 void WindowCore::SetMouseMask(BView* view, uint32 mask, bool untilMouseUp)
 {
 	auto it = std::find_if(fMasked.begin(), fMasked.end(),
-			[view](const MaskedView& masked) { return masked.view == view; });
+	                       [view](const MaskedView& masked) { return masked.view == view; });
 	if ((mask & B_POINTER_EVENTS) == 0) {
 		if (it != fMasked.end() && it->untilMouseUp == untilMouseUp)
 			fMasked.erase(it);
@@ -165,9 +165,15 @@ void WindowCore::DeliverMouse(BView* view, BMessage* message, BPoint where, uint
 	message->AddPoint("be:view_where", local);
 	message->ReplacePoint("where", local);
 	switch (message->what) {
-		case B_MOUSE_DOWN: view->MouseDown(local); break;
-		case B_MOUSE_UP: view->MouseUp(local); break;
-		default: view->MouseMoved(local, transit, nullptr); break;
+	case B_MOUSE_DOWN:
+		view->MouseDown(local);
+		break;
+	case B_MOUSE_UP:
+		view->MouseUp(local);
+		break;
+	default:
+		view->MouseMoved(local, transit, nullptr);
+		break;
 	}
 	message->ReplacePoint("where", where);
 }
@@ -191,7 +197,7 @@ void WindowCore::HandleMouse(BMessage* message)
 	std::vector<MaskedView> masked = fMasked;
 	auto stillMasked = [this](BView* view) {
 		return std::any_of(fMasked.begin(), fMasked.end(),
-				[view](const MaskedView& entry) { return entry.view == view; });
+		                   [view](const MaskedView& entry) { return entry.view == view; });
 	};
 	if (message->what == B_MOUSE_MOVED) {
 		BView* last = fLastMouseView;
@@ -217,8 +223,8 @@ void WindowCore::HandleMouse(BMessage* message)
 	}
 	if (message->what == B_MOUSE_UP && fButtons == 0) {
 		fMasked.erase(std::remove_if(fMasked.begin(), fMasked.end(),
-							  [](const MaskedView& entry) { return entry.untilMouseUp; }),
-				fMasked.end());
+		                             [](const MaskedView& entry) { return entry.untilMouseUp; }),
+		              fMasked.end());
 	}
 }
 
@@ -248,7 +254,7 @@ void WindowCore::AddDefaultShortcuts()
 		uint32 what;
 	};
 	for (Default entry : {Default{'x', B_CUT}, Default{'c', B_COPY}, Default{'v', B_PASTE},
-				 Default{'a', B_SELECT_ALL}, Default{'z', B_UNDO}})
+	                      Default{'a', B_SELECT_ALL}, Default{'z', B_UNDO}})
 		fWindow->AddShortcut(entry.key, 0, new BMessage(entry.what));
 	if (be_app != nullptr)
 		fWindow->AddShortcut('q', 0, new BMessage(B_QUIT_REQUESTED), be_app);
@@ -261,13 +267,14 @@ bool WindowCore::HandleShortcut(BMessage* message)
 	int32 modifiers = 0;
 	const char* bytes = nullptr;
 	message->FindInt32("modifiers", &modifiers);
-	if ((modifiers & B_COMMAND_KEY) == 0 || message->FindString("bytes", &bytes) != B_OK
-			|| bytes[0] == '\0' || bytes[1] != '\0')
+	if ((modifiers & B_COMMAND_KEY) == 0 || message->FindString("bytes", &bytes) != B_OK ||
+	    bytes[0] == '\0' || bytes[1] != '\0')
 		return false;
 	uint32 key = static_cast<uint32>(std::tolower(static_cast<unsigned char>(bytes[0])));
 	uint32 held = static_cast<uint32>(modifiers) & kShortcutModifiers;
 	for (const Shortcut& shortcut : fShortcuts) {
-		if (shortcut.key != key || ((shortcut.modifiers | B_COMMAND_KEY) & kShortcutModifiers) != held)
+		if (shortcut.key != key ||
+		    ((shortcut.modifiers | B_COMMAND_KEY) & kShortcutModifiers) != held)
 			continue;
 		BMessage copy(*shortcut.message);
 		copy.AddInt64("when", system_time());
@@ -276,8 +283,8 @@ bool WindowCore::HandleShortcut(BMessage* message)
 		else if (shortcut.target == fWindow || shortcut.target->Looper() == fWindow)
 			fWindow->PostMessage(&copy, shortcut.target);
 		else
-			BMessenger(shortcut.target).SendMessage(&copy, static_cast<BHandler*>(nullptr),
-					kInputTimeout);
+			BMessenger(shortcut.target)
+			        .SendMessage(&copy, static_cast<BHandler*>(nullptr), kInputTimeout);
 		return true;
 	}
 	return false;
@@ -289,8 +296,8 @@ void WindowCore::HandleKey(BMessage* message)
 		return;
 	const char* bytes = "";
 	message->FindString("bytes", &bytes);
-	if (message->what == B_KEY_DOWN && bytes[0] == B_ESCAPE && bytes[1] == '\0'
-			&& (fFlags & B_CLOSE_ON_ESCAPE) != 0) {
+	if (message->what == B_KEY_DOWN && bytes[0] == B_ESCAPE && bytes[1] == '\0' &&
+	    (fFlags & B_CLOSE_ON_ESCAPE) != 0) {
 		fWindow->PostMessage(B_QUIT_REQUESTED);
 		return;
 	}
@@ -306,8 +313,7 @@ void WindowCore::HandleKey(BMessage* message)
 		focus->KeyUp(bytes, length);
 }
 
-template<typename Hook>
-void WindowCore::ForEachView(Hook hook)
+template <typename Hook> void WindowCore::ForEachView(Hook hook)
 {
 	std::vector<BView*> views;
 	std::vector<BView*> pending{fTopView};
@@ -398,40 +404,59 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		return;
 	}
 	switch (message->what) {
-		case B_MOUSE_DOWN:
-		case B_MOUSE_UP:
-		case B_MOUSE_MOVED: core.HandleMouse(message); break;
-		case Interface::kMsgMouseExited: {
-			BView* last = core.fLastMouseView;
-			core.fLastMouseView = nullptr;
-			if (last != nullptr) {
-				BPoint where = BView::Private(last).ToWindow(last->Bounds().LeftTop() - BPoint(1, 1));
-				BMessage exited(B_MOUSE_MOVED);
-				exited.AddPoint("where", where);
-				core.DeliverMouse(last, &exited, where, B_EXITED_VIEW);
-			}
-			break;
+	case B_MOUSE_DOWN:
+	case B_MOUSE_UP:
+	case B_MOUSE_MOVED:
+		core.HandleMouse(message);
+		break;
+	case Interface::kMsgMouseExited: {
+		BView* last = core.fLastMouseView;
+		core.fLastMouseView = nullptr;
+		if (last != nullptr) {
+			BPoint where = BView::Private(last).ToWindow(last->Bounds().LeftTop() - BPoint(1, 1));
+			BMessage exited(B_MOUSE_MOVED);
+			exited.AddPoint("where", where);
+			core.DeliverMouse(last, &exited, where, B_EXITED_VIEW);
 		}
-		case B_MOUSE_WHEEL_CHANGED: core.HandleWheel(message); break;
-		case B_KEY_DOWN:
-		case B_KEY_UP: core.HandleKey(message); break;
-		case B_MODIFIERS_CHANGED:
-			if (core.fFocus != nullptr)
-				core.fFocus->MessageReceived(message);
-			break;
-		case B_WINDOW_ACTIVATED: core.HandleActivated(message); break;
-		case B_WINDOW_MOVED:
-		case B_WINDOW_RESIZED: core.HandleFrame(message); break;
-		case B_PULSE: core.HandlePulse(); break;
-		case Interface::kMsgUpdate: core.Update(); break;
-		case Interface::kMsgExpose: {
-			BRect rect;
-			if (message->FindRect("rect", &rect) == B_OK)
-				core.AddDirty({int32(rect.left), int32(rect.top), int32(rect.right), int32(rect.bottom)});
-			break;
-		}
-		case B_ZOOM: Zoom(Frame().LeftTop(), Frame().Width(), Frame().Height()); break;
-		default: BLooper::DispatchMessage(message, handler); break;
+		break;
+	}
+	case B_MOUSE_WHEEL_CHANGED:
+		core.HandleWheel(message);
+		break;
+	case B_KEY_DOWN:
+	case B_KEY_UP:
+		core.HandleKey(message);
+		break;
+	case B_MODIFIERS_CHANGED:
+		if (core.fFocus != nullptr)
+			core.fFocus->MessageReceived(message);
+		break;
+	case B_WINDOW_ACTIVATED:
+		core.HandleActivated(message);
+		break;
+	case B_WINDOW_MOVED:
+	case B_WINDOW_RESIZED:
+		core.HandleFrame(message);
+		break;
+	case B_PULSE:
+		core.HandlePulse();
+		break;
+	case Interface::kMsgUpdate:
+		core.Update();
+		break;
+	case Interface::kMsgExpose: {
+		BRect rect;
+		if (message->FindRect("rect", &rect) == B_OK)
+			core.AddDirty(
+			        {int32(rect.left), int32(rect.top), int32(rect.right), int32(rect.bottom)});
+		break;
+	}
+	case B_ZOOM:
+		Zoom(Frame().LeftTop(), Frame().Width(), Frame().Height());
+		break;
+	default:
+		BLooper::DispatchMessage(message, handler);
+		break;
 	}
 }
 
@@ -467,12 +492,12 @@ void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 	uint32 wanted = (modifiers | B_COMMAND_KEY) & kShortcutModifiers;
 	auto& shortcuts = fCore->fShortcuts;
 	shortcuts.erase(std::remove_if(shortcuts.begin(), shortcuts.end(),
-							[&](const Interface::Shortcut& shortcut) {
-								return shortcut.key == key
-										&& ((shortcut.modifiers | B_COMMAND_KEY) & kShortcutModifiers)
-										== wanted;
-							}),
-			shortcuts.end());
+	                               [&](const Interface::Shortcut& shortcut) {
+		                               return shortcut.key == key &&
+		                                      ((shortcut.modifiers | B_COMMAND_KEY) &
+		                                       kShortcutModifiers) == wanted;
+	                               }),
+	                shortcuts.end());
 }
 
 bool BWindow::HasShortcut(uint32 key, uint32 modifiers)
@@ -480,10 +505,10 @@ bool BWindow::HasShortcut(uint32 key, uint32 modifiers)
 	key = static_cast<uint32>(std::tolower(static_cast<int>(key)));
 	uint32 wanted = (modifiers | B_COMMAND_KEY) & kShortcutModifiers;
 	return std::any_of(fCore->fShortcuts.begin(), fCore->fShortcuts.end(),
-			[&](const Interface::Shortcut& shortcut) {
-				return shortcut.key == key
-						&& ((shortcut.modifiers | B_COMMAND_KEY) & kShortcutModifiers) == wanted;
-			});
+	                   [&](const Interface::Shortcut& shortcut) {
+		                   return shortcut.key == key && ((shortcut.modifiers | B_COMMAND_KEY) &
+		                                                  kShortcutModifiers) == wanted;
+	                   });
 }
 
 void BWindow::SetDefaultButton(BButton* button)
@@ -524,8 +549,8 @@ void BWindow::DisableUpdates()
 
 void BWindow::EnableUpdates()
 {
-	if (fCore->fUpdatesDisabled > 0 && --fCore->fUpdatesDisabled == 0
-			&& fCore->fInvalid.CountRects() > 0) {
+	if (fCore->fUpdatesDisabled > 0 && --fCore->fUpdatesDisabled == 0 &&
+	    fCore->fInvalid.CountRects() > 0) {
 		fCore->fUpdatePending = false;
 		fCore->ScheduleUpdate();
 	}

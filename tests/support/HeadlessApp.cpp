@@ -45,7 +45,7 @@ HeadlessApp::HeadlessApp(const Options& options)
 	std::future<BApplication*> application = started.get_future();
 	fThread = std::thread([this, options, &started] {
 		BApplication* app = options.makeApplication ? options.makeApplication()
-													: new BApplication(options.signature.c_str());
+		                                            : new BApplication(options.signature.c_str());
 		BApplication::Private(app).SetArguments(options.arguments);
 		started.set_value(app);
 		app->Run();
@@ -81,8 +81,8 @@ status_t HeadlessApp::WaitForIdle(bigtime_t timeout)
 		for (const BMessenger& looper : AllLoopers()) {
 			if (BLooper::Private::WaitForIdle(looper, 0) == B_TIMED_OUT) {
 				quiet = false;
-				status_t status = BLooper::Private::WaitForIdle(looper,
-						std::max<bigtime_t>(deadline - system_time(), 0));
+				status_t status = BLooper::Private::WaitForIdle(
+				        looper, std::max<bigtime_t>(deadline - system_time(), 0));
 				if (status == B_TIMED_OUT)
 					return B_TIMED_OUT;
 			}

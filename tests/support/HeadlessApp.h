@@ -25,6 +25,15 @@ namespace TestSupport {
 // input and waits for idle. Destruction quits the application (windows still
 // open are quit without asking), ends its thread and closes the display.
 // Only one may exist at a time.
+//
+//	HeadlessApp app;                       // or HeadlessApp(options)
+//	auto* window = new BWindow(frame, "test", B_TITLED_WINDOW, 0);
+//	window->AddChild(view);                // still locked by this thread
+//	window->Show();                        // its thread starts
+//	app.Click(window, BPoint(10, 10));     // injects, then waits for idle
+//	{ BAutolock lock(window); view->Invalidate(); }
+//	app.WaitForIdle();
+//	EXPECT_EQ(app.PixelAt(window, 10, 10), Xrgb(color));
 class HeadlessApp
 {
 public:
@@ -66,7 +75,7 @@ public:
 	void Press(uint32 buttons = B_PRIMARY_MOUSE_BUTTON);
 	void Release(uint32 buttons = B_PRIMARY_MOUSE_BUTTON);
 	void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
-			int32 times = 1);
+	           int32 times = 1);
 	// bytes as the key gives them; modifiers held for the key only.
 	void TypeKey(const char* bytes, uint32 modifiers = 0, int32 key = 0);
 	// The window manager's close box.

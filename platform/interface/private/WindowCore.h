@@ -24,11 +24,12 @@ class BView;
 namespace Interface {
 
 // Internal message codes of a window.
-enum : uint32 {
-	kMsgUpdate = 'vUPD',	  // run the pending update
-	kMsgExpose = 'vEXP',	  // present "rect" again
+enum : uint32
+{
+	kMsgUpdate = 'vUPD',      // run the pending update
+	kMsgExpose = 'vEXP',      // present "rect" again
 	kMsgMouseExited = 'vMEX', // the pointer left the window
-	kMsgDragEnded = 'vDRE',	  // a drag the window started is over ("accepted")
+	kMsgDragEnded = 'vDRE',   // a drag the window started is over ("accepted")
 };
 
 // A pointer sample the event sink saw, for GetMouse's queue check.
@@ -127,13 +128,12 @@ public:
 	void NavigateFocus(bool backwards);
 	// Calls hook on every attached view, parents first; views that a hook
 	// removes are skipped.
-	template<typename Hook>
-	void ForEachView(Hook hook);
+	template <typename Hook> void ForEachView(Hook hook);
 
 	BWindow* fWindow;
-	Display::Backend* fBackend; // null for an off-screen window
+	Display::Backend* fBackend;                      // null for an off-screen window
 	std::shared_ptr<Display::Backend> fBackendOwner; // keeps the display open
-	BBitmap* fBitmap;			// the target of an off-screen window
+	BBitmap* fBitmap;                                // the target of an off-screen window
 	Display::WindowId fId = Display::kNoWindow;
 	BMessenger fSelf; // the window's own handler, for the sink
 	BView* fTopView = nullptr;

@@ -28,8 +28,9 @@ public:
 
 	xcb_atom_t Atom(const char* name)
 	{
-		auto reply = xcb_intern_atom_reply(fConnection,
-				xcb_intern_atom(fConnection, 0, uint16_t(strlen(name)), name), nullptr);
+		auto reply = xcb_intern_atom_reply(
+		        fConnection, xcb_intern_atom(fConnection, 0, uint16_t(strlen(name)), name),
+		        nullptr);
 		xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 		free(reply);
 		return atom;
@@ -37,14 +38,15 @@ public:
 
 	std::string Name(xcb_window_t window)
 	{
-		auto reply = xcb_get_property_reply(fConnection,
-				xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
-						0, 256),
-				nullptr);
+		auto reply =
+		        xcb_get_property_reply(fConnection,
+		                               xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME,
+		                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+		                               nullptr);
 		std::string name;
 		if (reply != nullptr)
 			name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-					size_t(xcb_get_property_value_length(reply)));
+			            size_t(xcb_get_property_value_length(reply)));
 		free(reply);
 		return name;
 	}
@@ -73,10 +75,10 @@ public:
 	// The window's content: left-top on the root and size.
 	void Geometry(xcb_window_t window, int* x, int* y, int* width, int* height)
 	{
-		auto place = xcb_translate_coordinates_reply(fConnection,
-				xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
-		auto geometry = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window),
-				nullptr);
+		auto place = xcb_translate_coordinates_reply(
+		        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
+		auto geometry =
+		        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
 		*x = place != nullptr ? place->dst_x : -1;
 		*y = place != nullptr ? place->dst_y : -1;
 		*width = geometry != nullptr ? geometry->width : 0;
@@ -89,9 +91,9 @@ public:
 	uint32_t Pixel(int x, int y)
 	{
 		auto image = xcb_get_image_reply(fConnection,
-				xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fRoot, int16_t(x), int16_t(y),
-						1, 1, ~0u),
-				nullptr);
+		                                 xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+		                                               fRoot, int16_t(x), int16_t(y), 1, 1, ~0u),
+		                                 nullptr);
 		uint32_t value = 0xdeadbeef;
 		if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
 			const uint8_t* data = xcb_get_image_data(image);
@@ -112,8 +114,8 @@ public:
 		event.data.data32[0] = XCB_CURRENT_TIME;
 		event.data.data32[1] = 2; // from a pager or the user
 		xcb_send_event(fConnection, 0, fRoot,
-				XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-				reinterpret_cast<const char*>(&event));
+		               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+		               reinterpret_cast<const char*>(&event));
 		xcb_flush(fConnection);
 	}
 
@@ -123,8 +125,7 @@ private:
 };
 
 // Waits (without spinning) for a condition that another process makes true.
-template<typename Condition>
-bool WaitFor(Condition condition)
+template <typename Condition> bool WaitFor(Condition condition)
 {
 	for (int waited = 0; waited < kWaitMilliseconds; waited += 20) {
 		if (condition())
@@ -154,20 +155,21 @@ TEST(DemoEndToEndTest, WindowAppearsDrawsTakesAClickAndClosesWithTheCloseBox)
 	ASSERT_TRUE(WaitFor([&] {
 		screen.Geometry(window, &x, &y, &width, &height);
 		return x == 150 && y == 120;
-	})) << "content at " << x << "," << y;
+	})) << "content at "
+	    << x << "," << y;
 	EXPECT_EQ(width, 640);
 	EXPECT_EQ(height, 480);
 
 	// The swatch (10, 10)-(209, 109) is red; the shapes view's square green.
 	EXPECT_TRUE(WaitFor([&] { return screen.Pixel(150 + 60, 120 + 60) == 0xff0000; }))
-			<< std::hex << screen.Pixel(150 + 60, 120 + 60);
+	        << std::hex << screen.Pixel(150 + 60, 120 + 60);
 	EXPECT_EQ(screen.Pixel(150 + 240, 120 + 30), 0x00a000u);
 	EXPECT_EQ(screen.Pixel(150 + 215, 120 + 60), 0xffffffu); // between the views
 
 	// A click on the swatch reaches it: it turns blue; its neighbour does not change.
 	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "200", "170", "click", "1"}), 0);
 	EXPECT_TRUE(WaitFor([&] { return screen.Pixel(150 + 60, 120 + 60) == 0x0000ff; }))
-			<< std::hex << screen.Pixel(150 + 60, 120 + 60);
+	        << std::hex << screen.Pixel(150 + 60, 120 + 60);
 	EXPECT_EQ(screen.Pixel(150 + 240, 120 + 30), 0x00a000u);
 
 	// The close box asks the window, which ends the program.

@@ -12,7 +12,7 @@ class Canvas
 {
 public:
 	Canvas(int32 width, int32 height, color_space space = B_RGB32)
-		: fBitmap(BRect(0, 0, width - 1, height - 1), space, true)
+	    : fBitmap(BRect(0, 0, width - 1, height - 1), space, true)
 	{
 		fView = new BView(fBitmap.Bounds(), "canvas", B_FOLLOW_ALL, B_WILL_DRAW);
 		fBitmap.AddChild(fView);
@@ -29,7 +29,8 @@ public:
 	uint32 At(int32 x, int32 y) const
 	{
 		uint32 value;
-		std::memcpy(&value, static_cast<uint8*>(fBitmap.Bits()) + y * fBitmap.BytesPerRow() + x * 4, 4);
+		std::memcpy(&value, static_cast<uint8*>(fBitmap.Bits()) + y * fBitmap.BytesPerRow() + x * 4,
+		            4);
 		return value;
 	}
 	uint32 Rgb(int32 x, int32 y) const { return At(x, y) & 0x00ffffff; }
@@ -37,7 +38,8 @@ public:
 	{
 		for (int32 y = 0; y < Height(); y++)
 			for (int32 x = 0; x < Width(); x++)
-				std::memcpy(static_cast<uint8*>(fBitmap.Bits()) + y * fBitmap.BytesPerRow() + x * 4, &argb, 4);
+				std::memcpy(static_cast<uint8*>(fBitmap.Bits()) + y * fBitmap.BytesPerRow() + x * 4,
+				            &argb, 4);
 	}
 
 private:

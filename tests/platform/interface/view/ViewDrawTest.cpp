@@ -25,7 +25,7 @@ int32 Round(float value)
 // Every pixel of the canvas is high inside [left, right] x [top, bottom]
 // (inclusive) and untouched elsewhere.
 ::testing::AssertionResult CoversExactly(const Canvas& canvas, int32 left, int32 top, int32 right,
-		int32 bottom, uint32 inside)
+                                         int32 bottom, uint32 inside)
 {
 	for (int32 y = 0; y < canvas.Height(); y++) {
 		for (int32 x = 0; x < canvas.Width(); x++) {
@@ -33,8 +33,8 @@ int32 Round(float value)
 			uint32 expected = in ? inside : kBlack;
 			if (canvas.Rgb(x, y) != expected)
 				return ::testing::AssertionFailure()
-						<< "pixel (" << x << ", " << y << ") is " << std::hex << canvas.Rgb(x, y)
-						<< ", expected " << expected;
+				       << "pixel (" << x << ", " << y << ") is " << std::hex << canvas.Rgb(x, y)
+				       << ", expected " << expected;
 		}
 	}
 	return ::testing::AssertionSuccess();
@@ -53,17 +53,17 @@ struct RectCase
 TEST(ViewDrawTest, FillRectCoversTheRoundedPixelsThroughScrollOriginAndScale)
 {
 	const RectCase cases[] = {
-		{"plain", BRect(2, 3, 5, 7), {}, {}, 1, 2, 3, 5, 7},
-		{"fractional", BRect(2.4f, 3.5f, 5.5f, 7.49f), {}, {}, 1, 2, 4, 6, 7},
-		{"single pixel", BRect(4, 4, 4, 4), {}, {}, 1, 4, 4, 4, 4},
-		{"inverted", BRect(5, 5, 4, 4), {}, {}, 1, 0, 0, -1, -1},
-		{"scrolled", BRect(2, 3, 5, 7), {1, 2}, {}, 1, 1, 1, 4, 5},
-		{"origin", BRect(0, 0, 3, 3), {}, {10, 5}, 1, 10, 5, 13, 8},
-		{"scale 2", BRect(1, 1, 2, 2), {}, {}, 2, 2, 2, 5, 5},
-		{"scale 0.5", BRect(0, 0, 3, 3), {}, {}, 0.5f, 0, 0, 1, 1},
-		{"origin and scale", BRect(0, 0, 0, 0), {}, {4, 4}, 2, 4, 4, 5, 5},
-		{"scrolled and scaled", BRect(2, 2, 3, 3), {2, 0}, {}, 3, 3, 5, 8, 10},
-		{"clipped by the bitmap", BRect(-5, -5, 2, 2), {}, {}, 1, 0, 0, 2, 2},
+	        {"plain", BRect(2, 3, 5, 7), {}, {}, 1, 2, 3, 5, 7},
+	        {"fractional", BRect(2.4f, 3.5f, 5.5f, 7.49f), {}, {}, 1, 2, 4, 6, 7},
+	        {"single pixel", BRect(4, 4, 4, 4), {}, {}, 1, 4, 4, 4, 4},
+	        {"inverted", BRect(5, 5, 4, 4), {}, {}, 1, 0, 0, -1, -1},
+	        {"scrolled", BRect(2, 3, 5, 7), {1, 2}, {}, 1, 1, 1, 4, 5},
+	        {"origin", BRect(0, 0, 3, 3), {}, {10, 5}, 1, 10, 5, 13, 8},
+	        {"scale 2", BRect(1, 1, 2, 2), {}, {}, 2, 2, 2, 5, 5},
+	        {"scale 0.5", BRect(0, 0, 3, 3), {}, {}, 0.5f, 0, 0, 1, 1},
+	        {"origin and scale", BRect(0, 0, 0, 0), {}, {4, 4}, 2, 4, 4, 5, 5},
+	        {"scrolled and scaled", BRect(2, 2, 3, 3), {2, 0}, {}, 3, 3, 5, 8, 10},
+	        {"clipped by the bitmap", BRect(-5, -5, 2, 2), {}, {}, 1, 0, 0, 2, 2},
 	};
 	for (const RectCase& test : cases) {
 		SCOPED_TRACE(test.name);
@@ -149,7 +149,7 @@ TEST(ViewDrawTest, PatternsStayFixedToViewCoordinates)
 		over.View()->SetDrawingMode(B_OP_OVER);
 		over.View()->SetHighColor(kRed);
 		over.View()->StrokeLine(BPoint(scroll.x, scroll.y), BPoint(scroll.x + 23, scroll.y),
-				B_MIXED_COLORS);
+		                        B_MIXED_COLORS);
 		for (int32 x = 0; x < 24; x++) {
 			bool bit = PatternBit(B_MIXED_COLORS, x + int32(scroll.x), int32(scroll.y));
 			EXPECT_EQ(over.Rgb(x, 0), bit ? 0xff0000u : kBlack) << x;
@@ -175,13 +175,13 @@ TEST(ViewDrawTest, DrawingModesOnRgb32AndRgba32Targets)
 	auto alpha = [&](uint8 s, uint8 d) { return Div255(s * 128 + d * 127); };
 	uint32 blended = (uint32(alpha(200, 10)) << 16) | (uint32(alpha(100, 20)) << 8) | alpha(50, 30);
 	const ModeCase cases[] = {
-		{B_OP_COPY, B_RGB32, 0xffc86432},
-		{B_OP_COPY, B_RGBA32, 0x80c86432},
-		{B_OP_OVER, B_RGB32, 0xffc86432},
-		{B_OP_ALPHA, B_RGB32, 0xff000000 | blended},
-		{B_OP_ALPHA, B_RGBA32, (uint32(128 + Div255(0xc0 * 127)) << 24) | blended},
-		{B_OP_SUBTRACT, B_RGB32, 0xff000000},
-		{B_OP_SUBTRACT, B_RGBA32, 0x40000000},
+	        {B_OP_COPY, B_RGB32, 0xffc86432},
+	        {B_OP_COPY, B_RGBA32, 0x80c86432},
+	        {B_OP_OVER, B_RGB32, 0xffc86432},
+	        {B_OP_ALPHA, B_RGB32, 0xff000000 | blended},
+	        {B_OP_ALPHA, B_RGBA32, (uint32(128 + Div255(0xc0 * 127)) << 24) | blended},
+	        {B_OP_SUBTRACT, B_RGB32, 0xff000000},
+	        {B_OP_SUBTRACT, B_RGBA32, 0x40000000},
 	};
 	for (const ModeCase& test : cases) {
 		SCOPED_TRACE(testing::Message() << "mode " << test.mode << " space " << test.space);
@@ -234,12 +234,12 @@ TEST(ViewDrawTest, DrawBitmapMapsSourcePixelsOntoDestinationPixelsExactly)
 		BRect destination;
 	};
 	const MapCase cases[] = {
-		{BRect(0, 0, 6, 4), BRect(0, 0, 6, 4)},	  // 1:1
-		{BRect(0, 0, 6, 4), BRect(1, 2, 13, 10)}, // up, uneven
-		{BRect(0, 0, 6, 4), BRect(0, 0, 2, 1)},	  // down
-		{BRect(2, 1, 5, 3), BRect(3, 3, 22, 17)}, // a part, scaled up
-		{BRect(0, 0, 6, 4), BRect(5, 5, 5, 5)},	  // to one pixel
-		{BRect(0, 0, 6, 4), BRect(0, 0, 39, 29)}, // large factor
+	        {BRect(0, 0, 6, 4), BRect(0, 0, 6, 4)},   // 1:1
+	        {BRect(0, 0, 6, 4), BRect(1, 2, 13, 10)}, // up, uneven
+	        {BRect(0, 0, 6, 4), BRect(0, 0, 2, 1)},   // down
+	        {BRect(2, 1, 5, 3), BRect(3, 3, 22, 17)}, // a part, scaled up
+	        {BRect(0, 0, 6, 4), BRect(5, 5, 5, 5)},   // to one pixel
+	        {BRect(0, 0, 6, 4), BRect(0, 0, 39, 29)}, // large factor
 	};
 	auto bitmap = CoordinateBitmap(7, 5);
 	for (const MapCase& test : cases) {
@@ -343,7 +343,8 @@ TEST(ViewDrawTest, FillRegionAndTriangles)
 	canvas.View()->FillRegion(&region);
 	for (int32 y = 0; y < 16; y++)
 		for (int32 x = 0; x < 16; x++)
-			ASSERT_EQ(canvas.Rgb(x, y), region.Contains(x, y) ? 0xff0000u : kBlack) << x << "," << y;
+			ASSERT_EQ(canvas.Rgb(x, y), region.Contains(x, y) ? 0xff0000u : kBlack)
+			        << x << "," << y;
 
 	Canvas triangle(16, 16);
 	triangle.View()->SetHighColor(kRed);

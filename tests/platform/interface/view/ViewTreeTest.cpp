@@ -11,8 +11,9 @@ namespace {
 
 struct Recorder : BView
 {
-	Recorder(BRect frame, const char* name, uint32 mode, uint32 flags, std::vector<std::string>* log)
-		: BView(frame, name, mode, flags), fLog(log)
+	Recorder(BRect frame, const char* name, uint32 mode, uint32 flags,
+	         std::vector<std::string>* log)
+	    : BView(frame, name, mode, flags), fLog(log)
 	{
 	}
 	void AttachedToWindow() override { fLog->push_back(std::string("attached ") + Name()); }
@@ -20,13 +21,13 @@ struct Recorder : BView
 	void DetachedFromWindow() override { fLog->push_back(std::string("detached ") + Name()); }
 	void FrameResized(float width, float height) override
 	{
-		fLog->push_back(std::string("resized ") + Name() + " " + std::to_string(int(width)) + "x"
-				+ std::to_string(int(height)));
+		fLog->push_back(std::string("resized ") + Name() + " " + std::to_string(int(width)) + "x" +
+		                std::to_string(int(height)));
 	}
 	void FrameMoved(BPoint where) override
 	{
-		fLog->push_back(std::string("moved ") + Name() + " " + std::to_string(int(where.x)) + ","
-				+ std::to_string(int(where.y)));
+		fLog->push_back(std::string("moved ") + Name() + " " + std::to_string(int(where.x)) + "," +
+		                std::to_string(int(where.y)));
 	}
 	std::vector<std::string>* fLog;
 };
@@ -38,8 +39,8 @@ TEST(ViewTreeTest, AttachingCallsHooksParentsFirstAndAllAttachedChildrenFirst)
 	auto* parent = new Recorder(BRect(0, 0, 20, 20), "parent", B_FOLLOW_NONE, 0, &log);
 	parent->AddChild(new Recorder(BRect(1, 1, 5, 5), "child", B_FOLLOW_NONE, 0, &log));
 	canvas.View()->AddChild(parent);
-	EXPECT_EQ(log, (std::vector<std::string>{"attached parent", "attached child", "all attached child",
-						   "all attached parent"}));
+	EXPECT_EQ(log, (std::vector<std::string>{"attached parent", "attached child",
+	                                         "all attached child", "all attached parent"}));
 	EXPECT_EQ(parent->Window(), canvas.View()->Window());
 	EXPECT_EQ(parent->FindView("child")->Parent(), parent);
 	EXPECT_EQ(canvas.View()->FindView("child"), parent->ChildAt(0));
@@ -63,13 +64,13 @@ TEST(ViewTreeTest, ResizingModesFollowTheParentsEdges)
 		BRect expected;
 	};
 	const ModeCase cases[] = {
-		{B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 29, 29)},
-		{B_FOLLOW_NONE, BRect(10, 10, 29, 29)},
-		{B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(30, 50, 49, 69)},
-		{B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 49, 29)},
-		{B_FOLLOW_ALL, BRect(10, 10, 49, 69)},
-		{B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(20, 30, 39, 49)},
-		{B_FOLLOW_TOP_BOTTOM | B_FOLLOW_LEFT, BRect(10, 10, 29, 69)},
+	        {B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 29, 29)},
+	        {B_FOLLOW_NONE, BRect(10, 10, 29, 29)},
+	        {B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(30, 50, 49, 69)},
+	        {B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 49, 29)},
+	        {B_FOLLOW_ALL, BRect(10, 10, 49, 69)},
+	        {B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(20, 30, 39, 49)},
+	        {B_FOLLOW_TOP_BOTTOM | B_FOLLOW_LEFT, BRect(10, 10, 29, 69)},
 	};
 	std::vector<BView*> children;
 	for (const ModeCase& test : cases) {

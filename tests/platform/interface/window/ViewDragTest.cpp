@@ -21,7 +21,9 @@ namespace {
 class DraggingView : public BView
 {
 public:
-	DraggingView(BRect frame, EventLog* log) : BView(frame, "dragging", B_FOLLOW_NONE, 0), fLog(log) {}
+	DraggingView(BRect frame, EventLog* log) : BView(frame, "dragging", B_FOLLOW_NONE, 0), fLog(log)
+	{
+	}
 
 	void MouseDown(BPoint where) override
 	{
@@ -42,7 +44,8 @@ public:
 		}
 		entry_ref folder;
 		const char* name = nullptr;
-		if (message->FindRef("directory", &folder) == B_OK && message->FindString("name", &name) == B_OK) {
+		if (message->FindRef("directory", &folder) == B_OK &&
+		    message->FindString("name", &name) == B_OK) {
 			BPath path(&folder);
 			path.Append(name);
 			std::ofstream(path.Path()) << "file contents";

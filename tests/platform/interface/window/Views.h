@@ -46,8 +46,8 @@ class LogView : public BView
 {
 public:
 	LogView(BRect frame, const char* name, EventLog* log, rgb_color color,
-			uint32 flags = B_WILL_DRAW, uint32 mode = B_FOLLOW_NONE)
-		: BView(frame, name, mode, flags), fLog(log), fColor(color)
+	        uint32 flags = B_WILL_DRAW, uint32 mode = B_FOLLOW_NONE)
+	    : BView(frame, name, mode, flags), fLog(log), fColor(color)
 	{
 	}
 
@@ -72,7 +72,8 @@ public:
 	void MouseMoved(BPoint where, uint32 transit, const BMessage*) override
 	{
 		static const char* kTransit[] = {"entered", "inside", "exited", "outside"};
-		fLog->Add(std::string("moved ") + Name() + " " + kTransit[transit] + " " + PointText(where));
+		fLog->Add(std::string("moved ") + Name() + " " + kTransit[transit] + " " +
+		          PointText(where));
 	}
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
@@ -91,8 +92,8 @@ public:
 	}
 	void FrameResized(float width, float height) override
 	{
-		fLog->Add(std::string("resized ") + Name() + " " + std::to_string(int(width)) + "x"
-				+ std::to_string(int(height)));
+		fLog->Add(std::string("resized ") + Name() + " " + std::to_string(int(width)) + "x" +
+		          std::to_string(int(height)));
 	}
 	void MessageReceived(BMessage* message) override
 	{
@@ -123,7 +124,7 @@ class AskingWindow : public BWindow
 {
 public:
 	AskingWindow(BRect frame, EventLog* log, bool agree)
-		: BWindow(frame, "asking", B_DOCUMENT_WINDOW, 0), fLog(log), fAgree(agree)
+	    : BWindow(frame, "asking", B_DOCUMENT_WINDOW, 0), fLog(log), fAgree(agree)
 	{
 	}
 	bool QuitRequested() override
@@ -133,7 +134,8 @@ public:
 	}
 	void FrameResized(float width, float height) override
 	{
-		fLog->Add("window resized " + std::to_string(int(width)) + "x" + std::to_string(int(height)));
+		fLog->Add("window resized " + std::to_string(int(width)) + "x" +
+		          std::to_string(int(height)));
 	}
 	void MessageReceived(BMessage* message) override
 	{

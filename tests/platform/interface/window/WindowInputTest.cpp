@@ -20,7 +20,8 @@ protected:
 	{
 		fWindow = new AskingWindow(BRect(100, 100, 299, 199), &fLog, true);
 		fLeft = new LogView(BRect(0, 0, 99, 99), "left", &fLog, kGrey, B_WILL_DRAW | B_NAVIGABLE);
-		fRight = new LogView(BRect(100, 0, 199, 99), "right", &fLog, kGrey, B_WILL_DRAW | B_NAVIGABLE);
+		fRight = new LogView(BRect(100, 0, 199, 99), "right", &fLog, kGrey,
+		                     B_WILL_DRAW | B_NAVIGABLE);
 		fInner = new LogView(BRect(10, 10, 29, 29), "inner", &fLog, kGrey);
 		fLeft->AddChild(fInner);
 		fWindow->AddChild(fLeft);
@@ -44,10 +45,11 @@ TEST_F(WindowInputTest, ClicksReachTheDeepestViewInItsCoordinates)
 {
 	fApp.Click(fWindow, BPoint(15, 20));
 	EXPECT_EQ(Take(), (std::vector<std::string>{"moved inner entered 5,10", "down inner 5,10",
-							  "up inner 5,10"}));
+	                                            "up inner 5,10"}));
 	fApp.Click(fWindow, BPoint(150, 50));
-	EXPECT_EQ(Take(), (std::vector<std::string>{"moved inner exited 140,40",
-							  "moved right entered 50,50", "down right 50,50", "up right 50,50"}));
+	EXPECT_EQ(Take(),
+	          (std::vector<std::string>{"moved inner exited 140,40", "moved right entered 50,50",
+	                                    "down right 50,50", "up right 50,50"}));
 	BAutolock lock(fWindow);
 	EXPECT_EQ(fWindow->FindView(BPoint(15, 20)), fInner);
 	EXPECT_EQ(fWindow->LastMouseMovedView(), fRight);
@@ -58,8 +60,9 @@ TEST_F(WindowInputTest, TransitCodesFollowThePointer)
 	fApp.MoveMouse(fWindow, BPoint(50, 50));
 	fApp.MoveMouse(fWindow, BPoint(60, 50));
 	fApp.MoveMouse(fWindow, BPoint(120, 50));
-	EXPECT_EQ(Take(), (std::vector<std::string>{"moved left entered 50,50", "moved left inside 60,50",
-							  "moved left exited 120,50", "moved right entered 20,50"}));
+	EXPECT_EQ(Take(),
+	          (std::vector<std::string>{"moved left entered 50,50", "moved left inside 60,50",
+	                                    "moved left exited 120,50", "moved right entered 20,50"}));
 	// Leaving the window altogether.
 	fApp.Backend().MoveMouse({700, 700});
 	fApp.WaitForIdle();
@@ -75,9 +78,10 @@ TEST_F(WindowInputTest, TheMouseEventMaskHoldsUntilTheRelease)
 	fApp.Press();
 	fApp.MoveMouse(fWindow, BPoint(150, 60));
 	fApp.Release();
-	EXPECT_EQ(Take(), (std::vector<std::string>{"moved left entered 50,50", "down left 50,50",
-							  "moved left exited 150,60", "moved right entered 50,60",
-							  "up right 50,60", "up left 150,60"}));
+	EXPECT_EQ(Take(),
+	          (std::vector<std::string>{"moved left entered 50,50", "down left 50,50",
+	                                    "moved left exited 150,60", "moved right entered 50,60",
+	                                    "up right 50,60", "up left 150,60"}));
 	// After the release the mask is gone.
 	fApp.MoveMouse(fWindow, BPoint(160, 60));
 	EXPECT_EQ(Take(), std::vector<std::string>{"moved right inside 60,60"});
@@ -88,8 +92,8 @@ TEST_F(WindowInputTest, TheMouseEventMaskHoldsUntilTheRelease)
 		fInner->SetEventMask(B_POINTER_EVENTS);
 	}
 	fApp.MoveMouse(fWindow, BPoint(170, 60));
-	EXPECT_EQ(Take(), (std::vector<std::string>{"moved right inside 70,60",
-							  "moved inner outside 160,50"}));
+	EXPECT_EQ(Take(),
+	          (std::vector<std::string>{"moved right inside 70,60", "moved inner outside 160,50"}));
 }
 
 TEST_F(WindowInputTest, KeysGoToTheFocusViewAndTabMovesIt)
@@ -160,7 +164,9 @@ TEST_F(WindowInputTest, ShortcutsAndTheWheel)
 class TrackingView : public BView
 {
 public:
-	TrackingView(BRect frame, EventLog* log) : BView(frame, "tracking", B_FOLLOW_NONE, 0), fLog(log) {}
+	TrackingView(BRect frame, EventLog* log) : BView(frame, "tracking", B_FOLLOW_NONE, 0), fLog(log)
+	{
+	}
 
 	void MouseDown(BPoint where) override
 	{
@@ -201,7 +207,7 @@ TEST(GetMouseTest, ATrackingLoopSeesEveryStepAndTheRelease)
 	app.Backend().ReleaseMouse(1);
 	app.WaitForIdle();
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"down 10,10", "track 20,15 1", "track 30,25 1",
-								  "track 30,25 0", "up 30,25"}));
+	                                                "track 30,25 0", "up 30,25"}));
 	EXPECT_EQ(modifiers(), 0u);
 }
 

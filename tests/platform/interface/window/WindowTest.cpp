@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "Autolock.h"
 #include "HeadlessApp.h"
+#include "PixelMatchers.h"
 #include "Screen.h"
 #include "Views.h"
 
@@ -19,7 +20,8 @@ constexpr rgb_color kRed = {255, 0, 0, 255};
 constexpr rgb_color kGreen = {0, 255, 0, 255};
 constexpr rgb_color kBlue = {0, 0, 255, 255};
 
-std::vector<std::string> Matching(const std::vector<std::string>& entries, const std::string& prefix)
+std::vector<std::string> Matching(const std::vector<std::string>& entries,
+                                  const std::string& prefix)
 {
 	std::vector<std::string> matching;
 	for (const std::string& entry : entries) {
@@ -75,14 +77,21 @@ TEST_F(WindowTest, FirstShowDrawsParentsBeforeChildrenAndPresents)
 	fApp.WaitForIdle();
 
 	EXPECT_EQ(Matching(fLog.Take(), "draw"),
-			(std::vector<std::string>{"draw parent 0,0-99,99", "draw child 0,0-19,19"}));
+	          (std::vector<std::string>{"draw parent 0,0-99,99", "draw child 0,0-19,19"}));
 	EXPECT_EQ(fApp.Backend().Frame(fApp.IdOf(window)), (Display::IntRect{50, 60, 249, 159}));
 	EXPECT_EQ(fApp.PixelAt(window, 0, 0), Xrgb(kRed));
 	EXPECT_EQ(fApp.PixelAt(window, 10, 10), Xrgb(kGreen));
 	EXPECT_EQ(fApp.PixelAt(window, 29, 29), Xrgb(kGreen));
 	EXPECT_EQ(fApp.PixelAt(window, 30, 30), Xrgb(kRed));
-	// Where no view is, the top view's white shows.
-	EXPECT_EQ(fApp.PixelAt(window, 150, 50), 0xffffffu);
+	EXPECT_TRUE(TestSupport::WindowMatches(fApp, window, BRect(0, 0, 199, 99),
+			[](int32 x, int32 y) {
+				if (x > 99)
+					return 0xffffffu; // no view here: the top view's white
+				bool inChild = x >= 10 && x <= 29 && y >= 10 && y <= 29;
+				return inChild ? Xrgb(kGreen) : Xrgb(kRed);
+			},
+			"first-show"));
+	EXPECT_TRUE(TestSupport::WindowAreaIs(fApp, window, BRect(100, 0, 199, 99), 0xffffff));
 	EXPECT_EQ(fApp.ScreenPixelAt(50 + 10, 60 + 10), Xrgb(kGreen));
 }
 
@@ -166,9 +175,9 @@ TEST_F(WindowTest, ResizingFollowsModesAndRedraws)
 {
 	auto* window = new AskingWindow(BRect(100, 100, 299, 199), &fLog, true);
 	auto* all = new LogView(BRect(0, 0, 199, 99), "all", &fLog, kRed, B_WILL_DRAW | B_FRAME_EVENTS,
-			B_FOLLOW_ALL);
+	                        B_FOLLOW_ALL);
 	auto* corner = new LogView(BRect(180, 80, 199, 99), "corner", &fLog, kGreen, B_WILL_DRAW,
-			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	                           B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	window->AddChild(all);
 	window->AddChild(corner);
 	window->Show();
@@ -209,8 +218,8 @@ TEST_F(WindowTest, ResizingFollowsModesAndRedraws)
 TEST_F(WindowTest, PulsesReachViewsThatNeedThem)
 {
 	auto* window = new BWindow(BRect(0, 0, 99, 99), "pulse", B_TITLED_WINDOW, 0);
-	window->AddChild(new LogView(BRect(0, 0, 9, 9), "pulsing", &fLog, kRed,
-			B_WILL_DRAW | B_PULSE_NEEDED));
+	window->AddChild(
+	        new LogView(BRect(0, 0, 9, 9), "pulsing", &fLog, kRed, B_WILL_DRAW | B_PULSE_NEEDED));
 	window->AddChild(new LogView(BRect(10, 0, 19, 9), "quiet", &fLog, kRed));
 	EXPECT_GT(window->PulseRate(), 0);
 	window->SetPulseRate(100000);

@@ -86,6 +86,30 @@ uint32 DisplayFlags(const WindowCore& core)
 	return flags;
 }
 
+// Makes (or, for a window never shown, makes again) the display window,
+// owned by parent when it is a dialog, palette or pop-up of another window.
+void CreateDisplayWindow(WindowCore& core, Display::WindowId parent)
+{
+	if (core.fId != Display::kNoWindow) {
+		core.fBackend->DestroyWindow(core.fId);
+		core.fId = Display::kNoWindow;
+		core.fBuffer = Display::Framebuffer();
+	}
+	auto pixels = [](float size) {
+		return static_cast<int32>(std::clamp(std::round(size) + 1, 1.0f, 32768.0f));
+	};
+	Display::WindowSpec spec;
+	spec.frame = core.DisplayFrame(core.fFrame);
+	spec.title = core.fTitle;
+	spec.flags = DisplayFlags(core);
+	spec.parent = parent;
+	spec.limits = {pixels(core.fMinWidth), pixels(core.fMaxWidth), pixels(core.fMinHeight),
+	               pixels(core.fMaxHeight)};
+	if (core.fBackend->CreateWindow(spec, &core, &core.fId) != B_OK)
+		core.fId = Display::kNoWindow;
+	core.EnsureFramebuffer();
+}
+
 BRect WholePixels(BRect frame)
 {
 	return BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
@@ -137,13 +161,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
 	core.fWorkspaces = workspace;
 	core.fSelf = BMessenger(this, this);
 
-	Display::WindowSpec spec;
-	spec.frame = core.DisplayFrame(core.fFrame);
-	spec.title = core.fTitle;
-	spec.flags = DisplayFlags(core);
-	if (backend->CreateWindow(spec, &core, &core.fId) != B_OK)
-		core.fId = Display::kNoWindow;
-	core.EnsureFramebuffer();
+	CreateDisplayWindow(core, Display::kNoWindow);
 
 	core.fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
 	core.fTopView->fIsTopView = true;
@@ -514,8 +532,13 @@ status_t BWindow::AddToSubset(BWindow* window)
 		return B_BAD_VALUE;
 	if (fCore->fFeel != B_MODAL_SUBSET_WINDOW_FEEL && fCore->fFeel != B_FLOATING_SUBSET_WINDOW_FEEL)
 		return B_BAD_VALUE;
-	if (std::find(fCore->fSubset.begin(), fCore->fSubset.end(), window) == fCore->fSubset.end())
-		fCore->fSubset.push_back(window);
+	if (std::find(fCore->fSubset.begin(), fCore->fSubset.end(), window) != fCore->fSubset.end())
+		return B_OK;
+	fCore->fSubset.push_back(window);
+	// The display knows one owner, given when the window is made: a window
+	// not yet shown is made again for its first subset window.
+	if (fCore->fSubset.size() == 1 && Thread() < 0 && fCore->fBackend != nullptr)
+		CreateDisplayWindow(*fCore, window->fCore->fId);
 	return B_OK;
 }
 
@@ -568,9 +591,12 @@ void BWindow::Private::SetPopup(BWindow* parent)
 {
 	WindowCore& core = *fWindow->fCore;
 	core.fPopup = true;
-	if (core.fBackend != nullptr && core.fId != Display::kNoWindow)
+	if (core.fBackend == nullptr)
+		return;
+	if (fWindow->Thread() < 0)
+		CreateDisplayWindow(core, parent != nullptr ? parent->fCore->fId : Display::kNoWindow);
+	else if (core.fId != Display::kNoWindow)
 		core.fBackend->SetFlags(core.fId, DisplayFlags(core));
-	(void)parent;
 }
 
 void BWindow::Private::FlushNow()

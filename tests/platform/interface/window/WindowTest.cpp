@@ -83,14 +83,15 @@ TEST_F(WindowTest, FirstShowDrawsParentsBeforeChildrenAndPresents)
 	EXPECT_EQ(fApp.PixelAt(window, 10, 10), Xrgb(kGreen));
 	EXPECT_EQ(fApp.PixelAt(window, 29, 29), Xrgb(kGreen));
 	EXPECT_EQ(fApp.PixelAt(window, 30, 30), Xrgb(kRed));
-	EXPECT_TRUE(TestSupport::WindowMatches(fApp, window, BRect(0, 0, 199, 99),
-			[](int32 x, int32 y) {
-				if (x > 99)
-					return 0xffffffu; // no view here: the top view's white
-				bool inChild = x >= 10 && x <= 29 && y >= 10 && y <= 29;
-				return inChild ? Xrgb(kGreen) : Xrgb(kRed);
-			},
-			"first-show"));
+	EXPECT_TRUE(TestSupport::WindowMatches(
+	        fApp, window, BRect(0, 0, 199, 99),
+	        [](int32 x, int32 y) {
+		        if (x > 99)
+			        return 0xffffffu; // no view here: the top view's white
+		        bool inChild = x >= 10 && x <= 29 && y >= 10 && y <= 29;
+		        return inChild ? Xrgb(kGreen) : Xrgb(kRed);
+	        },
+	        "first-show"));
 	EXPECT_TRUE(TestSupport::WindowAreaIs(fApp, window, BRect(100, 0, 199, 99), 0xffffff));
 	EXPECT_EQ(fApp.ScreenPixelAt(50 + 10, 60 + 10), Xrgb(kGreen));
 }
@@ -256,6 +257,36 @@ TEST_F(WindowTest, ShowActivatesAndHideHides)
 	fApp.WaitForIdle();
 	EXPECT_TRUE(fApp.Backend().IsShown(fApp.IdOf(window)));
 	EXPECT_EQ(BScreen().Frame(), BRect(0, 0, 1023, 767));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, FeelsAndLooksBecomeDisplayFlags)
+{
+	auto* owner = new BWindow(BRect(0, 0, 199, 199), "owner", B_DOCUMENT_WINDOW, 0);
+	auto* dialog = new BWindow(BRect(20, 20, 120, 80), "dialog", B_TITLED_WINDOW_LOOK,
+	                           B_MODAL_SUBSET_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	EXPECT_EQ(dialog->AddToSubset(owner), B_OK);
+	EXPECT_EQ(owner->AddToSubset(dialog), B_BAD_VALUE); // a normal window has no subset
+	auto* popup = new BWindow(BRect(30, 30, 60, 90), "menu", B_NO_BORDER_WINDOW_LOOK,
+	                          B_FLOATING_ALL_WINDOW_FEEL, B_AVOID_FOCUS);
+	uint32 dialogFlags = fApp.Backend().Flags(fApp.IdOf(dialog));
+	EXPECT_EQ(dialogFlags & (Display::kModal | Display::kNotResizable | Display::kNotZoomable),
+	          Display::kModal | Display::kNotResizable | Display::kNotZoomable);
+	EXPECT_NE(fApp.Backend().Flags(fApp.IdOf(popup)) & Display::kPopup, 0u);
+	EXPECT_EQ(fApp.Backend().Flags(fApp.IdOf(owner)) & (Display::kModal | Display::kPopup), 0u);
+
+	// The dialog, made again for its owner, still shows what it draws.
+	dialog->AddChild(new LogView(dialog->Bounds(), "content", &fLog, kBlue));
+	owner->Show();
+	dialog->Show();
+	fApp.WaitForIdle();
+	EXPECT_EQ(fApp.PixelAt(dialog, 5, 5), Xrgb(kBlue));
+	EXPECT_EQ(fApp.Backend().Frame(fApp.IdOf(dialog)), (Display::IntRect{20, 20, 120, 80}));
+	popup->Lock();
+	popup->Quit();
 }
 
 } // namespace

@@ -113,6 +113,9 @@ public:
 	bool GetShowCaption() const { return fShowCaption; }
 	bool SlideShow() const { return fSlideShow; }
 	int32 SlideShowDelay() const { return fSlideShowDelay; }
+	// Full path, page (of multi-page documents) and format name of the
+	// last successful load, as the caption shows them.
+	const char* Caption() const { return fCaption.String(); }
 
 private:
 	// The store preferences go to, locked by the caller; may be null.

@@ -1,0 +1,99 @@
+// Shared pieces of the image view's tests: a scratch home for settings and
+// recent documents, BMP files of known pixels, and a shown window holding
+// one VistelView of 400 x 300 pixels with both scroll bars.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <Application.h>
+#include <Entry.h>
+#include <ScrollBar.h>
+#include <String.h>
+#include <Window.h>
+
+#include "HeadlessApp.h"
+#include "VistelSettings.h"
+#include "VistelView.h"
+
+namespace ViewTest {
+
+// A private scratch folder; HOME and the XDG folders point into it for the
+// whole test program, so settings and recent documents stay there.
+const std::string& ScratchFolder();
+
+// Writes a 24-bit BMP of width x height whose pixel (x, y) is color(x, y).
+void WriteBmp(const std::string& path, int32 width, int32 height,
+		const std::function<rgb_color(int32 x, int32 y)>& color);
+// A solid BMP in the scratch folder, made once per size and colour.
+std::string SolidBmp(int32 width, int32 height, rgb_color color);
+
+entry_ref RefFor(const std::string& path);
+std::string TestData(const char* relative);
+
+// Records the notifications the view sends its window.
+class RecordingWindow : public BWindow
+{
+public:
+	explicit RecordingWindow(BRect frame);
+	void MessageReceived(BMessage* message) override;
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
+	// How many MSG_INVALIDATE messages (a scaler finishing) were handled.
+	int32 Invalidations() const { return fInvalidations.load(); }
+
+	struct Notice
+	{
+		uint32 what;
+		bool hasStatus;
+		std::string status;
+		bool hasSelection;
+	};
+	std::vector<Notice> Take();
+
+private:
+	std::mutex fLock;
+	std::vector<Notice> fNotices;
+	std::atomic<int32> fInvalidations{0};
+};
+
+// Counts the recent-documents notices reaching the application.
+class RecordingApp : public BApplication
+{
+public:
+	RecordingApp() : BApplication("application/x-vnd.vistel-view-test") {}
+	void MessageReceived(BMessage* message) override;
+	static std::atomic<int32> sRecentNotices;
+};
+
+// A window at (50, 50) on the headless screen with a VistelView whose
+// bounds are (0, 0, 399, 299) and scroll bars beside and below it; the
+// view's preferences go to a store of the test's own.
+class ViewFixture : public ::testing::Test
+{
+protected:
+	ViewFixture();
+	~ViewFixture() override;
+
+	// Loads path through the real roster, with the window locked.
+	void Load(const std::string& path);
+	void Lock() { fWindow->Lock(); }
+	void Unlock() { fWindow->Unlock(); }
+	// Draws everything queued and waits until the screen shows it.
+	void Settle();
+	uint32 Pixel(int32 x, int32 y) { return fApp.PixelAt(fWindow, x, y); }
+
+	std::unique_ptr<VistelSettings> fSettings;
+	TestSupport::HeadlessApp fApp;
+	RecordingWindow* fWindow = nullptr;
+	VistelView* fView = nullptr;
+	BScrollBar* fHorizontal = nullptr;
+	BScrollBar* fVertical = nullptr;
+};
+
+} // namespace ViewTest

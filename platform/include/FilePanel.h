@@ -72,7 +72,9 @@ public:
 	// The panel's window, or nullptr once the application has quit it.
 	BWindow* Window() const;
 
+	// An invalid messenger means the application.
 	void SetTarget(BMessenger target);
+	BMessenger Messenger() const;
 	// Takes ownership of message (nullptr: the default message).
 	void SetMessage(BMessage* message);
 	// A folder that does not exist (or is no folder) leaves the panel where
@@ -83,6 +85,10 @@ public:
 	void SetPanelDirectory(const char* directory);
 	void GetPanelDirectory(entry_ref* directory) const;
 	void SetSaveText(const char* text);
+	// Takes ownership of filter (nullptr: every entry is listed) and lists
+	// the folder again.
+	void SetRefFilter(BRefFilter* filter);
+	BRefFilter* RefFilter() const;
 	void SetHideWhenDone(bool hideWhenDone);
 	bool HidesWhenDone() const;
 	// Lists the folder again.

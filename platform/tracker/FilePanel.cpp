@@ -9,11 +9,11 @@
 
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref* directory,
 		uint32 nodeFlavors, bool allowMultipleSelection, BMessage* message, BRefFilter* filter,
-		bool /*modal*/, bool hideWhenDone)
+		bool modal, bool hideWhenDone)
 	: fMode(mode)
 {
-	fWindow = new Tracker::PanelWindow(mode, target != nullptr ? *target : BMessenger(),
-			nodeFlavors, allowMultipleSelection, message, filter, hideWhenDone);
+	fWindow = new Tracker::PanelWindow(mode, target, nodeFlavors, allowMultipleSelection,
+			message, filter, modal, hideWhenDone);
 	fWindowMessenger = BMessenger(fWindow);
 	if (directory != nullptr)
 		SetPanelDirectory(directory);
@@ -21,8 +21,11 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 
 BFilePanel::~BFilePanel()
 {
-	if (fWindowMessenger.LockTarget())
+	// Going away while shown is one more closing the target hears of.
+	if (fWindowMessenger.LockTarget()) {
+		fWindow->Close();
 		fWindow->Quit();
+	}
 }
 
 template<typename Function>
@@ -74,6 +77,26 @@ BWindow* BFilePanel::Window() const
 void BFilePanel::SetTarget(BMessenger target)
 {
 	WithWindow([&](Tracker::PanelWindow* window) { window->SetTarget(target); });
+}
+
+BMessenger BFilePanel::Messenger() const
+{
+	BMessenger target;
+	WithWindow([&](Tracker::PanelWindow* window) { target = window->Target(); });
+	return target;
+}
+
+void BFilePanel::SetRefFilter(BRefFilter* filter)
+{
+	if (!WithWindow([&](Tracker::PanelWindow* window) { window->SetFilter(filter); }))
+		delete filter;
+}
+
+BRefFilter* BFilePanel::RefFilter() const
+{
+	BRefFilter* filter = nullptr;
+	WithWindow([&](Tracker::PanelWindow* window) { filter = window->Filter(); });
+	return filter;
 }
 
 void BFilePanel::SetMessage(BMessage* message)

@@ -1,27 +1,25 @@
-// The file panel's window: listing a folder, choosing entries, confirming.
+// The file panel's window: laying out its controls, moving between folders,
+// and confirming a choice (refs in open mode, folder and name in save mode,
+// after asking before a file is replaced).
 #include "PanelWindow.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
+#include "Alert.h"
 #include "AppDefs.h"
 #include "Application.h"
 #include "Button.h"
-#include "Directory.h"
+#include "EntryListView.h"
+#include "Invoker.h"
 #include "Path.h"
 #include "ScrollBar.h"
 #include "TextControl.h"
-#include "View.h"
 
 namespace Tracker {
 
 namespace {
-
-constexpr float kRowHeight = 16;
-constexpr uint32 kConfirm = 'fpOK';
-constexpr uint32 kCancelPressed = 'fpCN';
 
 std::string HomeFolder()
 {
@@ -29,130 +27,53 @@ std::string HomeFolder()
 	return home != nullptr && home[0] == '/' ? home : "/";
 }
 
-} // namespace
-
-// The folder's entries as rows: a click selects, a double click (or Enter)
-// opens. Lives on the panel window's thread; borrows the window's entries.
-class EntryListView : public BView
+// A text field whose Enter sends its own message only, so that confirming
+// a typed path does not also press the panel's default button.
+class EnterField : public BTextControl
 {
 public:
-	EntryListView(BRect frame, PanelWindow* panel, std::vector<PanelEntry>* entries)
-		: BView(frame, "entries", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
-		  fPanel(panel),
-		  fEntries(entries)
-	{
-		SetViewUIColor(B_DOCUMENT_BACKGROUND_COLOR);
-	}
-
-	void Draw(BRect updateRect) override
-	{
-		int32 first = std::max<int32>(0, int32(updateRect.top / kRowHeight));
-		int32 last = std::min<int32>(int32(fEntries->size()) - 1, int32(updateRect.bottom / kRowHeight));
-		for (int32 i = first; i <= last; i++) {
-			const PanelEntry& entry = (*fEntries)[i];
-			BRect row(Bounds().left, i * kRowHeight, Bounds().right, (i + 1) * kRowHeight - 1);
-			if (entry.selected) {
-				SetHighUIColor(B_MENU_SELECTED_BACKGROUND_COLOR);
-				FillRect(row);
-			}
-			SetHighUIColor(B_DOCUMENT_TEXT_COLOR);
-			std::string label = entry.isDirectory ? entry.name + "/" : entry.name;
-			DrawString(label.c_str(), BPoint(4, row.top + 12));
-		}
-	}
-
-	void MouseDown(BPoint where) override
-	{
-		MakeFocus(true);
-		int32 index = int32(where.y / kRowHeight);
-		if (index < 0 || index >= int32(fEntries->size()))
-			return;
-		int32 clicks = 1;
-		if (Window()->CurrentMessage() != nullptr)
-			Window()->CurrentMessage()->FindInt32("clicks", &clicks);
-		bool extend = fPanel->MultipleSelection()
-				&& (modifiers() & (B_SHIFT_KEY | B_COMMAND_KEY)) != 0;
-		Select(index, extend);
-		if (clicks >= 2)
-			fPanel->EntryInvoked(index);
-	}
+	using BTextControl::BTextControl;
 
 	void KeyDown(const char* bytes, int32 numBytes) override
 	{
-		int32 current = Current();
-		switch (bytes[0]) {
-		case B_UP_ARROW:
-			Select(std::max<int32>(0, current - 1), false);
-			break;
-		case B_DOWN_ARROW:
-			Select(std::min<int32>(int32(fEntries->size()) - 1, current + 1), false);
-			break;
-		case B_ENTER:
-			if (current >= 0)
-				fPanel->EntryInvoked(current);
-			break;
-		default:
-			BView::KeyDown(bytes, numBytes);
-		}
-	}
-
-	void FrameResized(float, float) override { UpdateScrollBar(); }
-
-	void UpdateScrollBar()
-	{
-		BScrollBar* bar = ScrollBar(B_VERTICAL);
-		if (bar == nullptr)
+		if (numBytes == 1 && bytes[0] == B_ENTER) {
+			Invoke();
 			return;
-		float content = fEntries->size() * kRowHeight;
-		float visible = Bounds().Height() + 1;
-		bar->SetRange(0, std::max(0.0f, content - visible));
-		bar->SetProportion(content > 0 ? std::min(1.0f, visible / content) : 1.0f);
-		bar->SetSteps(kRowHeight, std::max(kRowHeight, visible - kRowHeight));
-	}
-
-private:
-	int32 Current() const
-	{
-		for (size_t i = 0; i < fEntries->size(); i++) {
-			if ((*fEntries)[i].selected)
-				return int32(i);
 		}
-		return -1;
+		BTextControl::KeyDown(bytes, numBytes);
 	}
-
-	void Select(int32 index, bool extend)
-	{
-		if (index < 0 || index >= int32(fEntries->size()))
-			return;
-		if (extend) {
-			(*fEntries)[index].selected = !(*fEntries)[index].selected;
-		} else {
-			for (PanelEntry& entry : *fEntries)
-				entry.selected = false;
-			(*fEntries)[index].selected = true;
-		}
-		Invalidate();
-	}
-
-	PanelWindow* fPanel;
-	std::vector<PanelEntry>* fEntries;
 };
 
-PanelWindow::PanelWindow(file_panel_mode mode, const BMessenger& target, uint32 nodeFlavors,
-		bool multipleSelection, BMessage* message, BRefFilter* filter, bool hideWhenDone)
-	: BWindow(BRect(100, 100, 519, 419), mode == B_OPEN_PANEL ? "Open" : "Save",
-			  B_TITLED_WINDOW, B_NOT_ZOOMABLE),
+// A name the save panel can create in its folder: one entry, no path.
+bool IsPlainName(const std::string& name)
+{
+	return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+			&& name.size() < B_FILE_NAME_LENGTH;
+}
+
+} // namespace
+
+PanelWindow::PanelWindow(file_panel_mode mode, const BMessenger* target, uint32 nodeFlavors,
+		bool multipleSelection, BMessage* message, BRefFilter* filter, bool modal,
+		bool hideWhenDone)
+	: BWindow(BRect(120, 100, 679, 499), mode == B_OPEN_PANEL ? "Open" : "Save",
+			  B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_CLOSE_ON_ESCAPE),
 	  fMode(mode),
-	  fTarget(target),
 	  fNodeFlavors(nodeFlavors == 0 ? uint32(B_FILE_NODE) : nodeFlavors),
-	  fMultipleSelection(multipleSelection && mode == B_OPEN_PANEL),
 	  fMessage(message),
 	  fFilter(filter),
-	  fHideWhenDone(hideWhenDone)
+	  fHideWhenDone(hideWhenDone),
+	  fSelection(&fEntries)
 {
-	SetSizeLimits(300, 100000, 200, 100000);
+	if (target != nullptr)
+		SetTarget(*target);
+	fSelection.SetMultiple(multipleSelection && mode == B_OPEN_PANEL);
+	if (modal)
+		SetFeel(B_MODAL_APP_WINDOW_FEEL);
+	SetSizeLimits(380, 100000, 260, 100000);
 	BuildViews();
-	SetDirectory(HomeFolder());
+	if (!SetDirectory(HomeFolder()))
+		SetDirectory("/");
 }
 
 PanelWindow::~PanelWindow() = default;
@@ -163,35 +84,70 @@ void PanelWindow::BuildViews()
 	background->SetViewUIColor(B_PANEL_BACKGROUND_COLOR);
 	AddChild(background);
 	BRect bounds = Bounds();
-	BRect listFrame(10, 10, bounds.right - 10 - B_V_SCROLL_BAR_WIDTH, bounds.bottom - 80);
-	fList = new EntryListView(listFrame, this, &fEntries);
+	background->AddChild(new BButton(BRect(8, 8, 58, 30), "up", "Up", new BMessage(kMsgGoUp)));
+	background->AddChild(
+			new BButton(BRect(64, 8, 124, 30), "home", "Home", new BMessage(kMsgGoHome)));
+	fPath = new EnterField(BRect(132, 8, bounds.right - 8, 30), "path", nullptr, "",
+			new BMessage(kMsgPathEntered), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	background->AddChild(fPath);
+
+	float listBottom = bounds.bottom - (fMode == B_SAVE_PANEL ? 80 : 46);
+	float listRight = bounds.right - 8 - B_V_SCROLL_BAR_WIDTH;
+	background->AddChild(new ColumnHeadView(BRect(8, 38, listRight, 56)));
+	fList = new EntryListView(BRect(8, 57, listRight, listBottom), this, &fEntries, &fSelection);
 	background->AddChild(fList);
-	fScrollBar = new BScrollBar(BRect(listFrame.right + 1, listFrame.top, listFrame.right
-			+ B_V_SCROLL_BAR_WIDTH, listFrame.bottom), "scroll", fList, 0, 0, B_VERTICAL);
+	fScrollBar = new BScrollBar(BRect(listRight + 1, 38, listRight + B_V_SCROLL_BAR_WIDTH,
+			listBottom), "scroll", fList, 0, 0, B_VERTICAL);
+	fScrollBar->SetResizingMode(B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM);
 	background->AddChild(fScrollBar);
-	fName = new BTextControl(BRect(10, bounds.bottom - 70, bounds.right - 10, bounds.bottom - 48),
-			"name", "Name:", "", new BMessage(kConfirm), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
-	fName->SetDivider(50);
-	background->AddChild(fName);
-	BRect button(bounds.right - 90, bounds.bottom - 36, bounds.right - 10, bounds.bottom - 12);
+
+	if (fMode == B_SAVE_PANEL) {
+		fName = new EnterField(BRect(8, bounds.bottom - 70, bounds.right - 8, bounds.bottom - 48),
+				"name", "Name:", "", new BMessage(kMsgConfirm),
+				B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+		background->AddChild(fName);
+	}
+	BRect button(bounds.right - 96, bounds.bottom - 34, bounds.right - 8, bounds.bottom - 10);
 	fDefault = new BButton(button, "default", fMode == B_OPEN_PANEL ? "Open" : "Save",
-			new BMessage(kConfirm), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+			new BMessage(kMsgConfirm), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	background->AddChild(fDefault);
-	button.OffsetBy(-90, 0);
-	background->AddChild(new BButton(button, "cancel", "Cancel", new BMessage(kCancelPressed),
+	button.OffsetBy(-96, 0);
+	background->AddChild(new BButton(button, "cancel", "Cancel", new BMessage(kMsgCancel),
 			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM));
-	fDefault->MakeDefault(true);
+	SetDefaultButton(fDefault);
+	if (fName != nullptr)
+		fName->MakeFocus(true);
+	else
+		fList->MakeFocus(true);
 }
 
 void PanelWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-	case kConfirm:
+	case kMsgConfirm:
 		Confirm();
 		break;
-	case kCancelPressed:
+	case kMsgCancel:
 		Close();
 		break;
+	case kMsgGoUp:
+		GoUp();
+		break;
+	case kMsgGoHome:
+		SetDirectory(HomeFolder());
+		break;
+	case kMsgPathEntered:
+		PathEntered();
+		break;
+	case kMsgReplaceAnswer: {
+		fAsking = false;
+		int32 which = 0;
+		const char* name = nullptr;
+		if (message->FindInt32("which", &which) == B_OK && which == 1
+				&& message->FindString("name", &name) == B_OK && !IsHidden())
+			SendSave(name);
+		break;
+	}
 	default:
 		BWindow::MessageReceived(message);
 	}
@@ -199,8 +155,8 @@ void PanelWindow::MessageReceived(BMessage* message)
 
 bool PanelWindow::QuitRequested()
 {
-	// The close box (on this window's own thread) only closes the panel;
-	// the application quitting is let through.
+	// The close box and Escape (on this window's own thread) only close the
+	// panel; the application quitting is let through.
 	if (find_thread(nullptr) == Thread()) {
 		Close();
 		return false;
@@ -216,9 +172,17 @@ void PanelWindow::Close()
 	Target().SendMessage(B_CANCEL);
 }
 
+void PanelWindow::SetTarget(const BMessenger& target)
+{
+	fTarget = target;
+	fHasTarget = target.IsValid();
+}
+
 BMessenger PanelWindow::Target() const
 {
-	return fTarget.IsValid() ? fTarget : be_app_messenger;
+	// A target that has gone stays the target: its messages fail rather
+	// than reach the application instead.
+	return fHasTarget ? fTarget : be_app_messenger;
 }
 
 void PanelWindow::SetMessage(BMessage* message)
@@ -226,77 +190,116 @@ void PanelWindow::SetMessage(BMessage* message)
 	fMessage.reset(message);
 }
 
-void PanelWindow::SetSaveText(const char* text)
+void PanelWindow::SetFilter(BRefFilter* filter)
 {
-	fName->SetText(text != nullptr ? text : "");
-}
-
-void PanelWindow::SetDirectory(const std::string& path)
-{
-	BPath normalized;
-	if (normalized.SetTo(path.c_str(), nullptr, true) != B_OK)
-		return;
-	BEntry entry(normalized.Path(), true);
-	if (!entry.IsDirectory())
-		return;
-	fDirectory = normalized.Path();
+	fFilter.reset(filter);
 	Refresh();
 }
 
-bool PanelWindow::Accepts(const PanelEntry& entry) const
+void PanelWindow::SetSaveText(const char* text)
 {
-	if (fFilter == nullptr)
-		return true;
-	BEntry item(&entry.ref);
-	struct stat st = {};
-	item.GetStat(&st);
-	return fFilter->Filter(&entry.ref, nullptr, &st, "");
+	if (fName == nullptr)
+		return;
+	fName->SetText(text != nullptr ? text : "");
+	fName->SelectAll();
+}
+
+bool PanelWindow::SetDirectory(const std::string& path)
+{
+	BPath normalized;
+	if (normalized.SetTo(path.c_str(), nullptr, true) != B_OK)
+		return false;
+	BEntry entry(normalized.Path(), true);
+	if (!entry.IsDirectory())
+		return false;
+	std::vector<PanelEntry> entries;
+	if (ListFolder(normalized.Path(), fFilter.get(), &entries) != B_OK)
+		return false;
+	fDirectory = normalized.Path();
+	ShowDirectory(std::move(entries));
+	fSelection.Reset();
+	fList->Reload();
+	return true;
+}
+
+void PanelWindow::ShowDirectory(std::vector<PanelEntry>&& entries)
+{
+	fEntries = std::move(entries);
+	fPath->SetText(fDirectory.c_str());
 }
 
 void PanelWindow::Refresh()
 {
-	fEntries.clear();
-	BDirectory directory(fDirectory.c_str());
-	BEntry entry;
-	while (directory.GetNextEntry(&entry) == B_OK) {
-		PanelEntry item;
-		char name[B_FILE_NAME_LENGTH];
-		if (entry.GetName(name) != B_OK || entry.GetRef(&item.ref) != B_OK)
-			continue;
-		item.name = name;
-		BEntry target(&item.ref, true);
-		item.isDirectory = target.IsDirectory();
-		if (item.name[0] != '.' && Accepts(item))
-			fEntries.push_back(item);
+	std::vector<PanelEntry> entries;
+	if (ListFolder(fDirectory, fFilter.get(), &entries) != B_OK) {
+		// The folder went away: show the nearest one that is still there.
+		BPath path(fDirectory.c_str());
+		BPath parent;
+		while (path.GetParent(&parent) == B_OK) {
+			if (SetDirectory(parent.Path()))
+				return;
+			path = parent;
+		}
+		SetDirectory(HomeFolder());
+		return;
 	}
-	std::sort(fEntries.begin(), fEntries.end(), [](const PanelEntry& a, const PanelEntry& b) {
-		if (a.isDirectory != b.isDirectory)
-			return a.isDirectory;
-		return a.name < b.name;
-	});
-	if (fDirectory != "/") {
-		PanelEntry parent;
-		parent.name = "..";
-		parent.isDirectory = true;
-		BEntry up((fDirectory + "/..").c_str(), true);
-		if (up.GetRef(&parent.ref) == B_OK)
-			fEntries.insert(fEntries.begin(), parent);
+	std::set<std::string> selected;
+	for (const PanelEntry& entry : fEntries) {
+		if (entry.selected)
+			selected.insert(entry.name);
 	}
-	fList->ScrollTo(0, 0);
-	fList->UpdateScrollBar();
+	int32 cursor = fSelection.Cursor();
+	std::string cursorName = cursor >= 0 && cursor < int32(fEntries.size())
+			? fEntries[cursor].name : std::string();
+	ShowDirectory(std::move(entries));
+	fSelection.Reset();
+	for (int32 i = 0; i < int32(fEntries.size()); i++) {
+		if (fEntries[i].name == cursorName)
+			fSelection.SelectOnly(i);
+	}
+	for (PanelEntry& entry : fEntries)
+		entry.selected = selected.count(entry.name) > 0;
 	fList->Invalidate();
-	std::string title = std::string(fMode == B_OPEN_PANEL ? "Open: " : "Save: ") + fDirectory;
-	SetTitle(title.c_str());
+	fList->FrameResized(fList->Bounds().Width(), fList->Bounds().Height());
+}
+
+void PanelWindow::GoUp()
+{
+	if (fDirectory == "/")
+		return;
+	std::string child = fDirectory.substr(fDirectory.rfind('/') + 1);
+	BPath parent;
+	if (BPath(fDirectory.c_str()).GetParent(&parent) != B_OK || !SetDirectory(parent.Path()))
+		return;
+	// Coming back up lands on the folder one came from.
+	for (int32 i = 0; i < int32(fEntries.size()); i++) {
+		if (fEntries[i].name == child) {
+			fSelection.SelectOnly(i);
+			fList->ShowCursor();
+			fList->Invalidate();
+			break;
+		}
+	}
 }
 
 std::vector<entry_ref> PanelWindow::SelectedRefs() const
 {
 	std::vector<entry_ref> refs;
 	for (const PanelEntry& entry : fEntries) {
-		if (entry.selected && entry.name != "..")
+		if (entry.selected)
 			refs.push_back(entry.ref);
 	}
 	return refs;
+}
+
+void PanelWindow::SelectionChanged()
+{
+	// In save mode a chosen file's name is offered as the name to save under.
+	if (fName == nullptr)
+		return;
+	std::vector<int32> selected = fSelection.Selected();
+	if (selected.size() == 1 && !fEntries[selected[0]].isDirectory)
+		fName->SetText(fEntries[selected[0]].name.c_str());
 }
 
 void PanelWindow::EntryInvoked(int32 index)
@@ -304,58 +307,129 @@ void PanelWindow::EntryInvoked(int32 index)
 	if (index < 0 || index >= int32(fEntries.size()))
 		return;
 	const PanelEntry& entry = fEntries[index];
-	if (entry.isDirectory && (fNodeFlavors & B_DIRECTORY_NODE) == 0) {
+	if (entry.isDirectory) {
 		SetDirectory(fDirectory + "/" + entry.name);
 		return;
 	}
-	if (fMode == B_OPEN_PANEL)
-		SendRefs({entry.ref});
-	else {
+	if (fMode == B_SAVE_PANEL) {
 		fName->SetText(entry.name.c_str());
 		ConfirmSave();
+		return;
 	}
+	ConfirmOpen();
+}
+
+void PanelWindow::ListInvoked()
+{
+	std::vector<int32> selected = fSelection.Selected();
+	if (selected.size() == 1)
+		EntryInvoked(selected[0]);
+	else if (!selected.empty())
+		Confirm();
 }
 
 void PanelWindow::Confirm()
 {
+	if (IsHidden() || fAsking)
+		return;
 	if (fMode == B_OPEN_PANEL)
 		ConfirmOpen();
 	else
 		ConfirmSave();
 }
 
+bool PanelWindow::Choosable(const PanelEntry& entry) const
+{
+	if (entry.isSymLink && (fNodeFlavors & B_SYMLINK_NODE) != 0)
+		return true;
+	return (fNodeFlavors & (entry.isDirectory ? B_DIRECTORY_NODE : B_FILE_NODE)) != 0;
+}
+
 void PanelWindow::ConfirmOpen()
 {
-	std::string typed = fName->Text();
-	if (!typed.empty()) {
-		std::string path = typed[0] == '/' ? typed : fDirectory + "/" + typed;
-		BEntry entry(path.c_str(), true);
-		entry_ref ref;
-		if (!entry.Exists() || entry.GetRef(&ref) != B_OK)
-			return;
-		fName->SetText("");
-		if (entry.IsDirectory() && (fNodeFlavors & B_DIRECTORY_NODE) == 0)
-			SetDirectory(path);
-		else
-			SendRefs({ref});
+	std::vector<int32> selected = fSelection.Selected();
+	if (selected.size() == 1 && fEntries[selected[0]].isDirectory
+			&& !Choosable(fEntries[selected[0]])) {
+		SetDirectory(fDirectory + "/" + fEntries[selected[0]].name);
 		return;
 	}
 	std::vector<entry_ref> refs;
-	for (const PanelEntry& entry : fEntries) {
-		if (entry.selected)
-			refs.push_back(entry.ref);
+	for (int32 index : selected) {
+		if (Choosable(fEntries[index]))
+			refs.push_back(fEntries[index].ref);
 	}
-	if (refs.size() == 1 && fEntries.size() > 0) {
-		for (int32 i = 0; i < int32(fEntries.size()); i++) {
-			if (fEntries[i].selected && fEntries[i].isDirectory
-					&& (fNodeFlavors & B_DIRECTORY_NODE) == 0) {
-				EntryInvoked(i);
-				return;
-			}
-		}
-	}
+	// A panel for folders chooses the folder shown when nothing is selected.
+	entry_ref folder;
+	if (selected.empty() && (fNodeFlavors & B_DIRECTORY_NODE) != 0
+			&& BEntry(fDirectory.c_str()).GetRef(&folder) == B_OK)
+		refs.push_back(folder);
 	if (!refs.empty())
 		SendRefs(refs);
+}
+
+void PanelWindow::ConfirmSave()
+{
+	std::string name = fName->Text();
+	if (!IsPlainName(name))
+		return;
+	BEntry existing((fDirectory + "/" + name).c_str(), true);
+	if (existing.IsDirectory()) {
+		// A folder's name goes into that folder, as a double click would.
+		if (SetDirectory(fDirectory + "/" + name))
+			fName->SetText("");
+		return;
+	}
+	BEntry entry((fDirectory + "/" + name).c_str());
+	if (entry.Exists())
+		AskReplace(name);
+	else
+		SendSave(name);
+}
+
+void PanelWindow::AskReplace(const std::string& name)
+{
+	std::string text = "A file named \"" + name + "\" already exists. Do you want to replace it?";
+	BAlert* alert = new BAlert("", text.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL,
+			B_WARNING_ALERT);
+	BMessage* answer = new BMessage(kMsgReplaceAnswer);
+	answer->AddString("name", name.c_str());
+	fAsking = true;
+	alert->Go(new BInvoker(answer, BMessenger(this)));
+}
+
+void PanelWindow::PathEntered()
+{
+	std::string typed = fPath->Text();
+	if (typed.empty())
+		return;
+	if (typed[0] == '~' && (typed.size() == 1 || typed[1] == '/'))
+		typed = HomeFolder() + typed.substr(1);
+	else if (typed[0] != '/')
+		typed = fDirectory + "/" + typed;
+	if (SetDirectory(typed))
+		return;
+	BEntry entry(typed.c_str(), true);
+	BPath path(typed.c_str(), nullptr, true);
+	BPath parent;
+	if (path.InitCheck() == B_OK && path.GetParent(&parent) == B_OK
+			&& SetDirectory(parent.Path())) {
+		// A file's path opens its folder with the file selected (open mode)
+		// or named (save mode).
+		std::string leaf = path.Leaf();
+		for (int32 i = 0; i < int32(fEntries.size()); i++) {
+			if (fEntries[i].name == leaf)
+				fSelection.SelectOnly(i);
+		}
+		fList->ShowCursor();
+		fList->Invalidate();
+		if (fName != nullptr)
+			fName->SetText(leaf.c_str());
+		else if (entry.Exists())
+			ConfirmOpen();
+		return;
+	}
+	// Nowhere to go: the field shows where the panel still is.
+	fPath->SetText(fDirectory.c_str());
 }
 
 void PanelWindow::SendRefs(const std::vector<entry_ref>& refs)
@@ -364,24 +438,25 @@ void PanelWindow::SendRefs(const std::vector<entry_ref>& refs)
 	for (const entry_ref& ref : refs)
 		message.AddRef("refs", &ref);
 	Target().SendMessage(&message);
-	if (fHideWhenDone)
-		Close();
+	Done();
 }
 
-void PanelWindow::ConfirmSave()
+void PanelWindow::SendSave(const std::string& name)
 {
-	std::string name = fName->Text();
-	// A name is one entry of the listed folder: no separators, not "." or "..".
-	if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-		return;
 	entry_ref directory;
-	BEntry folder(fDirectory.c_str(), true);
-	if (folder.GetRef(&directory) != B_OK)
+	if (BEntry(fDirectory.c_str()).GetRef(&directory) != B_OK)
 		return;
 	BMessage message(fMessage != nullptr ? *fMessage : BMessage(B_SAVE_REQUESTED));
+	message.RemoveName("directory");
+	message.RemoveName("name");
 	message.AddRef("directory", &directory);
 	message.AddString("name", name.c_str());
 	Target().SendMessage(&message);
+	Done();
+}
+
+void PanelWindow::Done()
+{
 	if (fHideWhenDone)
 		Close();
 }

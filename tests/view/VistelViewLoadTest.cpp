@@ -11,7 +11,10 @@
 #include <Bitmap.h>
 #include <File.h>
 #include <Message.h>
+#include <Roster.h>
 #include <TranslatorRoster.h>
+
+#include "VistelResources.h"
 
 #include "VistelConstants.h"
 
@@ -95,6 +98,14 @@ TEST_F(LoadTest, AOnePageFileGivesOnePageAndTellsWindowAndApplication)
 	EXPECT_EQ(notices[1].status, FormatName(path));
 	EXPECT_NE(notices[1].status.find("PNG"), std::string::npos) << notices[1].status;
 	EXPECT_EQ(RecordingApp::sRecentNotices.load(), 1);
+	// Recorded under the program's signature, not the running test's.
+	BMessage recent;
+	ASSERT_EQ(be_roster->GetRecentDocuments(&recent, 20, nullptr, kAppSignature), B_OK);
+	entry_ref ref;
+	bool found = false;
+	for (int32 i = 0; recent.FindRef("refs", i, &ref) == B_OK; i++)
+		found |= ref == RefFor(path);
+	EXPECT_TRUE(found);
 }
 
 TEST_F(LoadTest, PagesOfAMultiPageDocument)

@@ -147,29 +147,15 @@ VistelView::SetImage(const entry_ref* ref)
 	fMakesSelection = false;
 
 	entry_ref loadRef = ref != nullptr ? *ref : fCurrentRef;
-	BTranslatorRoster* roster = BTranslatorRoster::Default();
-	if (roster == nullptr)
-		return;
-
-	BFile file(&loadRef, B_READ_ONLY);
+	// A different file starts at its first page; a reload keeps the page
+	// the page operations chose.
+	if (loadRef != fCurrentRef)
+		fDocumentIndex = 1;
 	translator_info info;
 	std::memset(&info, 0, sizeof(info));
 	BMessage extension;
-	if (loadRef != fCurrentRef)
-		fDocumentIndex = 1;
-	if (extension.AddInt32("/documentIndex", fDocumentIndex) != B_OK)
+	if (!Translate(loadRef, &extension, &info))
 		return;
-	if (roster->Identify(&file, &extension, &info, 0, nullptr, B_TRANSLATOR_BITMAP) != B_OK)
-		return;
-
-	BBitmapStream stream;
-	if (roster->Translate(&file, &info, &extension, &stream, B_TRANSLATOR_BITMAP, 0, nullptr)
-			!= B_OK)
-		return;
-	BBitmap* bitmap = nullptr;
-	if (stream.DetachBitmap(&bitmap) != B_OK || bitmap == nullptr)
-		return;
-	fBitmap = bitmap;
 	fCurrentRef = loadRef;
 
 	int32 count = 0;
@@ -178,17 +164,48 @@ VistelView::SetImage(const entry_ref* ref)
 	else
 		fDocumentCount = 1;
 
-	GetPath(&fCaption);
-	if (fDocumentCount > 1)
-		fCaption << ", " << BString().SetToFormat("%d/%d", (int)fDocumentIndex, (int)fDocumentCount);
-	fCaption << ", " << info.name;
-
+	BuildCaption(info.name);
 	AddToRecentDocuments();
 	BMessage status(MSG_UPDATE_STATUS);
 	status.AddString("status", info.name);
 	SendToWindow(&status);
 	FixupScrollBars();
 	Invalidate();
+}
+
+bool
+VistelView::Translate(const entry_ref& ref, BMessage* extension, translator_info* info)
+{
+	BTranslatorRoster* roster = BTranslatorRoster::Default();
+	if (roster == nullptr)
+		return false;
+	BFile file(&ref, B_READ_ONLY);
+	if (extension->AddInt32("/documentIndex", fDocumentIndex) != B_OK)
+		return false;
+	if (roster->Identify(&file, extension, info, 0, nullptr, B_TRANSLATOR_BITMAP) != B_OK)
+		return false;
+	BBitmapStream stream;
+	if (roster->Translate(&file, info, extension, &stream, B_TRANSLATOR_BITMAP, 0, nullptr)
+			!= B_OK)
+		return false;
+	BBitmap* bitmap = nullptr;
+	if (stream.DetachBitmap(&bitmap) != B_OK || bitmap == nullptr)
+		return false;
+	fBitmap = bitmap;
+	return true;
+}
+
+void
+VistelView::BuildCaption(const char* formatName)
+{
+	GetPath(&fCaption);
+	if (fDocumentCount > 1) {
+		BString page;
+		page.SetToFormat(", %d/%d", static_cast<int>(fDocumentIndex),
+				static_cast<int>(fDocumentCount));
+		fCaption << page;
+	}
+	fCaption << ", " << formatName;
 }
 
 bool

@@ -8,6 +8,7 @@
 #include <Point.h>
 #include <Rect.h>
 #include <String.h>
+#include <TranslationDefs.h>
 #include <View.h>
 
 class BBitmap;
@@ -118,8 +119,16 @@ public:
 	const char* Caption() const { return fCaption.String(); }
 
 private:
-	// The store preferences go to, locked by the caller; may be null.
+	// The store preferences go to, locked by the caller: the one handed to
+	// SetSettingsStore, else the application object's when it is the
+	// program's own, else null (the defaults stand, changes are not kept).
 	static VistelSettings* Settings();
+	// The caption of a successful load: path, page of a multi-page
+	// document, format name.
+	void BuildCaption(const char* formatName);
+	// Identifies and translates the page fDocumentIndex of ref into
+	// fBitmap; the extension and info hold what the translator told.
+	bool Translate(const entry_ref& ref, BMessage* extension, translator_info* info);
 	// Sends a notification to the window without waiting; nothing without
 	// a window.
 	void SendToWindow(BMessage* message);

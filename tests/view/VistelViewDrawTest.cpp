@@ -252,3 +252,26 @@ TEST_F(DrawTest, TheCaptionBoxSitsCentredAtTheBottom)
 	EXPECT_NE(Pixel(left, bottom), Panel());
 	EXPECT_NE(Pixel(left, bottom), Xrgb(kRed));
 }
+
+TEST_F(DrawTest, ARunningScalerIsStoppedBeforeItsImageGoes)
+{
+	// A large smooth result keeps the workers busy while the image changes
+	// under them; the address sanitizer sees any read of the freed image.
+	Load(HalvesBmp(1000, 1000));
+	Lock();
+	fView->SetScaleBilinear(true);
+	fView->SetZoom(4);
+	fView->Draw(fView->Bounds());
+	Scaler* scaler = fView->GetScaler(fView->AlignBitmap());
+	EXPECT_NE(scaler, nullptr);
+	fView->SetZoom(3);
+	fView->Draw(fView->Bounds());
+	Unlock();
+	Load(HalvesBmp(100, 50));
+	Lock();
+	fView->Draw(fView->Bounds());
+	fView->DeleteBitmap();
+	EXPECT_EQ(fView->GetBitmap(), nullptr);
+	Unlock();
+	Settle();
+}

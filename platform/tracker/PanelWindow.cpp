@@ -201,7 +201,6 @@ void PanelWindow::SetSaveText(const char* text)
 	if (fName == nullptr)
 		return;
 	fName->SetText(text != nullptr ? text : "");
-	fName->SelectAll();
 }
 
 bool PanelWindow::SetDirectory(const std::string& path)

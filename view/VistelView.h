@@ -132,6 +132,8 @@ private:
 	// Sends a notification to the window without waiting; nothing without
 	// a window.
 	void SendToWindow(BMessage* message);
+	// An arrow key's restricted scroll and redraw.
+	void ScrollByKey(float dx, float dy);
 	// The caption's box in view coordinates, as DrawCaption paints it.
 	BRect CaptionBox();
 	// Moves both corners, or the point, into the image's bounds.

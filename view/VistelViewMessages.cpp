@@ -6,8 +6,16 @@
 
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Messenger.h>
+#include <Window.h>
 
 #include "VistelConstants.h"
+
+namespace {
+
+constexpr float kKeyScrollStep = 10.0f;
+
+} // namespace
 
 void
 VistelView::MessageReceived(BMessage* message)
@@ -47,7 +55,39 @@ VistelView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage
 void
 VistelView::KeyDown(const char* bytes, int32 numBytes)
 {
-	BView::KeyDown(bytes, numBytes);
+	// Only single-byte keys act; nothing is passed on.
+	// FIXME: Backspace, Enter and Space step through the folder's files
+	// once browsing lands.
+	if (numBytes != 1)
+		return;
+	switch (bytes[0]) {
+		case B_ESCAPE:
+			if (fSlideShow && Window() != nullptr)
+				BMessenger(Window()).SendMessage(MSG_SLIDE_SHOW);
+			break;
+		case B_LEFT_ARROW:
+			ScrollByKey(-kKeyScrollStep, 0);
+			break;
+		case B_RIGHT_ARROW:
+			ScrollByKey(kKeyScrollStep, 0);
+			break;
+		case B_UP_ARROW:
+			ScrollByKey(0, -kKeyScrollStep);
+			break;
+		case B_DOWN_ARROW:
+			ScrollByKey(0, kKeyScrollStep);
+			break;
+		default:
+			break;
+	}
+}
+
+void
+VistelView::ScrollByKey(float dx, float dy)
+{
+	ScrollRestricted(dx, dy);
+	// Also at an edge, where nothing moved.
+	Invalidate();
 }
 
 void

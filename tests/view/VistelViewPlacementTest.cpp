@@ -246,3 +246,25 @@ TEST_F(PlacementTest, ImageAndViewCoordinatesMapBothWays)
 	EXPECT_LT(fView->ViewToImage(BPoint(0, 0)).x, 0);
 	Unlock();
 }
+
+TEST_F(PlacementTest, ArrowKeysScrollByTenWithinTheRange)
+{
+	Load(SolidBmp(1000, 1000, kGrey));
+	Lock();
+	const char right[] = {B_RIGHT_ARROW, 0};
+	const char down[] = {B_DOWN_ARROW, 0};
+	const char up[] = {B_UP_ARROW, 0};
+	const char left[] = {B_LEFT_ARROW, 0};
+	fView->KeyDown(right, 1);
+	fView->KeyDown(down, 1);
+	fView->KeyDown(down, 1);
+	EXPECT_EQ(fView->Bounds().LeftTop(), BPoint(10, 20));
+	fView->KeyDown(up, 1);
+	fView->KeyDown(left, 1);
+	fView->KeyDown(left, 1);
+	EXPECT_EQ(fView->Bounds().LeftTop(), BPoint(0, 10));
+	// Keys of more than one byte are ignored.
+	fView->KeyDown(right, 2);
+	EXPECT_EQ(fView->Bounds().LeftTop(), BPoint(0, 10));
+	Unlock();
+}

@@ -268,3 +268,17 @@ TEST_F(PlacementTest, ArrowKeysScrollByTenWithinTheRange)
 	EXPECT_EQ(fView->Bounds().LeftTop(), BPoint(0, 10));
 	Unlock();
 }
+
+TEST_F(PlacementTest, AOnePixelImageMapsOntoItsPlacedPixels)
+{
+	Load(SolidBmp(1, 1, kGrey));
+	Lock();
+	fView->SetZoom(2);
+	BRect placed = fView->AlignBitmap();
+	EXPECT_EQ(placed, BRect(17, 17, 18, 18));
+	fView->Setup(placed);
+	EXPECT_EQ(fView->ImageToView(BPoint(0, 0)), BPoint(17, 17));
+	EXPECT_EQ(fView->ImageToView(BPoint(0.5f, 0.5f)), BPoint(18, 18));
+	EXPECT_EQ(fView->ViewToImage(BPoint(18, 18)), BPoint(0.5f, 0.5f));
+	Unlock();
+}

@@ -381,6 +381,7 @@ void BView::ScrollTo(BPoint where)
 	where = BPoint(std::round(where.x), std::round(where.y));
 	if (where == fBoundsOrigin)
 		return;
+	BPoint delta = where - fBoundsOrigin;
 	fBoundsOrigin = where;
 	if (Interface::ScrollBarSync sync = Interface::GetScrollBarSync()) {
 		if (fHorizontalScrollBar != nullptr)
@@ -388,11 +389,8 @@ void BView::ScrollTo(BPoint where)
 		if (fVerticalScrollBar != nullptr)
 			sync(fVerticalScrollBar, where.y);
 	}
-	if (fWindow == nullptr)
-		return;
-	// The children move with the content; everything in the view is redrawn.
-	fWindow->fCore->GeometryChanged();
-	Invalidate();
+	if (fWindow != nullptr)
+		fWindow->fCore->ScrollContents(this, int32(delta.x), int32(delta.y));
 }
 
 BScrollBar* BView::ScrollBar(orientation direction) const

@@ -253,6 +253,42 @@ void WindowCore::InvalidateAll()
 		Invalidate(AreaRegion(fTopView));
 }
 
+void WindowCore::ScrollContents(BView* view, int32 dx, int32 dy)
+{
+	GeometryChanged();
+	// A view's area is its frame within its parents: one rectangle.
+	BRegion area = AreaRegion(view);
+	if (area.CountRects() == 0)
+		return;
+	clipping_rect frame = area.FrameInt();
+	Raster::Surface surface =
+	        fShowLevel == 0 && fUpdatesDisabled == 0 ? Surface() : Raster::Surface();
+	bool copy = surface.bits != nullptr && std::abs(dx) <= frame.right - frame.left &&
+	            std::abs(dy) <= frame.bottom - frame.top;
+	if (!copy) {
+		Invalidate(area);
+		return;
+	}
+	// What waits to be redrawn moves with the content.
+	BRegion pending = fInvalid;
+	pending.IntersectWith(&area);
+	fInvalid.Exclude(&area);
+	pending.OffsetBy(-dx, -dy);
+	pending.IntersectWith(&area);
+	fInvalid.Include(&pending);
+
+	Raster::IntRect pixels{frame.left, frame.top, frame.right + 1, frame.bottom + 1};
+	Raster::CopyPixels(surface, {&pixels, 1}, pixels, {frame.left - dx, frame.top - dy});
+	AddDirty(frame);
+	BRegion exposed = area;
+	BRegion kept = area;
+	kept.OffsetBy(-dx, -dy);
+	exposed.Exclude(&kept);
+	fInvalid.Include(&exposed);
+	if (fInvalid.CountRects() > 0)
+		ScheduleUpdate();
+}
+
 const BRegion& WindowCore::DrawClip(BView* view)
 {
 	if (view == fDrawingView)

@@ -106,6 +106,9 @@ public:
 	void Invalidate(const BRegion& region);
 	void ScheduleUpdate();
 	void InvalidateAll();
+	// After view scrolled by (dx, dy): moves what it shows (children too) by
+	// (-dx, -dy) in the pixels and redraws only what came into sight.
+	void ScrollContents(BView* view, int32 dx, int32 dy);
 	void Update();
 	// The clip of view while it is drawing: inside its Draw the update part,
 	// else its visible region.

@@ -290,3 +290,81 @@ TEST_F(WindowTest, FeelsAndLooksBecomeDisplayFlags)
 }
 
 } // namespace
+
+namespace {
+
+// Paints every pixel from its view coordinates, so that any view position
+// has one right picture.
+class CoordinateView : public BView
+{
+public:
+	CoordinateView(BRect frame, EventLog* log)
+	    : BView(frame, "coordinates", B_FOLLOW_NONE, B_WILL_DRAW), fLog(log)
+	{
+	}
+
+	void Draw(BRect update) override
+	{
+		fLog->Add("draw " + RectText(update));
+		for (int32 y = int32(update.top); y <= int32(update.bottom); y++) {
+			for (int32 x = int32(update.left); x <= int32(update.right); x++) {
+				SetHighColor(Color(x, y));
+				FillRect(BRect(x, y, x, y));
+			}
+		}
+	}
+
+	static rgb_color Color(int32 x, int32 y)
+	{
+		return make_color(uint8(x * 3), uint8(y * 5), uint8(x + y));
+	}
+
+	EventLog* fLog;
+};
+
+TEST_F(WindowTest, ScrollingMovesThePixelsAndRedrawsOnlyWhatComesIntoSight)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "scroll", B_TITLED_WINDOW, 0);
+	auto* view = new CoordinateView(BRect(10, 10, 69, 59), &fLog);
+	auto* child = new BView(BRect(5, 5, 14, 14), "child", B_FOLLOW_NONE, 0);
+	child->SetViewColor(kGreen);
+	view->AddChild(child);
+	window->AddChild(view);
+	window->Show();
+	fApp.WaitForIdle();
+	fLog.Take();
+
+	for (BPoint step : {BPoint(3, 2), BPoint(-7, 0), BPoint(0, -4), BPoint(80, 0)}) {
+		SCOPED_TRACE(PointText(step));
+		BPoint scroll;
+		{
+			BAutolock lock(window);
+			view->ScrollBy(step.x, step.y);
+			scroll = view->Bounds().LeftTop();
+		}
+		fApp.WaitForIdle();
+		std::vector<std::string> draws = fLog.Take();
+		// A move along one axis redraws only the strip that came into sight.
+		if (step == BPoint(-7, 0)) {
+			EXPECT_EQ(draws, std::vector<std::string>{
+			                         "draw " + RectText(BRect(scroll.x, scroll.y, scroll.x + 6,
+			                                                  scroll.y + 49))});
+		}
+		if (step == BPoint(0, -4)) {
+			EXPECT_EQ(draws, std::vector<std::string>{
+			                         "draw " + RectText(BRect(scroll.x, scroll.y, scroll.x + 59,
+			                                                  scroll.y + 3))});
+		}
+		EXPECT_TRUE(TestSupport::WindowMatches(
+		        fApp, window, BRect(10, 10, 69, 59),
+		        [&](int32 x, int32 y) {
+			        BPoint local(x - 10 + scroll.x, y - 10 + scroll.y);
+			        if (local.x >= 5 && local.x <= 14 && local.y >= 5 && local.y <= 14)
+				        return Xrgb(kGreen);
+			        return Xrgb(CoordinateView::Color(int32(local.x), int32(local.y)));
+		        },
+		        "scrolled"));
+	}
+}
+
+} // namespace

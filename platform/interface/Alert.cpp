@@ -7,6 +7,7 @@
 #include "Message.h"
 #include "private/AlertView.h"
 #include "private/ControlLook.h"
+#include "private/WindowPrivate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@ using namespace Controls;
 namespace {
 
 constexpr uint32 kMsgAlertButton = 'ALTB';
+constexpr uint32 kMsgAlertActivate = 'ALTA';
 constexpr float kMargin = 12;
 constexpr float kButtonGap = 8;
 constexpr float kTextWidth = 280;
@@ -131,6 +133,10 @@ void BAlert::Answer(int32 index)
 
 void BAlert::MessageReceived(BMessage* message)
 {
+	if (message->what == kMsgAlertActivate) {
+		Activate();
+		return;
+	}
 	if (message->what == kMsgAlertButton) {
 		int32 which = 0;
 		message->FindInt32("which", &which);
@@ -155,6 +161,12 @@ int32 BAlert::Go()
 {
 	std::shared_ptr<AlertResult> result = fResult;
 	BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
+	// What the caller invalidated before asking shows before the alert does.
+	if (caller != nullptr)
+		BWindow::Private(caller).FlushNow();
+	// Activated from its own thread: once shown, the alert may be answered
+	// and gone before this thread runs on.
+	PostMessage(kMsgAlertActivate);
 	Show();
 	// From here on the alert may have deleted itself: only result is used.
 	if (caller == nullptr) {
@@ -167,7 +179,7 @@ int32 BAlert::Go()
 		if (status != B_TIMED_OUT && status != B_INTERRUPTED)
 			break;
 		// The waiting window keeps redrawing what was invalidated meanwhile.
-		caller->UpdateIfNeeded();
+		BWindow::Private(caller).FlushNow();
 	}
 	return result->which;
 }
@@ -176,6 +188,7 @@ status_t BAlert::Go(BInvoker* invoker)
 {
 	delete fInvoker;
 	fInvoker = invoker;
+	PostMessage(kMsgAlertActivate);
 	Show();
 	return B_OK;
 }

@@ -11,6 +11,7 @@
 #include "private/DisplayLink.h"
 #include "private/MenuPrivate.h"
 #include "private/MenuWindow.h"
+#include "private/WindowPrivate.h"
 
 #include <cctype>
 #include <cmath>
@@ -169,7 +170,7 @@ void Tracker::GrabTopLevel()
 {
 	for (int32 i = int32(fLevels.size()) - 1; i >= 0; i--) {
 		if (fLevels[i].window != nullptr) {
-			fLevels[i].window->GrabPointer(true);
+			fGrabbed = fLevels[i].window->GrabPointer(true) == B_OK;
 			return;
 		}
 	}
@@ -185,8 +186,11 @@ void Tracker::OpenSubmenu(int32 levelIndex, bool selectFirst)
 	if (item == nullptr || item->Submenu() == nullptr || !item->IsEnabled())
 		return;
 	BMenu* submenu = item->Submenu();
-	if (submenu->Window() != nullptr)
+	if (submenu->Window() != nullptr) {
+		fPendingOpen = submenu;
+		fPendingSelectFirst = selectFirst;
 		return;
+	}
 	BMenu::Private(submenu).LayoutItems();
 	BRect itemFrame = parentLevel.itemFrames[parentLevel.selected];
 	BRect bounds = submenu->Bounds();
@@ -460,13 +464,13 @@ void Tracker::MenuWindowClosed(MenuWindow* window, BMenu* menu)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		fOpenWindows--;
-		if (!fFinished && menu != nullptr) {
-			// A submenu that was reopened while its old window still had it.
-			for (int32 i = 0; i < int32(fLevels.size()); i++) {
-				BMenuItem* item = ItemOf(i, fLevels[i].selected);
-				if (item != nullptr && item->Submenu() == menu && i == int32(fLevels.size()) - 1)
-					OpenSubmenu(i, false);
-			}
+		if (!fFinished && menu != nullptr && menu == fPendingOpen) {
+			// A submenu asked for again while its old window still had it.
+			fPendingOpen = nullptr;
+			int32 top = int32(fLevels.size()) - 1;
+			BMenuItem* item = ItemOf(top, fLevels[top].selected);
+			if (item != nullptr && item->Submenu() == menu)
+				OpenSubmenu(top, fPendingSelectFirst);
 		}
 		complete = fFinished && fOpenWindows == 0 && fKind == RootKind::kPopUp;
 	}
@@ -514,7 +518,7 @@ BMenuItem* Tracker::WaitForResult(BWindow* caller)
 			break;
 		// The caller's window keeps redrawing while it waits here.
 		if (caller != nullptr)
-			caller->UpdateIfNeeded();
+			BWindow::Private(caller).FlushNow();
 	}
 	return fChosen;
 }

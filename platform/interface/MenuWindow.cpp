@@ -26,10 +26,12 @@ MenuWindow::MenuWindow(BRect frame, std::shared_ptr<Tracker> tracker, BMenu* men
 
 MenuWindow::~MenuWindow() = default;
 
-void MenuWindow::GrabPointer(bool grab)
+status_t MenuWindow::GrabPointer(bool grab)
 {
-	if (Display::Backend* backend = Interface::OpenedDisplayBackend())
-		backend->SetPointerGrab(BWindow::Private(this).DisplayId(), grab);
+	Display::Backend* backend = Interface::OpenedDisplayBackend();
+	if (backend == nullptr)
+		return B_NO_INIT;
+	return backend->SetPointerGrab(BWindow::Private(this).DisplayId(), grab);
 }
 
 void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)

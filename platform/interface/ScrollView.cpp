@@ -41,13 +41,15 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 		BRect frame(targetFrame.right + 1, targetFrame.top, targetFrame.right + B_V_SCROLL_BAR_WIDTH,
 				targetFrame.bottom);
 		fVertical = new BScrollBar(frame, "_VSB_", target, 0, 100, B_VERTICAL);
-		AddChild(fVertical);
+		// Bars go before the target, so that deleting the scroll view
+		// deletes them while the target they point at still lives.
+		AddChild(fVertical, target);
 	}
 	if (horizontal) {
 		BRect frame(targetFrame.left, targetFrame.bottom + 1, targetFrame.right,
 				targetFrame.bottom + B_H_SCROLL_BAR_HEIGHT);
 		fHorizontal = new BScrollBar(frame, "_HSB_", target, 0, 100, B_HORIZONTAL);
-		AddChild(fHorizontal);
+		AddChild(fHorizontal, target);
 	}
 }
 

@@ -40,12 +40,14 @@ BTextControl::~BTextControl()
 void BTextControl::SetText(const char* text)
 {
 	std::string newText = text != nullptr ? text : "";
-	if (newText == fText)
-		return;
+	bool changed = newText != fText;
 	fText = newText;
 	fAnchor = fCaret = TextLength();
 	fScroll = 0;
-	Modified();
+	if (changed)
+		Modified();
+	else if (Window() != nullptr)
+		Invalidate();
 }
 
 void BTextControl::SetModificationMessage(BMessage* message)
@@ -218,6 +220,7 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
 			return;
 		case B_ENTER:
 			Invoke();
+			PressDefaultButton();
 			return;
 		case B_ESCAPE:
 			return;

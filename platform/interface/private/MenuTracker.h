@@ -2,6 +2,7 @@
 // selected in each, and what the mouse and keys do to them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -77,6 +78,10 @@ public:
 	// Called by a menu being deleted while the session knows it.
 	void MenuDeleted(BMenu* menu);
 
+	// True once the top menu window holds the pointer grab (for tests that
+	// must not click before it does).
+	bool PointerGrabbed() const { return fGrabbed; }
+
 	RootKind Kind() const { return fKind; }
 	BMenu* Root() const { return fRoot; }
 
@@ -119,7 +124,10 @@ private:
 	bool fFinished = false;
 	BMenuItem* fChosen = nullptr;
 	int32 fOpenWindows = 0; // menu windows not yet closed
+	BMenu* fPendingOpen = nullptr; // to open once its old window lets it go
+	bool fPendingSelectFirst = false;
 	sem_id fDone = -1;		// released when the last menu window has closed
+	std::atomic<bool> fGrabbed{false};
 };
 
 // The window an open menu shows in: a pop-up surface without decorations

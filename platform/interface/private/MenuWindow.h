@@ -25,8 +25,8 @@ public:
 
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	void MessageReceived(BMessage* message) override;
-	// Grabs or releases the pointer for the session.
-	void GrabPointer(bool grab);
+	// Grabs or releases the pointer for the session; B_OK when done.
+	status_t GrabPointer(bool grab);
 
 private:
 	std::shared_ptr<Tracker> fTracker;

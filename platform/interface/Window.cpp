@@ -10,6 +10,7 @@
 #include "Bitmap.h"
 #include "DisplayLink.h"
 #include "LooperPrivate.h"
+#include "ModalWindows.h"
 #include "Screen.h"
 #include "View.h"
 #include "ViewPrivate.h"
@@ -110,6 +111,22 @@ void CreateDisplayWindow(WindowCore& core, Display::WindowId parent)
 	core.EnsureFramebuffer();
 }
 
+bool IsModal(window_feel feel)
+{
+	return feel == B_MODAL_SUBSET_WINDOW_FEEL || feel == B_MODAL_APP_WINDOW_FEEL ||
+	       feel == B_MODAL_ALL_WINDOW_FEEL;
+}
+
+// Tells the registry of modal windows that window shows (or not).
+void UpdateModal(BWindow* window, const WindowCore& core)
+{
+	if (IsModal(core.fFeel) && core.fShowLevel == 0 && core.fId != Display::kNoWindow) {
+		Interface::RegisterModal(window, core.fId, core.fFeel != B_MODAL_SUBSET_WINDOW_FEEL,
+		                         core.fSubset);
+	} else
+		Interface::UnregisterModal(window);
+}
+
 BRect WholePixels(BRect frame)
 {
 	return BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
@@ -173,6 +190,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
 BWindow::~BWindow()
 {
 	WindowCore& core = *fCore;
+	Interface::UnregisterModal(this);
 	BLooper::Private(this).SetWindow(nullptr);
 	// No more events once the display window is gone; then the views go.
 	if (core.fBackend != nullptr && core.fId != Display::kNoWindow)
@@ -196,6 +214,7 @@ void BWindow::Quit()
 		fCore->fBackend->Hide(fCore->fId);
 		fCore->fDisplayShown = false;
 	}
+	Interface::UnregisterModal(this);
 	// From its own thread the window is deleted only after this message;
 	// it stops counting as one of the application's windows now.
 	BLooper::Private(this).SetWindow(nullptr);
@@ -240,6 +259,7 @@ void BWindow::Show()
 	if (--fCore->fShowLevel != 0)
 		return;
 	fCore->fDisplayShown = true;
+	UpdateModal(this, *fCore);
 	fCore->InvalidateAll();
 	if (fCore->fId != Display::kNoWindow)
 		fCore->fBackend->Show(fCore->fId);
@@ -253,6 +273,7 @@ void BWindow::Hide()
 	if (fCore->fBackend != nullptr && fCore->fId != Display::kNoWindow)
 		fCore->fBackend->Hide(fCore->fId);
 	fCore->fDisplayShown = false;
+	UpdateModal(this, *fCore);
 }
 
 bool BWindow::IsHidden() const
@@ -518,6 +539,7 @@ window_look BWindow::Look() const
 status_t BWindow::SetFeel(window_feel feel)
 {
 	fCore->fFeel = feel;
+	UpdateModal(this, *fCore);
 	return SetFlags(fCore->fFlags);
 }
 
@@ -539,6 +561,7 @@ status_t BWindow::AddToSubset(BWindow* window)
 	// not yet shown is made again for its first subset window.
 	if (fCore->fSubset.size() == 1 && Thread() < 0 && fCore->fBackend != nullptr)
 		CreateDisplayWindow(*fCore, window->fCore->fId);
+	UpdateModal(this, *fCore);
 	return B_OK;
 }
 
@@ -548,6 +571,7 @@ status_t BWindow::RemoveFromSubset(BWindow* window)
 	if (it == fCore->fSubset.end())
 		return B_BAD_VALUE;
 	fCore->fSubset.erase(it);
+	UpdateModal(this, *fCore);
 	return B_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Application.h"
+#include "ModalWindows.h"
 #include "View.h"
 #include "ViewPrivate.h"
 #include "WindowCore.h"
@@ -402,6 +403,14 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		}
 		BLooper::DispatchMessage(message, handler);
 		return;
+	}
+	if (Interface::IsBlockedInput(message->what)) {
+		// Under a modal dialog, clicks and keys raise the dialog instead.
+		if (Display::WindowId modal = Interface::BlockingModal(this)) {
+			if (message->what == B_MOUSE_DOWN && core.fBackend != nullptr)
+				core.fBackend->Activate(modal);
+			return;
+		}
 	}
 	switch (message->what) {
 	case B_MOUSE_DOWN:

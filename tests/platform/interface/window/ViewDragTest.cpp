@@ -65,8 +65,8 @@ public:
 
 TEST(ViewDragTest, RequestsForDataAndFilesReachTheView)
 {
+	EventLog log; // outlives the windows
 	HeadlessApp app;
-	EventLog log;
 	auto* window = new BWindow(BRect(0, 0, 99, 99), "drag", B_TITLED_WINDOW, 0);
 	window->AddChild(new DraggingView(BRect(0, 0, 99, 99), &log));
 	window->Show();

@@ -33,8 +33,9 @@ protected:
 
 	std::vector<std::string> Take() { return fLog.Take(); }
 
-	HeadlessApp fApp;
+	// The log outlives the windows, which may still write to it while they go.
 	EventLog fLog;
+	HeadlessApp fApp;
 	AskingWindow* fWindow = nullptr;
 	LogView* fLeft = nullptr;
 	LogView* fRight = nullptr;
@@ -192,8 +193,8 @@ public:
 
 TEST(GetMouseTest, ATrackingLoopSeesEveryStepAndTheRelease)
 {
+	EventLog log; // outlives the windows
 	HeadlessApp app;
-	EventLog log;
 	auto* window = new BWindow(BRect(0, 0, 99, 99), "tracking", B_TITLED_WINDOW, 0);
 	window->AddChild(new TrackingView(BRect(0, 0, 99, 99), &log));
 	window->Show();
@@ -209,6 +210,69 @@ TEST(GetMouseTest, ATrackingLoopSeesEveryStepAndTheRelease)
 	EXPECT_EQ(log.Take(), (std::vector<std::string>{"down 10,10", "track 20,15 1", "track 30,25 1",
 	                                                "track 30,25 0", "up 30,25"}));
 	EXPECT_EQ(modifiers(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModalWindowTest, AModalDialogKeepsClicksAndKeysFromItsOwner)
+{
+	EventLog log; // outlives the windows
+	HeadlessApp app;
+	auto* owner = new BWindow(BRect(0, 0, 199, 199), "owner", B_DOCUMENT_WINDOW, 0);
+	auto* ownerView = new LogView(BRect(0, 0, 199, 199), "owner", &log, kGrey);
+	owner->AddChild(ownerView);
+	auto* other = new BWindow(BRect(300, 0, 399, 99), "other", B_DOCUMENT_WINDOW, 0);
+	other->AddChild(new LogView(BRect(0, 0, 99, 99), "other", &log, kGrey));
+	owner->Show();
+	other->Show();
+	{
+		BAutolock lock(owner);
+		ownerView->MakeFocus(true);
+	}
+	auto* dialog = new BWindow(BRect(50, 50, 149, 99), "dialog", B_TITLED_WINDOW_LOOK,
+	                           B_MODAL_SUBSET_WINDOW_FEEL, 0);
+	dialog->AddToSubset(owner);
+	dialog->Show();
+	app.WaitForIdle();
+	log.Take();
+
+	app.Click(owner, BPoint(10, 150));
+	app.Backend().Activate(app.IdOf(owner));
+	app.TypeKey("a");
+	std::vector<std::string> entries = log.Take();
+	EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+	                        [](const std::string& entry) {
+		                        return entry.rfind("down", 0) == 0 || entry.rfind("key", 0) == 0;
+	                        }),
+	          0);
+	// A window outside the subset is not blocked.
+	app.Click(other, BPoint(10, 10));
+	entries = log.Take();
+	EXPECT_NE(std::find(entries.begin(), entries.end(), "down other 10,10"), entries.end());
+
+	// Once the dialog is gone the owner hears again.
+	dialog->Lock();
+	dialog->Quit();
+	app.WaitForIdle();
+	app.Click(owner, BPoint(10, 150));
+	entries = log.Take();
+	EXPECT_NE(std::find(entries.begin(), entries.end(), "down owner 10,150"), entries.end());
+}
+
+TEST(ModalWindowTest, ClickingTheBlockedOwnerRaisesTheDialog)
+{
+	HeadlessApp app;
+	auto* owner = new BWindow(BRect(0, 0, 199, 199), "owner", B_DOCUMENT_WINDOW, 0);
+	auto* dialog = new BWindow(BRect(50, 50, 149, 99), "dialog", B_MODAL_WINDOW, 0);
+	owner->Show();
+	dialog->Show();
+	app.WaitForIdle();
+	app.Backend().Activate(app.IdOf(owner));
+	app.WaitForIdle();
+	app.Click(owner, BPoint(10, 150));
+	EXPECT_EQ(app.Backend().ActiveWindow(), app.IdOf(dialog));
 }
 
 } // namespace

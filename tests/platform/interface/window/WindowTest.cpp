@@ -34,8 +34,9 @@ std::vector<std::string> Matching(const std::vector<std::string>& entries,
 class WindowTest : public ::testing::Test
 {
 protected:
-	HeadlessApp fApp;
+	// The log outlives the windows, which may still write to it while they go.
 	EventLog fLog;
+	HeadlessApp fApp;
 };
 
 TEST_F(WindowTest, WindowsRegisterAndTheCloseBoxAsksQuitRequested)

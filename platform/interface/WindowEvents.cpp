@@ -404,7 +404,10 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		BLooper::DispatchMessage(message, handler);
 		return;
 	}
-	if (Interface::IsBlockedInput(message->what)) {
+	// Pop-ups (menus) are never blocked: a dialog may open them itself.
+	bool popup =
+	        core.fPopup || (core.fLook == B_NO_BORDER_WINDOW_LOOK && (core.fFlags & B_AVOID_FOCUS));
+	if (!popup && Interface::IsBlockedInput(message->what)) {
 		// Under a modal dialog, clicks and keys raise the dialog instead.
 		if (Display::WindowId modal = Interface::BlockingModal(this)) {
 			if (message->what == B_MOUSE_DOWN && core.fBackend != nullptr)

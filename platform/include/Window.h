@@ -138,7 +138,6 @@ public:
 	// ---- Views ----
 	// Takes ownership of child; it becomes a child of the top view.
 	void AddChild(BView* child, BView* before = nullptr);
-	void AddChild(BMenuBar* menuBar);
 	bool RemoveChild(BView* child);
 	int32 CountChildren() const;
 	BView* ChildAt(int32 index) const;

@@ -301,14 +301,6 @@ void BWindow::AddChild(BView* child, BView* before)
 	fCore->fTopView->AddChild(child, before);
 }
 
-void BWindow::AddChild(BMenuBar* menuBar)
-{
-	// A menu bar is a view; the menus kit makes the cast (and the key bar).
-	AddChild(reinterpret_cast<BView*>(menuBar));
-	if (fCore->fKeyMenuBar == nullptr)
-		fCore->fKeyMenuBar = menuBar;
-}
-
 bool BWindow::RemoveChild(BView* child)
 {
 	return fCore->fTopView->RemoveChild(child);

@@ -51,6 +51,22 @@ void DrawGlyph(BView* view, BRect row, bool folder)
 		view->StrokeLine(BPoint(box.left, box.top + 2), BPoint(box.left + 4, box.top + 2));
 }
 
+// name, or as much of it as fits in room followed by an ellipsis.
+std::string FitName(const BView* view, const std::string& name, float room)
+{
+	if (view->StringWidth(name.c_str()) <= room)
+		return name;
+	static const char kEllipsis[] = "\xe2\x80\xa6";
+	std::string cut = name;
+	while (!cut.empty() && view->StringWidth((cut + kEllipsis).c_str()) > room) {
+		size_t end = cut.size() - 1;
+		while (end > 0 && (uint8(cut[end]) & 0xc0) == 0x80)
+			end--; // whole UTF-8 characters only
+		cut.erase(end);
+	}
+	return cut + kEllipsis;
+}
+
 } // namespace
 
 ColumnLayout ColumnsFor(float width)
@@ -143,15 +159,8 @@ void EntryListView::DrawRow(int32 index, const ColumnLayout& columns)
 	SetHighUIColor(entry.selected ? B_MENU_SELECTED_ITEM_TEXT_COLOR : B_DOCUMENT_TEXT_COLOR);
 	float baseline = row.bottom - 5;
 	// The name gives way to the size column rather than running under it.
-	std::string name = entry.name;
-	float room = columns.size - kTextInset - 8;
-	while (name.size() > 1 && StringWidth(name.c_str()) > room) {
-		size_t cut = name.size() - 1;
-		while (cut > 0 && (name[cut] & 0xc0) == 0x80)
-			cut--;
-		name.erase(cut);
-	}
-	DrawString(name.c_str(), BPoint(kTextInset, baseline));
+	DrawString(FitName(this, entry.name, columns.size - kTextInset - 8).c_str(),
+			BPoint(kTextInset, baseline));
 	if (!entry.isDirectory)
 		DrawString(FormatSize(entry.size).c_str(), BPoint(columns.size + 4, baseline));
 	DrawString(FormatTime(entry.modified).c_str(), BPoint(columns.modified + 4, baseline));
@@ -167,6 +176,7 @@ void EntryListView::MouseDown(BPoint where)
 	if (Window()->CurrentMessage() != nullptr)
 		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
 	uint32 held = CurrentModifiers(this);
+	fSelection->EndTypeAhead();
 	if ((held & B_SHIFT_KEY) != 0)
 		fSelection->ExtendTo(index);
 	else if ((held & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0)

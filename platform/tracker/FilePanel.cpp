@@ -17,6 +17,10 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 	fWindowMessenger = BMessenger(fWindow);
 	if (directory != nullptr)
 		SetPanelDirectory(directory);
+	// The window runs hidden from now on, so that what is sent to it (every
+	// window of the application hears broadcasts) is handled, not queued.
+	fWindow->Hide();
+	fWindow->Show();
 }
 
 BFilePanel::~BFilePanel()
@@ -40,14 +44,6 @@ bool BFilePanel::WithWindow(Function fn) const
 
 void BFilePanel::Show()
 {
-	if (!fWindowMessenger.IsValid())
-		return;
-	if (fWindow->Thread() < 0) {
-		// Never shown: the constructing thread's lock passes to the loop.
-		fWindow->Refresh();
-		fWindow->Show();
-		return;
-	}
 	WithWindow([](Tracker::PanelWindow* window) {
 		if (window->IsHidden()) {
 			window->Refresh();

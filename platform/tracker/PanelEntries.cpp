@@ -173,6 +173,7 @@ void PanelSelection::MoveTo(int32 index, bool extend)
 {
 	if (Count() == 0)
 		return;
+	EndTypeAhead();
 	index = std::clamp(index, int32(0), Count() - 1);
 	if (extend)
 		ExtendTo(index);

@@ -62,13 +62,15 @@ public:
 	// Every row from the anchor to index (multiple selection), or only it.
 	void ExtendTo(int32 index);
 	// Moves the cursor by delta rows (clamped) and selects there; extend
-	// keeps the anchor (Shift).
+	// keeps the anchor (Shift). Ends the type-ahead name.
 	void MoveBy(int32 delta, bool extend);
 	void MoveTo(int32 index, bool extend);
 	// Type-ahead: adds the typed bytes to the prefix (started afresh when
 	// the last key came more than kTypeAheadPause before) and selects the
 	// first row whose name begins with it. False when none does.
 	bool TypeAhead(const std::string& bytes, bigtime_t when);
+	// A click or a movement key ends the name being typed.
+	void EndTypeAhead() { fPrefix.clear(); }
 
 	int32 Cursor() const { return fCursor; }
 	int32 CountSelected() const;

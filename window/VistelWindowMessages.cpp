@@ -1,0 +1,171 @@
+// VistelWindow's message handling: the notifications that keep its menus,
+// page list, status text and title in step with the view, and the commands
+// that call the view.
+#include "VistelWindow.h"
+
+#include <Application.h>
+#include <FilePanel.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Message.h>
+
+#include "VistelApp.h"
+#include "VistelConstants.h"
+#include "VistelStatusView.h"
+#include "VistelView.h"
+
+void VistelWindow::MessageReceived(BMessage* message)
+{
+	// FIXME: save, print, selection, clipboard, file browsing, slide show
+	// and image commands arrive with the view's operations for them.
+	switch (message->what) {
+	case B_CANCEL:
+		delete fSavePanel;
+		fSavePanel = nullptr;
+		break;
+	case MSG_CLOSE:
+		if (CanQuit())
+			Quit();
+		break;
+	case B_UNDO:
+		break;
+	case MSG_PAGE_FIRST:
+		fImageView->FirstPage();
+		break;
+	case MSG_PAGE_LAST:
+		fImageView->LastPage();
+		break;
+	case MSG_PAGE_NEXT:
+		fImageView->NextPage();
+		break;
+	case MSG_PAGE_PREV:
+		fImageView->PrevPage();
+		break;
+	case MSG_GOTO_PAGE:
+		GoToPage(message);
+		break;
+	case MSG_DITHER_IMAGE:
+		ToggleMenuItem(MSG_DITHER_IMAGE);
+		break;
+	case MSG_ORIGINAL_SIZE:
+		fImageView->SetZoom(1.0);
+		break;
+	case MSG_ZOOM_IN:
+		fImageView->ZoomIn();
+		break;
+	case MSG_ZOOM_OUT:
+		fImageView->ZoomOut();
+		break;
+	case MSG_SCALE_BILINEAR:
+		fImageView->SetScaleBilinear(ToggleMenuItem(MSG_SCALE_BILINEAR));
+		break;
+	case MSG_SHRINK_TO_WINDOW:
+		ResizeToWindow(true, MSG_SHRINK_TO_WINDOW);
+		break;
+	case MSG_ZOOM_TO_WINDOW:
+		ResizeToWindow(false, MSG_ZOOM_TO_WINDOW);
+		break;
+	case MSG_FULL_SCREEN:
+		ToggleFullScreen();
+		break;
+	case MSG_SHOW_CAPTION:
+		ShowCaption();
+		break;
+	case MSG_UPDATE_STATUS:
+		UpdateStatus(message);
+		break;
+	case MSG_SELECTION: {
+		bool hasSelection = false;
+		if (message->FindBool("has_selection", &hasSelection) != B_OK)
+			break;
+		EnableMenuItem(fBar, B_CUT, hasSelection);
+		EnableMenuItem(fBar, B_COPY, hasSelection);
+		EnableMenuItem(fBar, MSG_CLEAR_SELECT, hasSelection);
+		break;
+	}
+	case MSG_CLIPBOARD_CHANGED: {
+		bool available = false;
+		if (message->FindBool("data_available", &available) == B_OK)
+			EnableMenuItem(fBar, B_PASTE, available);
+		break;
+	}
+	case MSG_UPDATE_RECENT_DOCUMENTS:
+		UpdateRecentDocumentsMenu();
+		break;
+	default:
+		BWindow::MessageReceived(message);
+	}
+}
+
+void VistelWindow::UpdateStatus(BMessage* message)
+{
+	int32 pageCount = fImageView->PageCount();
+	int32 currentPage = fImageView->CurrentPage();
+	bool pages = pageCount > 1;
+	EnableMenuItem(fBar, MSG_PAGE_FIRST, pages);
+	EnableMenuItem(fBar, MSG_PAGE_LAST, pages);
+	EnableMenuItem(fBar, MSG_PAGE_NEXT, pages);
+	EnableMenuItem(fBar, MSG_PAGE_PREV, pages);
+	UpdatePageList(pageCount, currentPage);
+
+	const char* status = nullptr;
+	if (message->FindString("status", &status) == B_OK) {
+		BString text(status);
+		fStatusView->SetText(text);
+	}
+	UpdateTitle();
+}
+
+void VistelWindow::UpdatePageList(int32 pageCount, int32 currentPage)
+{
+	if (fGoToPageMenu->CountItems() == pageCount) {
+		BMenuItem* current = fGoToPageMenu->ItemAt(currentPage - 1);
+		if (current != nullptr && !current->IsMarked()) {
+			for (int32 i = 0; i < fGoToPageMenu->CountItems(); i++)
+				fGoToPageMenu->ItemAt(i)->SetMarked(false);
+			current->SetMarked(true);
+		}
+		return;
+	}
+	fGoToPageMenu->RemoveItems(0, fGoToPageMenu->CountItems(), true);
+	for (int32 page = 1; page <= pageCount; page++) {
+		BMessage* message = new BMessage(MSG_GOTO_PAGE);
+		message->AddInt32("page", page);
+		char shortcut = page < 10 ? char('0' + page) : page == 10 ? '0' : 0;
+		BString label;
+		label << page;
+		BMenuItem* item = new BMenuItem(label.String(), message, shortcut, 0);
+		item->SetMarked(page == currentPage);
+		fGoToPageMenu->AddItem(item);
+	}
+}
+
+void VistelWindow::GoToPage(BMessage* message)
+{
+	int32 page = 0;
+	if (message->FindInt32("page", &page) != B_OK)
+		return;
+	int32 currentPage = fImageView->CurrentPage();
+	if (page < 1 || page > fImageView->PageCount())
+		return;
+	BMenuItem* from = fGoToPageMenu->ItemAt(currentPage - 1);
+	BMenuItem* to = fGoToPageMenu->ItemAt(page - 1);
+	if (from == nullptr || to == nullptr)
+		return;
+	from->SetMarked(false);
+	to->SetMarked(true);
+	fImageView->GoToPage(page);
+}
+
+void VistelWindow::ShowCaption()
+{
+	fFullScreenCaption = ToggleMenuItem(MSG_SHOW_CAPTION);
+	VistelApp* app = dynamic_cast<VistelApp*>(be_app);
+	if (app != nullptr && app->Settings()->Lock()) {
+		app->Settings()->SetBool("ShowCaption", fFullScreenCaption);
+		app->Settings()->Unlock();
+	}
+	if (fFullScreen)
+		fImageView->SetShowCaption(fFullScreenCaption);
+}

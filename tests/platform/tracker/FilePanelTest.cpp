@@ -19,6 +19,7 @@
 #include "PanelFixture.h"
 #include "EntryListView.h"
 #include "PanelWindow.h"
+#include "ScrollBar.h"
 #include "TextControl.h"
 #include "Window.h"
 
@@ -549,4 +550,47 @@ TEST_F(FilePanelTest, APanelWhoseWindowWasQuitStaysHarmless)
 	EXPECT_FALSE(fPanel->IsShowing());
 	fPanel->Show(); // harmless on a panel whose window is gone
 	fPanel->SetSaveText("x");
+}
+
+TEST_F(FilePanelTest, KeysScrollALongFolderToTheCursor)
+{
+	std::filesystem::create_directory(fFolder.Path("many"));
+	for (int i = 0; i < 60; i++)
+		fFolder.Write("many/file" + std::string(i < 10 ? "0" : "") + std::to_string(i), 1);
+	Open(B_OPEN_PANEL);
+	fPanel->SetPanelDirectory(fFolder.Path("many").c_str());
+	fApp.WaitForIdle();
+	auto scrolled = [&] {
+		BAutolock lock(Window());
+		BView* list = Window()->FindView("entries");
+		float top = list->Bounds().top;
+		EXPECT_EQ(list->ScrollBar(B_VERTICAL)->Value(), top) << "the bar follows";
+		return top;
+	};
+	EXPECT_EQ(scrolled(), 0);
+	fApp.TypeKey("\x04"); // End
+	float bottom = scrolled();
+	EXPECT_GT(bottom, 0);
+	fPanel->Rewind();
+	entry_ref ref;
+	ASSERT_EQ(fPanel->GetNextSelectedRef(&ref), B_OK);
+	EXPECT_STREQ(ref.name, "file59");
+	{
+		BAutolock lock(Window());
+		BView* list = Window()->FindView("entries");
+		EXPECT_LE(59 * Tracker::kRowHeight + Tracker::kRowHeight - 1, list->Bounds().bottom);
+	}
+	fApp.TypeKey("\x01"); // Home
+	EXPECT_EQ(scrolled(), 0);
+	fApp.TypeKey("\x0c"); // Page Down
+	fApp.TypeKey("\x0c");
+	EXPECT_GT(scrolled(), 0);
+	EXPECT_LT(scrolled(), bottom);
+	TypeText("file0");
+	fApp.TypeKey("\x01"); // a movement key starts a new name
+	TypeText("file45");
+	fPanel->Rewind();
+	ASSERT_EQ(fPanel->GetNextSelectedRef(&ref), B_OK);
+	EXPECT_STREQ(ref.name, "file45");
+	EXPECT_GT(scrolled(), 0);
 }

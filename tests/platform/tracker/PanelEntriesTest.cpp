@@ -166,8 +166,11 @@ TEST(PanelEntriesTest, TypeAheadFindsThePrefixIgnoringCaseUntilAPause)
 	// A prefix nothing has keeps the selection.
 	EXPECT_FALSE(selection.TypeAhead("x", t + 400000));
 	EXPECT_EQ(selection.Selected(), std::vector<int32>{3});
-	// After a pause typing starts a new prefix.
-	EXPECT_TRUE(selection.TypeAhead("a", t + 400000 + PanelSelection::kTypeAheadPause + 1));
+	// A movement ends the name; so does a pause.
+	selection.MoveTo(4, false);
+	EXPECT_TRUE(selection.TypeAhead("ap", t + 500000));
+	EXPECT_EQ(selection.Cursor(), 1);
+	EXPECT_TRUE(selection.TypeAhead("a", t + 500000 + PanelSelection::kTypeAheadPause + 1));
 	EXPECT_EQ(selection.Cursor(), 0);
 	EXPECT_TRUE(selection.TypeAhead("é", t + 20 * PanelSelection::kTypeAheadPause));
 	EXPECT_EQ(selection.Cursor(), 4);

@@ -9,6 +9,7 @@
 #include "Message.h"
 #include "Window.h"
 #include "private/DisplayLink.h"
+#include "private/MenuKeyForwarder.h"
 #include "private/MenuPrivate.h"
 #include "private/MenuWindow.h"
 #include "private/WindowPrivate.h"
@@ -472,10 +473,14 @@ void Tracker::MenuWindowClosed(MenuWindow* window, BMenu* menu)
 			if (item != nullptr && item->Submenu() == menu)
 				OpenSubmenu(top, fPendingSelectFirst);
 		}
-		complete = fFinished && fOpenWindows == 0 && fKind == RootKind::kPopUp;
+		complete = fFinished && fOpenWindows == 0 && fKind == RootKind::kPopUp && !fCompleted;
+		if (complete)
+			fCompleted = true;
 	}
 	if (!complete)
 		return;
+	if (fKeyForwarder.IsValid())
+		fKeyForwarder.SendMessage(kMsgForwarderDone, static_cast<BHandler*>(nullptr));
 	if (!fOptions.async) {
 		release_sem(fDone);
 		return;
@@ -488,6 +493,15 @@ void Tracker::MenuWindowClosed(MenuWindow* window, BMenu* menu)
 		delete fRoot;
 	else
 		BMenu::Private(fRoot).SetSession(nullptr);
+}
+
+bool Tracker::SetKeyForwarder(BMessenger forwarder)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (fCompleted)
+		return false;
+	fKeyForwarder = forwarder;
+	return true;
 }
 
 void Tracker::MenuDeleted(BMenu* menu)

@@ -6,6 +6,7 @@
 #include "OS.h"
 #include "Window.h"
 #include "private/DisplayLink.h"
+#include "private/MenuKeyForwarder.h"
 #include "private/MenuPrivate.h"
 #include "private/MenuTracker.h"
 
@@ -44,8 +45,12 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, B
 		pressed = backend->Pointer().buttons != 0;
 	std::shared_ptr<Menus::Tracker> tracker
 			= Menus::Tracker::StartPopUp(this, where, options, pressed);
-	if (async)
+	if (async) {
+		// The menu's window never has the focus: the caller's passes keys on.
+		if (caller != nullptr)
+			Menus::KeyForwarder::Install(caller, tracker);
 		return nullptr;
+	}
 	BMenuItem* chosen = tracker->WaitForResult(caller);
 	BMenu::Private(this).SetSession(nullptr);
 	if (chosen != nullptr && deliversMessage)

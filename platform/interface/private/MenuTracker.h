@@ -73,6 +73,10 @@ public:
 	// updates when it is a window) and gives the chosen item.
 	BMenuItem* WaitForResult(BWindow* caller);
 
+	// Where to tell that the session ended (a pop-up's key forwarder);
+	// false when it has ended already.
+	bool SetKeyForwarder(BMessenger forwarder);
+
 	// Called by a menu window once it has detached its menu.
 	void MenuWindowClosed(MenuWindow* window, BMenu* menu);
 	// Called by a menu being deleted while the session knows it.
@@ -128,6 +132,8 @@ private:
 	bool fPendingSelectFirst = false;
 	sem_id fDone = -1;		// released when the last menu window has closed
 	std::atomic<bool> fGrabbed{false};
+	BMessenger fKeyForwarder;
+	bool fCompleted = false;
 };
 
 // The window an open menu shows in: a pop-up surface without decorations

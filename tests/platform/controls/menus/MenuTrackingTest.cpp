@@ -315,7 +315,23 @@ TEST(PopUpMenuTest, AsynchronousPopUpDeliversAndDeletesItself)
 	EXPECT_EQ(CountPopups(app), 0);
 	EXPECT_TRUE(window->deleted);
 
+	// Keys reach the pop-up through the window that opened it.
+	window->deleted = false;
+	window->PostMessage('show');
+	app.WaitForIdle();
+	app.TypeKey("\x1f");
+	app.TypeKey("\n");
+	EXPECT_EQ(window->Whats(), (std::vector<uint32>{'zoom', 'zoom'}));
+	EXPECT_TRUE(window->deleted);
+	window->deleted = false;
+	window->PostMessage('show');
+	app.WaitForIdle();
+	app.TypeKey("\x1b");
+	EXPECT_EQ(CountPopups(app), 0);
+	EXPECT_TRUE(window->deleted);
+	EXPECT_EQ(window->Whats().size(), 2u);
 	window->Lock();
+	EXPECT_EQ(window->FindView("menu_keys"), nullptr) << "the key forwarder has gone";
 	window->Quit();
 }
 

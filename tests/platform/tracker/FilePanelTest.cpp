@@ -258,6 +258,19 @@ TEST_F(FilePanelTest, ShiftAndControlClicksChooseSeveralFiles)
 		selected.push_back(ref);
 	EXPECT_EQ(selected, (std::vector<entry_ref>{RefFor(fFolder.Path("apple.png")),
 							RefFor(fFolder.Path("cherry.gif"))}));
+	// The rows show it: selected ones in the selection colour, others plain.
+	auto rowColour = [&](const char* name) {
+		BPoint where = RowCentre(RowOf(name));
+		float right;
+		{
+			BAutolock lock(Window());
+			BView* list = Window()->FindView("entries");
+			right = Window()->ConvertFromScreen(list->ConvertToScreen(list->Bounds().RightTop())).x;
+		}
+		return fApp.PixelAt(Window(), int32(right) - 6, int32(where.y));
+	};
+	EXPECT_EQ(rowColour("cherry.gif"), TestSupport::Xrgb(ui_color(B_MENU_SELECTED_BACKGROUND_COLOR)));
+	EXPECT_EQ(rowColour("Banana.jpg"), TestSupport::Xrgb(ui_color(B_DOCUMENT_BACKGROUND_COLOR)));
 	// Folders in the selection are passed over when files are wanted.
 	ClickRow("beta", B_COMMAND_KEY);
 	Press("default");
@@ -593,4 +606,16 @@ TEST_F(FilePanelTest, KeysScrollALongFolderToTheCursor)
 	ASSERT_EQ(fPanel->GetNextSelectedRef(&ref), B_OK);
 	EXPECT_STREQ(ref.name, "file45");
 	EXPECT_GT(scrolled(), 0);
+}
+
+TEST_F(FilePanelTest, NamesThatAreNotUtf8AreListedDrawnAndChosen)
+{
+	std::string odd = "\xff\xfe odd \xc3.png";
+	fFolder.Write(odd, 3);
+	fFolder.Write(std::string(300, 'n').substr(0, 250) + ".png", 1); // far wider than its column
+	Open(B_OPEN_PANEL);
+	ClickRow(odd, 0, 2);
+	std::vector<BMessage> messages = App()->Take();
+	ASSERT_EQ(Codes(messages), (std::vector<uint32>{B_REFS_RECEIVED, B_CANCEL}));
+	EXPECT_EQ(Refs(messages[0]), std::vector<entry_ref>{RefFor(fFolder.Path(odd))});
 }

@@ -223,6 +223,11 @@ void EntryListView::KeyDown(const char* bytes, int32 numBytes)
 	case B_FUNCTION_KEY:
 		BView::KeyDown(bytes, numBytes);
 		return;
+	case '/':
+	case '~':
+		// A path typed from the list goes to the path field.
+		fPanel->StartPath(bytes);
+		return;
 	default:
 		if (uint8(bytes[0]) < 0x20 || (CurrentModifiers(this) & B_COMMAND_KEY) != 0) {
 			BView::KeyDown(bytes, numBytes);

@@ -281,6 +281,12 @@ void PanelWindow::GoUp()
 	}
 }
 
+void PanelWindow::StartPath(const char* start)
+{
+	fPath->MakeFocus(true);
+	fPath->SetText(start);
+}
+
 std::vector<entry_ref> PanelWindow::SelectedRefs() const
 {
 	std::vector<entry_ref> refs;

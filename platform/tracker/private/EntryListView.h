@@ -35,7 +35,7 @@ public:
 // click selects (Shift extends to a range, Control or Command toggles,
 // with multiple selection); a double click or Enter opens; arrows, Page
 // Up/Down, Home and End move; typing a name's first letters selects it;
-// Backspace goes to the parent folder. Lives on the panel window's thread;
+// Backspace goes to the parent folder; "/" or "~" starts typing a path. Lives on the panel window's thread;
 // borrows the window's rows and selection.
 class EntryListView : public BView
 {

@@ -70,6 +70,8 @@ public:
 	void ListInvoked();
 	void SelectionChanged();
 	void GoUp();
+	// Moves the focus to the path field, which then holds start alone.
+	void StartPath(const char* start);
 
 private:
 	void BuildViews();

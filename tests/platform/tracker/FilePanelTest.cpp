@@ -319,6 +319,23 @@ TEST_F(FilePanelTest, FoldersOpenByDoubleClickEnterUpHomeAndATypedPath)
 	}
 	fApp.TypeKey("\n");
 	EXPECT_EQ(Directory(), fFolder.Path("Alpha"));
+	// From the list, "~" or "/" starts a path in the field.
+	{
+		BAutolock lock(Window());
+		Window()->FindView("entries")->MakeFocus(true);
+	}
+	TypeText("~/");
+	EXPECT_EQ(FieldText("path"), "~/");
+	fApp.TypeKey("\n");
+	EXPECT_EQ(Directory(), fFolder.Path("beta"));
+	Press("up");
+	{
+		BAutolock lock(Window());
+		static_cast<BTextControl*>(Window()->FindView("path"))->SetText("Alpha");
+		Window()->FindView("path")->MakeFocus(true);
+	}
+	fApp.TypeKey("\n");
+	EXPECT_EQ(Directory(), fFolder.Path("Alpha"));
 	EXPECT_TRUE(App()->Take().empty()) << "Enter in the path field only goes there";
 	{
 		BAutolock lock(Window());

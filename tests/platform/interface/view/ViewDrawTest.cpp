@@ -10,6 +10,7 @@
 #include "Canvas.h"
 #include "Font.h"
 #include "ImageDump.h"
+#include "Palette.h"
 #include "Region.h"
 
 namespace {
@@ -293,6 +294,18 @@ TEST(ViewDrawTest, DrawBitmapFollowsViewScaleScrollAndSourceFormats)
 	static_cast<uint8*>(gray.Bits())[1] = 0x5a;
 	other.View()->DrawBitmap(&gray, BPoint(0, 0));
 	EXPECT_EQ(other.Rgb(1, 0), 0x5a5a5au);
+	// CMAP8 sources draw their palette colours; index 255 is skipped in B_OP_OVER.
+	BBitmap indexed(BRect(0, 0, 1, 0), B_CMAP8);
+	static_cast<uint8*>(indexed.Bits())[0] = 42;
+	static_cast<uint8*>(indexed.Bits())[1] = 255;
+	Canvas palette(2, 1);
+	palette.Clear(0xff123456);
+	palette.View()->SetDrawingMode(B_OP_OVER);
+	palette.View()->DrawBitmap(&indexed, BPoint(0, 0));
+	Raster::Color entry = Raster::SystemPalette()[42];
+	EXPECT_EQ(palette.Rgb(0, 0),
+	          (uint32(entry.red) << 16) | (uint32(entry.green) << 8) | entry.blue);
+	EXPECT_EQ(palette.Rgb(1, 0), 0x123456u);
 	// Alpha sources blend in B_OP_ALPHA and are skipped where clear in B_OP_OVER.
 	BBitmap alpha(BRect(0, 0, 1, 0), B_RGBA32);
 	uint32 pixels[2] = {0x80ff0000, 0x0000ff00};

@@ -394,7 +394,7 @@ void PanelWindow::ConfirmSave()
 void PanelWindow::AskReplace(const std::string& name)
 {
 	std::string text = "A file named \"" + name + "\" already exists. Do you want to replace it?";
-	BAlert* alert = new BAlert("", text.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL,
+	BAlert* alert = new BAlert("Replace", text.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL,
 			B_WARNING_ALERT);
 	BMessage* answer = new BMessage(kMsgReplaceAnswer);
 	answer->AddString("name", name.c_str());

@@ -1,6 +1,7 @@
 // The file panel demo: a window whose File menu opens the platform's Open
-// panel; every chosen file is listed in the window and printed, one line
-// each, so that a person or a script can see what the panel gave.
+// and Save panels; every chosen file (and every place to save under) is
+// listed in the window and printed, one line each, so that a person or a
+// script can see what the panels gave. Nothing is written.
 // Usage: vistel-panel-demo [folder the panel starts in]
 #include <cstdio>
 #include <string>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr uint32 kMsgOpen = 'dOPN';
 constexpr uint32 kMsgChosen = 'dCHS';
+constexpr uint32 kMsgSaveAs = 'dSAV';
+constexpr uint32 kMsgSaveTo = 'dSTO';
 
 // The list of chosen paths, one a line, newest last. Lives on the window's
 // thread; owns its lines.
@@ -66,6 +69,7 @@ public:
 		BMenuBar* bar = new BMenuBar(BRect(0, 0, Bounds().right, 19), "bar");
 		BMenu* file = new BMenu("File");
 		file->AddItem(new BMenuItem("Open" "\xe2\x80\xa6", new BMessage(kMsgOpen), 'O'));
+		file->AddItem(new BMenuItem("Save As" "\xe2\x80\xa6", new BMessage(kMsgSaveAs), 'S'));
 		file->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
 		file->SetTargetForItems(be_app_messenger);
 		bar->AddItem(file);
@@ -104,9 +108,15 @@ public:
 		entry_ref start;
 		bool hasStart = folder != nullptr && BEntry(folder, true).GetRef(&start) == B_OK;
 		fPanel = new BFilePanel(B_OPEN_PANEL, nullptr, hasStart ? &start : nullptr);
+		fSavePanel = new BFilePanel(B_SAVE_PANEL, nullptr, hasStart ? &start : nullptr, 0,
+				false, new BMessage(kMsgSaveTo));
 	}
 
-	~PanelDemoApplication() override { delete fPanel; }
+	~PanelDemoApplication() override
+	{
+		delete fPanel;
+		delete fSavePanel;
+	}
 
 	void ReadyToRun() override
 	{
@@ -121,6 +131,14 @@ public:
 		case kMsgOpen:
 			fPanel->Show();
 			Say("panel shown");
+			break;
+		case kMsgSaveAs:
+			fSavePanel->SetSaveText("untitled.png");
+			fSavePanel->Show();
+			Say("save panel shown");
+			break;
+		case kMsgSaveTo:
+			SaveTo(message);
 			break;
 		case B_CANCEL:
 			Say("panel closed");
@@ -145,6 +163,22 @@ public:
 	}
 
 private:
+	void SaveTo(BMessage* message)
+	{
+		entry_ref directory;
+		const char* name = nullptr;
+		if (message->FindRef("directory", &directory) != B_OK
+				|| message->FindString("name", &name) != B_OK)
+			return;
+		BPath path(&directory);
+		if (path.InitCheck() != B_OK || path.Append(name) != B_OK)
+			return;
+		Say((std::string("save to ") + path.Path()).c_str());
+		BMessage chosen(kMsgChosen);
+		chosen.AddString("path", (std::string("save to ") + path.Path()).c_str());
+		BMessenger(fWindow).SendMessage(&chosen);
+	}
+
 	static void Say(const char* what)
 	{
 		std::printf("vistel-panel-demo: %s\n", what);
@@ -152,6 +186,7 @@ private:
 	}
 
 	BFilePanel* fPanel;
+	BFilePanel* fSavePanel;
 	BWindow* fWindow = nullptr;
 };
 

@@ -158,3 +158,49 @@ TEST(PanelEndToEndTest, TheOpenPanelChoosesAFileByDoubleClick)
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "Escape"}), 0);
 	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: panel closed");
 }
+
+TEST(PanelEndToEndTest, TheSavePanelTakesATypedNameAndAsksBeforeReplacing)
+{
+	if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool"))
+		GTEST_SKIP() << "Xvfb or xdotool is missing";
+	XTest::Xvfb server;
+	ASSERT_TRUE(server.Start());
+	ASSERT_TRUE(server.StartWindowManager());
+	PanelFolder folder;
+	Demo demo(folder.fRoot);
+	ASSERT_TRUE(demo.Running());
+	ASSERT_EQ(demo.NextLine(), "vistel-panel-demo: window shown");
+	std::string window = WindowNamed("Vistel panel demo");
+	ASSERT_FALSE(window.empty());
+
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click",
+					  "1"}),
+			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "key", "ctrl+s"}), 0);
+	ASSERT_EQ(demo.NextLine(), "vistel-panel-demo: save panel shown");
+	ASSERT_FALSE(WindowNamed("Save").empty());
+	// The name field has the focus with "untitled.png" in it: erase the
+	// ".png" and type another ending, then Return.
+	ASSERT_EQ(XTest::Run({"xdotool", "key", "BackSpace", "BackSpace", "BackSpace"}), 0);
+	ASSERT_EQ(XTest::Run({"xdotool", "type", "--delay", "30", "jpg"}), 0);
+	ASSERT_EQ(XTest::Run({"xdotool", "key", "Return"}), 0);
+	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: save to " + folder.fRoot + "/untitled.jpg");
+	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: panel closed");
+
+	// An existing name brings the question; Return there means Replace.
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click",
+					  "1"}),
+			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "key", "ctrl+s"}), 0);
+	ASSERT_EQ(demo.NextLine(), "vistel-panel-demo: save panel shown");
+	std::string panel = WindowNamed("Save");
+	ASSERT_FALSE(panel.empty());
+	// Rows: notes, a.png, b.jpg; a click on b.jpg names it.
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", panel, "68", "102", "click", "1"}),
+			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "key", "Return"}), 0);
+	ASSERT_FALSE(WindowNamed("Replace").empty()) << "the question is asked";
+	ASSERT_EQ(XTest::Run({"xdotool", "key", "Return"}), 0);
+	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: save to " + folder.fRoot + "/b.jpg");
+	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: panel closed");
+}

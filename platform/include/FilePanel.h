@@ -27,7 +27,11 @@ enum file_panel_button {
 // StorageDefs.h) say which kinds of entry an open panel lets the user
 // choose; 0 means files.
 
-// Decides which entries a panel lists.
+// Decides which entries a panel lists (hidden ones, with a leading dot, are
+// never listed). Called on the panel window's thread for each entry each
+// time the folder is listed: node is nullptr when the entry cannot be
+// opened, st its stat (of the link itself for a symbolic link), mimeType
+// its type from the node's attribute or "" when it has none.
 class BRefFilter
 {
 public:
@@ -41,18 +45,24 @@ class PanelWindow;
 }
 
 // A file panel. Its window exists from construction on (it counts among the
-// application's windows, shown or hidden) and lists the entries of one
-// folder, folders first, with a name field and two buttons. An open panel
-// sends its message (B_REFS_RECEIVED unless another is given) with one
-// entry_ref "refs" value per chosen entry; a save panel sends its message
-// (B_SAVE_REQUESTED unless another is given) with entry_ref "directory" and
-// string "name". Every closing of the panel (Cancel, the close box, Hide, or
-// being done with hide-when-done on) sends B_CANCEL. Without a target the
-// messages go to the application.
+// application's windows, shown or hidden, and starts in the home folder
+// unless given another). It shows the folder's path (Up, Home, and a field
+// to type a path into), the folder's entries (folders first, then files, by
+// name ignoring case, with size and modification date), in save mode a name
+// field, and Cancel and Open or Save. An open panel sends its message
+// (B_REFS_RECEIVED unless another is given) with one entry_ref "refs" value
+// per chosen entry; a save panel sends its message (B_SAVE_REQUESTED unless
+// another is given) with entry_ref "directory" and string "name", after
+// asking before an existing file is replaced, and writes nothing itself.
+// Every closing of the panel (Cancel, Escape, the close box, Hide, being
+// done with hide-when-done on, deleting a shown panel) sends B_CANCEL, after
+// the choice. Without a target the messages go to the application.
 //
-// Called from any thread; the window runs on its own thread once shown.
-// Owns its window (quit with the panel, unless the application quit it
-// first), its message and its filter.
+// Called from any thread, except that the first Show must come from the
+// thread that constructed the panel (its window stays locked by that thread
+// until then, as every window's does). The window runs on its own thread
+// once shown. Owns its window (quit with the panel, unless the application
+// quit it first), its message and its filter.
 class BFilePanel
 {
 public:

@@ -30,7 +30,8 @@ enum file_panel_button {
 // Decides which entries a panel lists (hidden ones, with a leading dot, are
 // never listed). Called on the panel window's thread for each entry each
 // time the folder is listed: node is nullptr when the entry cannot be
-// opened, st its stat (of the link itself for a symbolic link), mimeType
+// opened, st its stat (of what a link leads to; of the link itself when it
+// leads nowhere), mimeType
 // its type from the node's attribute or "" when it has none.
 class BRefFilter
 {

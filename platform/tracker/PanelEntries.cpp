@@ -39,7 +39,9 @@ bool Accepts(BRefFilter* filter, const PanelEntry& entry)
 		return true;
 	BNode node(&entry.ref);
 	struct stat st = {};
-	node.GetStat(&st);
+	// A link that leads nowhere is described by the link itself.
+	if (node.GetStat(&st) != B_OK)
+		BEntry(&entry.ref).GetStat(&st);
 	char type[B_MIME_TYPE_LENGTH] = "";
 	BNodeInfo info(&node);
 	if (info.InitCheck() != B_OK || info.GetType(type) != B_OK)

@@ -96,6 +96,8 @@ public:
 	void SetPanelDirectory(const char* directory);
 	void GetPanelDirectory(entry_ref* directory) const;
 	void SetSaveText(const char* text);
+	// The label of Cancel (B_CANCEL_BUTTON) or of Open/Save (B_DEFAULT_BUTTON).
+	void SetButtonLabel(file_panel_button button, const char* label);
 	// Takes ownership of filter (nullptr: every entry is listed) and lists
 	// the folder again.
 	void SetRefFilter(BRefFilter* filter);

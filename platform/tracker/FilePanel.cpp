@@ -142,6 +142,11 @@ void BFilePanel::SetSaveText(const char* text)
 	WithWindow([&](Tracker::PanelWindow* window) { window->SetSaveText(text); });
 }
 
+void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)
+{
+	WithWindow([&](Tracker::PanelWindow* window) { window->SetButtonLabel(button, label); });
+}
+
 void BFilePanel::SetHideWhenDone(bool hideWhenDone)
 {
 	WithWindow([&](Tracker::PanelWindow* window) { window->SetHideWhenDone(hideWhenDone); });

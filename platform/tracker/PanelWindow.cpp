@@ -112,8 +112,9 @@ void PanelWindow::BuildViews()
 			new BMessage(kMsgConfirm), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	background->AddChild(fDefault);
 	button.OffsetBy(-96, 0);
-	background->AddChild(new BButton(button, "cancel", "Cancel", new BMessage(kMsgCancel),
-			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM));
+	fCancel = new BButton(button, "cancel", "Cancel", new BMessage(kMsgCancel),
+			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	background->AddChild(fCancel);
 	SetDefaultButton(fDefault);
 	if (fName != nullptr)
 		fName->MakeFocus(true);
@@ -201,6 +202,12 @@ void PanelWindow::SetSaveText(const char* text)
 	if (fName == nullptr)
 		return;
 	fName->SetText(text != nullptr ? text : "");
+}
+
+void PanelWindow::SetButtonLabel(file_panel_button button, const char* label)
+{
+	BButton* target = button == B_CANCEL_BUTTON ? fCancel : fDefault;
+	target->SetLabel(label != nullptr ? label : "");
 }
 
 bool PanelWindow::SetDirectory(const std::string& path)

@@ -55,6 +55,7 @@ public:
 	bool SetDirectory(const std::string& path);
 	const std::string& Directory() const { return fDirectory; }
 	void SetSaveText(const char* text);
+	void SetButtonLabel(file_panel_button button, const char* label);
 	void SetHideWhenDone(bool hide) { fHideWhenDone = hide; }
 	bool HidesWhenDone() const { return fHideWhenDone; }
 	void SetFilter(BRefFilter* filter);
@@ -102,6 +103,7 @@ private:
 	BTextControl* fPath = nullptr;
 	BTextControl* fName = nullptr;
 	BButton* fDefault = nullptr;
+	BButton* fCancel = nullptr;
 };
 
 } // namespace Tracker

@@ -217,6 +217,12 @@ TEST_F(FilePanelTest, ThePanelIsAWindowOfTheApplicationFromConstructionOn)
 	fApp.WaitForIdle();
 	EXPECT_TRUE(fPanel->IsShowing());
 	EXPECT_EQ(Directory(), fFolder.Path("beta")) << "starts at home";
+	fPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Choose");
+	{
+		BAutolock lock(fPanel->Window());
+		EXPECT_STREQ(static_cast<BButton*>(fPanel->Window()->FindView("default"))->Label(),
+				"Choose");
+	}
 	fPanel.reset();
 	fApp.WaitForIdle();
 	EXPECT_EQ(App()->CountWindows(), before);

@@ -25,7 +25,8 @@
 
 namespace {
 
-enum : uint32 {
+enum : uint32
+{
 	kMsgHello = 'dHEL',
 	kMsgAbout = 'dABT',
 	kMsgForm = 'dFRM',
@@ -44,7 +45,7 @@ class StatusView : public BView
 {
 public:
 	explicit StatusView(BRect frame)
-		: BView(frame, "status_view", B_FOLLOW_BOTTOM | B_FOLLOW_LEFT, B_WILL_DRAW)
+	    : BView(frame, "status_view", B_FOLLOW_BOTTOM | B_FOLLOW_LEFT, B_WILL_DRAW)
 	{
 		SetViewUIColor(B_MENU_BACKGROUND_COLOR);
 	}
@@ -71,7 +72,7 @@ class CanvasView : public BView
 {
 public:
 	explicit CanvasView(BRect frame)
-		: BView(frame, "canvas", B_FOLLOW_ALL, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE)
+	    : BView(frame, "canvas", B_FOLLOW_ALL, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE)
 	{
 		SetViewColor(255, 255, 255);
 	}
@@ -135,17 +136,17 @@ class FormWindow : public BWindow
 {
 public:
 	explicit FormWindow(BMessenger owner)
-		: BWindow(BRect(200, 200, 500, 360), "Form", B_TITLED_WINDOW_LOOK,
-				  B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
-		  fOwner(owner)
+	    : BWindow(BRect(200, 200, 500, 360), "Form", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+	              B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
+	      fOwner(owner)
 	{
 		BBox* panel = new BBox(Bounds(), "top_panel", B_FOLLOW_ALL,
-				B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_PLAIN_BORDER);
+		                       B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_PLAIN_BORDER);
 		AddChild(panel);
 		float y = 8;
 		for (const char* label : {"Fit to page", "Zoom factor", "Fixed size"}) {
-			BRadioButton* radio = new BRadioButton(BRect(8, y, 108, y + 20), label, label,
-					new BMessage('dRAD'));
+			BRadioButton* radio =
+			        new BRadioButton(BRect(8, y, 108, y + 20), label, label, new BMessage('dRAD'));
 			panel->AddChild(radio);
 			radio->ResizeToPreferred();
 			radio->SetValue(y == 8);
@@ -157,7 +158,7 @@ public:
 		BBox* separator = new BBox(BRect(3, y, 297, y + 1));
 		panel->AddChild(separator);
 		BButton* apply = new BButton(BRect(0, y + 10, 10, y + 20), "apply", "Apply",
-				new BMessage(kMsgApply));
+		                             new BMessage(kMsgApply));
 		panel->AddChild(apply);
 		apply->ResizeToPreferred();
 		apply->MakeDefault(true);
@@ -169,7 +170,8 @@ public:
 	{
 		if (message->what == kMsgApply) {
 			BMessage report(kMsgFieldEdited);
-			report.AddString("text", (std::string(fWidth->Text()) + " x " + fHeight->Text()).c_str());
+			report.AddString("text",
+			                 (std::string(fWidth->Text()) + " x " + fHeight->Text()).c_str());
 			fOwner.SendMessage(&report);
 			PostMessage(B_QUIT_REQUESTED);
 			return;
@@ -180,8 +182,8 @@ public:
 private:
 	BTextControl* AddField(BView* parent, const char* label, const char* text, float x, float y)
 	{
-		BTextControl* field = new BTextControl(BRect(x, y, x + 40 + 60, y + 20), label, label,
-				text, new BMessage(kMsgFieldEdited));
+		BTextControl* field = new BTextControl(BRect(x, y, x + 40 + 60, y + 20), label, label, text,
+		                                       new BMessage(kMsgFieldEdited));
 		parent->AddChild(field);
 		field->SetDivider(45);
 		field->SetAlignment(B_ALIGN_LEFT, B_ALIGN_RIGHT);
@@ -196,8 +198,7 @@ private:
 class ControlsWindow : public BWindow
 {
 public:
-	explicit ControlsWindow(BRect frame)
-		: BWindow(frame, "Vistel controls", B_DOCUMENT_WINDOW, 0)
+	explicit ControlsWindow(BRect frame) : BWindow(frame, "Vistel controls", B_DOCUMENT_WINDOW, 0)
 	{
 		SetSizeLimits(250, 4000, 150, 4000);
 		BRect bounds = Bounds();
@@ -207,13 +208,14 @@ public:
 		BRect bar = fBar->Frame();
 		BRect view(0, bar.bottom + 1, bounds.right - 14, bounds.bottom - 14);
 		fCanvas = new CanvasView(view);
-		AddChild(new BScrollView("scroller", fCanvas, B_FOLLOW_ALL, 0, false, false,
-				B_NO_BORDER));
-		BScrollBar* horizontal = new BScrollBar(BRect(150, view.bottom + 1, view.right,
-				bounds.bottom), "hscroll", fCanvas, 0, 0, B_HORIZONTAL);
+		AddChild(new BScrollView("scroller", fCanvas, B_FOLLOW_ALL, 0, false, false, B_NO_BORDER));
+		BScrollBar* horizontal =
+		        new BScrollBar(BRect(150, view.bottom + 1, view.right, bounds.bottom), "hscroll",
+		                       fCanvas, 0, 0, B_HORIZONTAL);
 		fStatus = new StatusView(BRect(0, view.bottom + 1, 149, bounds.bottom));
-		BScrollBar* vertical = new BScrollBar(BRect(view.right + 1, view.top, bounds.right,
-				view.bottom), "vscroll", fCanvas, 0, 0, B_VERTICAL);
+		BScrollBar* vertical =
+		        new BScrollBar(BRect(view.right + 1, view.top, bounds.right, view.bottom),
+		                       "vscroll", fCanvas, 0, 0, B_VERTICAL);
 		AddChild(horizontal);
 		AddChild(fStatus);
 		AddChild(vertical);
@@ -223,46 +225,47 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		switch (message->what) {
-			case kMsgHello:
-				SetTitle("Hello");
-				fStatus->SetText("Hello \xe2\x80\x94 from the menu");
-				break;
-			case kMsgAbout:
-				// Asynchronously, so that the menus of this window keep working.
-				(new BAlert("About", "Vistel controls demo\n\nMenus, scroll bars, a form and "
-									 "this alert, drawn by the platform.",
-						 "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
-						->Go(nullptr);
-				break;
-			case kMsgForm:
-				(new FormWindow(BMessenger(this)))->Show();
-				break;
-			case kMsgRecent:
-			case kMsgZoom: {
-				const char* label = "";
-				message->FindString("label", &label);
-				fStatus->SetText(std::string("Chose ") + label);
-				break;
-			}
-			case kMsgSize:
-				fCanvas->fLarge = fBar->FindItem("Large squares")->IsMarked();
-				fCanvas->Invalidate();
-				break;
-			case kMsgGrid: {
-				BMenuItem* item = fBar->FindItem(kMsgGrid);
-				item->SetMarked(!item->IsMarked());
-				fCanvas->fGrid = item->IsMarked();
-				fCanvas->Invalidate();
-				break;
-			}
-			case kMsgFieldEdited: {
-				const char* text = "";
-				message->FindString("text", &text);
-				fStatus->SetText(std::string("Form: ") + text);
-				break;
-			}
-			default:
-				BWindow::MessageReceived(message);
+		case kMsgHello:
+			SetTitle("Hello");
+			fStatus->SetText("Hello \xe2\x80\x94 from the menu");
+			break;
+		case kMsgAbout:
+			// Asynchronously, so that the menus of this window keep working.
+			(new BAlert("About",
+			            "Vistel controls demo\n\nMenus, scroll bars, a form and "
+			            "this alert, drawn by the platform.",
+			            "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
+			        ->Go(nullptr);
+			break;
+		case kMsgForm:
+			(new FormWindow(BMessenger(this)))->Show();
+			break;
+		case kMsgRecent:
+		case kMsgZoom: {
+			const char* label = "";
+			message->FindString("label", &label);
+			fStatus->SetText(std::string("Chose ") + label);
+			break;
+		}
+		case kMsgSize:
+			fCanvas->fLarge = fBar->FindItem("Large squares")->IsMarked();
+			fCanvas->Invalidate();
+			break;
+		case kMsgGrid: {
+			BMenuItem* item = fBar->FindItem(kMsgGrid);
+			item->SetMarked(!item->IsMarked());
+			fCanvas->fGrid = item->IsMarked();
+			fCanvas->Invalidate();
+			break;
+		}
+		case kMsgFieldEdited: {
+			const char* text = "";
+			message->FindString("text", &text);
+			fStatus->SetText(std::string("Form: ") + text);
+			break;
+		}
+		default:
+			BWindow::MessageReceived(message);
 		}
 	}
 
@@ -277,7 +280,8 @@ private:
 	{
 		BMenu* file = new BMenu("File");
 		BMenu* recent = new BMenu("Open Recent");
-		for (const char* label : {"holiday.jpg", "map \xc2\xb0" "C.png"}) {
+		for (const char* label : {"holiday.jpg", "map \xc2\xb0"
+		                                         "C.png"}) {
 			BMessage* message = new BMessage(kMsgRecent);
 			message->AddString("label", label);
 			recent->AddItem(new BMenuItem(label, message));
@@ -313,7 +317,7 @@ class ControlsApplication : public BApplication
 {
 public:
 	explicit ControlsApplication(BRect frame)
-		: BApplication("application/x-vnd.vistel-controls-demo"), fFrame(frame)
+	    : BApplication("application/x-vnd.vistel-controls-demo"), fFrame(frame)
 	{
 	}
 
@@ -335,7 +339,7 @@ int main(int argc, char** argv)
 	BRect frame(100, 100, 599, 449);
 	if (argc == 5) {
 		frame = BRect(std::atof(argv[1]), std::atof(argv[2]), std::atof(argv[3]),
-				std::atof(argv[4]));
+		              std::atof(argv[4]));
 	}
 	ControlsApplication application(frame);
 	application.Run();

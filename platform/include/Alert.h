@@ -10,7 +10,8 @@
 class BButton;
 class BInvoker;
 
-enum alert_type {
+enum alert_type
+{
 	B_EMPTY_ALERT = 0,
 	B_INFO_ALERT,
 	B_IDEA_ALERT,
@@ -18,13 +19,15 @@ enum alert_type {
 	B_STOP_ALERT,
 };
 
-enum button_width {
+enum button_width
+{
 	B_WIDTH_AS_USUAL,
 	B_WIDTH_FROM_WIDEST,
 	B_WIDTH_FROM_LABEL,
 };
 
-enum button_spacing {
+enum button_spacing
+{
 	B_EVEN_SPACING,
 	B_OFFSET_SPACING,
 };
@@ -32,7 +35,7 @@ enum button_spacing {
 namespace Controls {
 class AlertView;
 struct AlertResult;
-}
+} // namespace Controls
 
 // An alert. Buttons are numbered from 0, left to right; the last one is the
 // default (Enter), Escape chooses button 0 (the only one, or the one most
@@ -49,12 +52,12 @@ struct AlertResult;
 class BAlert : public BWindow
 {
 public:
-	BAlert(const char* title, const char* text, const char* button1,
-			const char* button2 = nullptr, const char* button3 = nullptr,
-			button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+	BAlert(const char* title, const char* text, const char* button1, const char* button2 = nullptr,
+	       const char* button3 = nullptr, button_width width = B_WIDTH_AS_USUAL,
+	       alert_type type = B_INFO_ALERT);
 	BAlert(const char* title, const char* text, const char* button1, const char* button2,
-			const char* button3, button_width width, button_spacing spacing,
-			alert_type type = B_INFO_ALERT);
+	       const char* button3, button_width width, button_spacing spacing,
+	       alert_type type = B_INFO_ALERT);
 	~BAlert() override;
 
 	int32 Go();
@@ -75,7 +78,7 @@ private:
 	friend class Controls::AlertView;
 
 	void Build(const char* text, const char* const labels[3], button_width width,
-			button_spacing spacing);
+	           button_spacing spacing);
 	void Answer(int32 index);
 
 	Controls::AlertView* fView = nullptr;

@@ -7,7 +7,8 @@
 #include "Invoker.h"
 #include "View.h"
 
-enum {
+enum
+{
 	B_CONTROL_OFF = 0,
 	B_CONTROL_ON = 1,
 };
@@ -23,7 +24,7 @@ class BControl : public BView, public BInvoker
 public:
 	// Takes ownership of message.
 	BControl(BRect frame, const char* name, const char* label, BMessage* message,
-			uint32 resizingMode, uint32 flags);
+	         uint32 resizingMode, uint32 flags);
 	~BControl() override;
 
 	void AttachedToWindow() override;

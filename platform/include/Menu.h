@@ -11,7 +11,8 @@
 class BMenuItem;
 class BMessage;
 
-enum menu_layout {
+enum menu_layout
+{
 	B_ITEMS_IN_ROW = 0,
 	B_ITEMS_IN_COLUMN,
 	B_ITEMS_IN_MATRIX,
@@ -20,7 +21,7 @@ enum menu_layout {
 namespace Menus {
 class Tracker;
 class MenuWindow;
-}
+} // namespace Menus
 
 // A menu. It is a view: a menu bar lives in a window's view tree, and an
 // open menu is attached to a pop-up window of its own while it shows. Items
@@ -91,8 +92,8 @@ public:
 	class Private;
 
 protected:
-	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-			menu_layout layout, bool resizeToFit);
+	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
+	      bool resizeToFit);
 
 	// Lays out the items again and, with resize-to-fit, resizes the view.
 	void InvalidateLayout();
@@ -127,7 +128,7 @@ private:
 	bool fLabelFromMarked = false;
 	bool fTriggersEnabled = true;
 	bool fEnabled = true;
-	Menus::Tracker* fTracker = nullptr; // set while a session shows this menu
+	Menus::Tracker* fTracker = nullptr;       // set while a session shows this menu
 	std::shared_ptr<Menus::Tracker> fSession; // the session rooted here
-	BMessenger fRootTarget; // where target-less items of a pop-up go
+	BMessenger fRootTarget;                   // where target-less items of a pop-up go
 };

@@ -14,8 +14,8 @@ class BMenuBar : public BMenu
 {
 public:
 	BMenuBar(BRect frame, const char* name,
-			uint32 resizingMode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-			menu_layout layout = B_ITEMS_IN_ROW, bool resizeToFit = true);
+	         uint32 resizingMode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+	         menu_layout layout = B_ITEMS_IN_ROW, bool resizeToFit = true);
 	~BMenuBar() override;
 
 	void AttachedToWindow() override;
@@ -31,7 +31,7 @@ public:
 	// Opens the menu of the item at index as if it had been clicked, with
 	// its first item selected (keyboard navigation starts here).
 	void StartMenuBar(int32 menuIndex, bool sticky = true, bool showMenu = true,
-			BRect* specialRect = nullptr);
+	                  BRect* specialRect = nullptr);
 
 	// Registers every item shortcut of the bar's tree with the window (and
 	// drops those no item has any more). The menus call it as they change.

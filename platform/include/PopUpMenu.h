@@ -14,7 +14,7 @@ class BPopUpMenu : public BMenu
 {
 public:
 	explicit BPopUpMenu(const char* name, bool radioMode = true, bool labelFromMarked = true,
-			menu_layout layout = B_ITEMS_IN_COLUMN);
+	                    menu_layout layout = B_ITEMS_IN_COLUMN);
 	~BPopUpMenu() override;
 
 	// Opens the menu with its left-top at where (screen coordinates).
@@ -23,9 +23,9 @@ public:
 	// returns nullptr at once. Synchronously it returns the chosen item, or
 	// nullptr. clickToOpen is kept for the API.
 	BMenuItem* Go(BPoint where, bool deliversMessage = false, bool openAnyway = false,
-			bool async = false);
+	              bool async = false);
 	BMenuItem* Go(BPoint where, bool deliversMessage, bool openAnyway, BRect clickToOpen,
-			bool async = false);
+	              bool async = false);
 
 	void SetAsyncAutoDestruct(bool on) { fAutoDestruct = on; }
 	bool AsyncAutoDestruct() const { return fAutoDestruct; }

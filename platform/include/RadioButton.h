@@ -12,8 +12,8 @@ class BRadioButton : public BControl
 public:
 	// Takes ownership of message.
 	BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
-			uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	             uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	             uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
 	~BRadioButton() override;
 
 	void Draw(BRect updateRect) override;

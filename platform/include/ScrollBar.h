@@ -22,7 +22,7 @@ class BScrollBar : public BView
 {
 public:
 	BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-			orientation direction);
+	           orientation direction);
 	~BScrollBar() override;
 
 	virtual void SetValue(float value);
@@ -77,6 +77,6 @@ private:
 	float fSmallStep = 1;
 	float fLargeStep = 10;
 	orientation fOrientation;
-	int32 fPressed = 0;	   // 0 none, 1 decrement arrow, 2 increment arrow, 3 thumb
+	int32 fPressed = 0;    // 0 none, 1 decrement arrow, 2 increment arrow, 3 thumb
 	float fDragOffset = 0; // pointer position within the thumb while dragging
 };

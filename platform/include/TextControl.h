@@ -19,8 +19,8 @@ class BTextControl : public BControl
 public:
 	// Takes ownership of message.
 	BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
-			BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	             BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	             uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
 	~BTextControl() override;
 
 	virtual void SetText(const char* text);

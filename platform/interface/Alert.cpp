@@ -25,16 +25,16 @@ constexpr float kTextWidth = 280;
 } // namespace
 
 BAlert::BAlert(const char* title, const char* text, const char* button1, const char* button2,
-		const char* button3, button_width width, alert_type type)
-	: BAlert(title, text, button1, button2, button3, width, B_EVEN_SPACING, type)
+               const char* button3, button_width width, alert_type type)
+    : BAlert(title, text, button1, button2, button3, width, B_EVEN_SPACING, type)
 {
 }
 
 BAlert::BAlert(const char* title, const char* text, const char* button1, const char* button2,
-		const char* button3, button_width width, button_spacing spacing, alert_type type)
-	: BWindow(BRect(0, 0, 319, 99), title, B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
-			  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_CLOSABLE),
-	  fType(type), fResult(std::make_shared<AlertResult>())
+               const char* button3, button_width width, button_spacing spacing, alert_type type)
+    : BWindow(BRect(0, 0, 319, 99), title, B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_CLOSABLE),
+      fType(type), fResult(std::make_shared<AlertResult>())
 {
 	const char* labels[3] = {button1, button2, button3};
 	Build(text, labels, width, spacing);
@@ -49,7 +49,7 @@ BAlert::~BAlert()
 }
 
 void BAlert::Build(const char* text, const char* const labels[3], button_width width,
-		button_spacing spacing)
+                   button_spacing spacing)
 {
 	fView = new AlertView(Bounds(), this, fType, text);
 	AddChild(fView);
@@ -59,7 +59,7 @@ void BAlert::Build(const char* text, const char* const labels[3], button_width w
 		BMessage* message = new BMessage(kMsgAlertButton);
 		message->AddInt32("which", i);
 		fButtons[i] = new BButton(BRect(0, 0, 74, 23), labels[i], labels[i], message,
-				B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+		                          B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		fView->AddChild(fButtons[i]);
 		fButtons[i]->GetPreferredSize(&buttonWidths[i], &buttonHeight);
 		if (width == B_WIDTH_FROM_LABEL)

@@ -18,8 +18,8 @@ constexpr float kIconSize = 32;
 } // namespace
 
 AlertView::AlertView(BRect frame, BAlert* alert, alert_type type, const char* text)
-	: BView(frame, "alert_view", B_FOLLOW_ALL, B_WILL_DRAW), fAlert(alert), fType(type),
-	  fText(text != nullptr ? text : "")
+    : BView(frame, "alert_view", B_FOLLOW_ALL, B_WILL_DRAW), fAlert(alert), fType(type),
+      fText(text != nullptr ? text : "")
 {
 	SetViewColor(Look::Panel());
 	SetLowColor(Look::Panel());
@@ -44,8 +44,8 @@ float AlertView::WrapText(float width)
 		size_t position = 0;
 		while (position <= paragraph.size()) {
 			size_t space = paragraph.find(' ', position);
-			std::string word = paragraph.substr(position,
-					space == std::string::npos ? std::string::npos : space - position);
+			std::string word = paragraph.substr(
+			        position, space == std::string::npos ? std::string::npos : space - position);
 			std::string candidate = line.empty() ? word : line + " " + word;
 			if (!line.empty() && StringWidth(candidate.c_str()) > width) {
 				fLines.push_back(line);
@@ -90,25 +90,25 @@ void AlertView::DrawIcon(BRect box)
 	rgb_color fill;
 	const char* glyph = "!";
 	switch (fType) {
-		case B_INFO_ALERT:
-			fill = make_color(0x3b, 0x6e, 0xc8);
-			glyph = "i";
-			break;
-		case B_IDEA_ALERT:
-			fill = make_color(0xf0, 0xc0, 0x30);
-			glyph = "?";
-			break;
-		case B_WARNING_ALERT:
-			fill = make_color(0xf0, 0xb0, 0x20);
-			break;
-		default:
-			fill = make_color(0xc8, 0x32, 0x32);
-			break;
+	case B_INFO_ALERT:
+		fill = make_color(0x3b, 0x6e, 0xc8);
+		glyph = "i";
+		break;
+	case B_IDEA_ALERT:
+		fill = make_color(0xf0, 0xc0, 0x30);
+		glyph = "?";
+		break;
+	case B_WARNING_ALERT:
+		fill = make_color(0xf0, 0xb0, 0x20);
+		break;
+	default:
+		fill = make_color(0xc8, 0x32, 0x32);
+		break;
 	}
 	SetHighColor(fill);
 	if (fType == B_WARNING_ALERT) {
 		FillTriangle(BPoint((box.left + box.right) / 2, box.top), box.LeftBottom(),
-				box.RightBottom());
+		             box.RightBottom());
 	} else {
 		FillEllipse(box);
 	}
@@ -120,7 +120,7 @@ void AlertView::DrawIcon(BRect box)
 	font_height metrics;
 	GetFontHeight(&metrics);
 	rgb_color ink = fType == B_WARNING_ALERT || fType == B_IDEA_ALERT ? Look::Text()
-																	   : make_color(255, 255, 255);
+	                                                                  : make_color(255, 255, 255);
 	SetHighColor(ink);
 	SetDrawingMode(B_OP_OVER);
 	float baseline = floorf(box.top + (box.Height() + metrics.ascent - metrics.descent) / 2) + 2;

@@ -9,7 +9,7 @@
 using namespace Controls;
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
-	: BView(frame, name, resizingMode, flags | B_WILL_DRAW), fBorder(border)
+    : BView(frame, name, resizingMode, flags | B_WILL_DRAW), fBorder(border)
 {
 	SetViewColor(Look::Panel());
 	SetLowColor(Look::Panel());
@@ -86,7 +86,7 @@ void BBox::Draw(BRect)
 		return;
 	float width = ceilf(StringWidth(fLabel.c_str()));
 	BRect labelFrame(Bounds().left + 8, Bounds().top, Bounds().left + 8 + width + 5,
-			Bounds().top + labelHeight);
+	                 Bounds().top + labelHeight);
 	SetHighColor(ViewColor());
 	FillRect(labelFrame);
 	Look::DrawLabel(this, fLabel.c_str(), labelFrame.left + 3, labelFrame, Look::Text());

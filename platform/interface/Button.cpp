@@ -11,8 +11,8 @@
 using namespace Controls;
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message,
-		uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags)
+                 uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags)
 {
 }
 
@@ -36,7 +36,7 @@ void BButton::Draw(BRect)
 {
 	BRect bounds = Bounds();
 	Look::DrawButton(this, bounds, Value() == B_CONTROL_ON, IsDefault(), IsEnabled(),
-			IsFocus() && Window()->IsActive());
+	                 IsFocus() && Window()->IsActive());
 	float width = StringWidth(Label());
 	float x = floorf(bounds.left + (bounds.Width() + 1 - width) / 2);
 	Look::DrawLabel(this, Label(), x, bounds, IsEnabled() ? Look::Text() : Look::DisabledText());

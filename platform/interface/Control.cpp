@@ -49,7 +49,7 @@ bool MoveFocus(BView* from, bool backward)
 			current = i;
 	}
 	int32 next = current < 0 ? (backward ? count - 1 : 0)
-							 : (current + (backward ? count - 1 : 1)) % count;
+	                         : (current + (backward ? count - 1 : 1)) % count;
 	if (views[next] == from)
 		return false;
 	views[next]->MakeFocus(true);
@@ -59,9 +59,9 @@ bool MoveFocus(BView* from, bool backward)
 } // namespace Controls
 
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
-		uint32 resizingMode, uint32 flags)
-	: BView(frame, name, resizingMode, flags), BInvoker(message, nullptr),
-	  fLabel(label != nullptr ? label : "")
+                   uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags), BInvoker(message, nullptr),
+      fLabel(label != nullptr ? label : "")
 {
 	SetSource(this);
 	SetFont(be_plain_font);
@@ -79,8 +79,8 @@ rgb_color BControl::BackgroundColor() const
 uint32 BControl::CurrentModifiers() const
 {
 	int32 value = 0;
-	if (Window() != nullptr && Window()->CurrentMessage() != nullptr
-			&& Window()->CurrentMessage()->FindInt32("modifiers", &value) == B_OK)
+	if (Window() != nullptr && Window()->CurrentMessage() != nullptr &&
+	    Window()->CurrentMessage()->FindInt32("modifiers", &value) == B_OK)
 		return uint32(value);
 	return modifiers();
 }

@@ -88,11 +88,10 @@ void DrawLabel(BView* view, const char* text, float x, BRect frame, rgb_color co
 	view->SetDrawingMode(B_OP_COPY);
 }
 
-void DrawButton(BView* view, BRect frame, bool pressed, bool isDefault, bool enabled,
-		bool focused)
+void DrawButton(BView* view, BRect frame, bool pressed, bool isDefault, bool enabled, bool focused)
 {
-	rgb_color face = pressed ? tint_color(Panel(), B_DARKEN_2_TINT)
-							 : tint_color(Panel(), B_LIGHTEN_1_TINT);
+	rgb_color face =
+	        pressed ? tint_color(Panel(), B_DARKEN_2_TINT) : tint_color(Panel(), B_LIGHTEN_1_TINT);
 	if (!enabled)
 		face = Panel();
 	BRect rect = frame;
@@ -140,22 +139,22 @@ void DrawArrow(BView* view, BRect box, int32 direction, rgb_color color)
 	float size = floorf(std::min(box.Width(), box.Height()) / 4) + 1;
 	view->SetHighColor(color);
 	switch (direction) {
-		case 0:
-			view->FillTriangle(BPoint(cx - size / 2, cy), BPoint(cx + size / 2, cy - size),
-					BPoint(cx + size / 2, cy + size));
-			break;
-		case 1:
-			view->FillTriangle(BPoint(cx + size / 2, cy), BPoint(cx - size / 2, cy - size),
-					BPoint(cx - size / 2, cy + size));
-			break;
-		case 2:
-			view->FillTriangle(BPoint(cx, cy - size / 2), BPoint(cx - size, cy + size / 2),
-					BPoint(cx + size, cy + size / 2));
-			break;
-		default:
-			view->FillTriangle(BPoint(cx, cy + size / 2), BPoint(cx - size, cy - size / 2),
-					BPoint(cx + size, cy - size / 2));
-			break;
+	case 0:
+		view->FillTriangle(BPoint(cx - size / 2, cy), BPoint(cx + size / 2, cy - size),
+		                   BPoint(cx + size / 2, cy + size));
+		break;
+	case 1:
+		view->FillTriangle(BPoint(cx + size / 2, cy), BPoint(cx - size / 2, cy - size),
+		                   BPoint(cx - size / 2, cy + size));
+		break;
+	case 2:
+		view->FillTriangle(BPoint(cx, cy - size / 2), BPoint(cx - size, cy + size / 2),
+		                   BPoint(cx + size, cy + size / 2));
+		break;
+	default:
+		view->FillTriangle(BPoint(cx, cy + size / 2), BPoint(cx - size, cy - size / 2),
+		                   BPoint(cx + size, cy - size / 2));
+		break;
 	}
 }
 

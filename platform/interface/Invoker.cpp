@@ -10,7 +10,7 @@
 BInvoker::BInvoker() = default;
 
 BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper)
-	: fMessage(message)
+    : fMessage(message)
 {
 	SetTarget(handler, looper);
 }

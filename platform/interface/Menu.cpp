@@ -15,24 +15,23 @@
 using namespace Controls;
 
 BMenu::BMenu(const char* name, menu_layout layout)
-	: BView(BRect(0, 0, 10, 10), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-	  fLayout(layout)
+    : BView(BRect(0, 0, 10, 10), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW), fLayout(layout)
 {
 	SetViewColor(Look::MenuBackground());
 	SetFont(be_plain_font);
 }
 
 BMenu::BMenu(const char* name, float width, float height)
-	: BView(BRect(0, 0, width, height), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-	  fLayout(B_ITEMS_IN_MATRIX), fFixedWidth(width), fFixedHeight(height)
+    : BView(BRect(0, 0, width, height), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+      fLayout(B_ITEMS_IN_MATRIX), fFixedWidth(width), fFixedHeight(height)
 {
 	SetViewColor(Look::MenuBackground());
 	SetFont(be_plain_font);
 }
 
-BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-		menu_layout layout, bool resizeToFit)
-	: BView(frame, name, resizingMode, flags), fLayout(layout), fResizeToFit(resizeToFit)
+BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
+             bool resizeToFit)
+    : BView(frame, name, resizingMode, flags), fLayout(layout), fResizeToFit(resizeToFit)
 {
 	SetViewColor(Look::MenuBackground());
 	SetFont(be_plain_font);

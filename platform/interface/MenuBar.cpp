@@ -16,8 +16,8 @@
 using namespace Controls;
 
 BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
-		bool resizeToFit)
-	: BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout, resizeToFit)
+                   bool resizeToFit)
+    : BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout, resizeToFit)
 {
 	LayoutItems();
 }

@@ -21,22 +21,38 @@ namespace {
 const char* KeyName(char key)
 {
 	switch (key) {
-		case B_LEFT_ARROW: return "\xe2\x86\x90"; // ←
-		case B_RIGHT_ARROW: return "\xe2\x86\x92";
-		case B_UP_ARROW: return "\xe2\x86\x91";
-		case B_DOWN_ARROW: return "\xe2\x86\x93";
-		case B_ENTER: return "Enter";
-		case B_SPACE: return "Space";
-		case B_BACKSPACE: return "Backspace";
-		case B_TAB: return "Tab";
-		case B_ESCAPE: return "Esc";
-		case B_DELETE: return "Del";
-		case B_INSERT: return "Ins";
-		case B_HOME: return "Home";
-		case B_END: return "End";
-		case B_PAGE_UP: return "PgUp";
-		case B_PAGE_DOWN: return "PgDn";
-		default: return nullptr;
+	case B_LEFT_ARROW:
+		return "\xe2\x86\x90"; // ←
+	case B_RIGHT_ARROW:
+		return "\xe2\x86\x92";
+	case B_UP_ARROW:
+		return "\xe2\x86\x91";
+	case B_DOWN_ARROW:
+		return "\xe2\x86\x93";
+	case B_ENTER:
+		return "Enter";
+	case B_SPACE:
+		return "Space";
+	case B_BACKSPACE:
+		return "Backspace";
+	case B_TAB:
+		return "Tab";
+	case B_ESCAPE:
+		return "Esc";
+	case B_DELETE:
+		return "Del";
+	case B_INSERT:
+		return "Ins";
+	case B_HOME:
+		return "Home";
+	case B_END:
+		return "End";
+	case B_PAGE_UP:
+		return "PgUp";
+	case B_PAGE_DOWN:
+		return "PgDn";
+	default:
+		return nullptr;
 	}
 }
 
@@ -61,14 +77,14 @@ std::string menu_shortcut_label(char shortcut, uint32 modifiers)
 }
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-	: BInvoker(message, nullptr), fLabel(label != nullptr ? label : ""), fShortcut(shortcut),
-	  fModifiers(modifiers)
+    : BInvoker(message, nullptr), fLabel(label != nullptr ? label : ""), fShortcut(shortcut),
+      fModifiers(modifiers)
 {
 	SetSource(this);
 }
 
 BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
-	: BInvoker(message, nullptr), fSubmenu(submenu)
+    : BInvoker(message, nullptr), fSubmenu(submenu)
 {
 	SetSource(this);
 	if (submenu != nullptr) {
@@ -214,27 +230,27 @@ void BMenuItem::DrawContent()
 {
 	BMenu* menu = fMenu;
 	bool highlighted = fSelected && IsEnabled();
-	rgb_color color = !IsEnabled() ? Look::DisabledText()
-			: highlighted		   ? Look::HighlightText()
-								   : Look::Text();
+	rgb_color color = !IsEnabled()  ? Look::DisabledText()
+	                  : highlighted ? Look::HighlightText()
+	                                : Look::Text();
 	BPoint at = ContentLocation();
 	Look::DrawLabel(menu, fLabel.c_str(), at.x, fFrame, color);
 	if (menu->Layout() == B_ITEMS_IN_ROW)
 		return;
 	if (fMarked) {
 		BRect box(fFrame.left + 4, fFrame.top, fFrame.left + 4 + Look::kMarkWidth - 4,
-				fFrame.bottom);
+		          fFrame.bottom);
 		Look::DrawCheckMark(menu, box, color);
 	}
 	if (fSubmenu != nullptr) {
 		BRect box(fFrame.right - Look::kSubmenuArrowWidth, fFrame.top, fFrame.right - 4,
-				fFrame.bottom);
+		          fFrame.bottom);
 		Look::DrawArrow(menu, box, 1, color);
 	} else if (fShortcut != 0) {
 		std::string shortcut = ShortcutLabel();
 		float width = menu->StringWidth(shortcut.c_str());
 		Look::DrawLabel(menu, shortcut.c_str(), fFrame.right - Look::kMenuItemHPadding - width,
-				fFrame, color);
+		                fFrame, color);
 	}
 }
 

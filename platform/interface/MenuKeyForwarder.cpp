@@ -8,7 +8,7 @@
 namespace Menus {
 
 KeyForwarder::KeyForwarder(std::shared_ptr<Tracker> tracker, BView* previousFocus)
-	: BView(BRect(-2, -2, -1, -1), "menu_keys", B_FOLLOW_NONE, 0), fTracker(std::move(tracker))
+    : BView(BRect(-2, -2, -1, -1), "menu_keys", B_FOLLOW_NONE, 0), fTracker(std::move(tracker))
 {
 	if (previousFocus != nullptr && previousFocus->Looper() != nullptr)
 		fPreviousFocus = BMessenger(previousFocus, previousFocus->Looper());

@@ -57,8 +57,8 @@ BRect BMenu::ComputeFrames(std::vector<BRect>* frames) const
 		frames->push_back(BRect(2, y, 0, y + itemHeight - 1));
 		y += itemHeight;
 	}
-	float width = std::max(2 * Look::kMenuItemHPadding + Look::kMarkWidth + labelWidth
-					+ trailingWidth, 60.0f);
+	float width = std::max(
+	        2 * Look::kMenuItemHPadding + Look::kMarkWidth + labelWidth + trailingWidth, 60.0f);
 	for (BRect& frame : *frames)
 		frame.right = 2 + width - 1;
 	return BRect(0, 0, width + 3, std::max(y + 1, 10.0f));

@@ -65,9 +65,8 @@ BMenuItem* FindShortcutOwner(BMenu* menu, uint32 key, uint32 extras)
 		BMenuItem* item = menu->ItemAt(i);
 		uint32 itemModifiers = 0;
 		char shortcut = item->Shortcut(&itemModifiers);
-		if (shortcut != 0
-				&& NormalisedKey(uint32(static_cast<unsigned char>(shortcut))) == key
-				&& (itemModifiers & (B_SHIFT_KEY | B_OPTION_KEY)) == extras)
+		if (shortcut != 0 && NormalisedKey(uint32(static_cast<unsigned char>(shortcut))) == key &&
+		    (itemModifiers & (B_SHIFT_KEY | B_OPTION_KEY)) == extras)
 			return item;
 		if (item->Submenu() != nullptr) {
 			if (BMenuItem* found = FindShortcutOwner(item->Submenu(), key, extras))

@@ -86,7 +86,7 @@ std::shared_ptr<Tracker> Tracker::StartBar(BMenu* bar, int32 index, bool pressed
 }
 
 std::shared_ptr<Tracker> Tracker::StartPopUp(BMenu* menu, BPoint screenWhere,
-		const PopUpOptions& options, bool pressed)
+                                             const PopUpOptions& options, bool pressed)
 {
 	std::shared_ptr<Tracker> tracker(new Tracker(RootKind::kPopUp, menu));
 	tracker->fOptions = options;
@@ -287,44 +287,44 @@ void Tracker::HandleMouse(uint32 what, BPoint screenWhere, uint32 buttons)
 	std::lock_guard<std::mutex> locker(fLock);
 	if (fFinished || fLevels.empty())
 		return;
-	if (!fArmed && what == B_MOUSE_MOVED
-			&& (fabsf(screenWhere.x - fStartPoint.x) > 2 || fabsf(screenWhere.y - fStartPoint.y) > 2))
+	if (!fArmed && what == B_MOUSE_MOVED &&
+	    (fabsf(screenWhere.x - fStartPoint.x) > 2 || fabsf(screenWhere.y - fStartPoint.y) > 2))
 		fArmed = true;
 	int32 levelIndex = LevelAt(screenWhere);
 	int32 itemIndex = levelIndex >= 0 ? ItemIndexAt(fLevels[levelIndex], screenWhere) : -1;
 	bool onBar = fKind == RootKind::kBar && levelIndex == 0;
 	switch (what) {
-		case B_MOUSE_DOWN:
-			if (levelIndex < 0) {
-				Finish(nullptr); // a click outside closes the menus
-				return;
-			}
-			if (onBar && itemIndex == fLevels[0].selected && fArmed) {
-				Finish(nullptr); // a click on the open title closes it
-				return;
-			}
-			[[fallthrough]];
-		case B_MOUSE_MOVED:
-			if (levelIndex < 0) {
-				Level& top = fLevels.back();
-				if (fLevels.size() > 1 || fKind == RootKind::kPopUp) {
-					if (top.menu->ItemAt(top.selected) == nullptr
-							|| top.menu->ItemAt(top.selected)->Submenu() == nullptr)
-						Select(int32(fLevels.size()) - 1, -1);
-				}
-				return;
-			}
-			if (onBar && itemIndex < 0)
-				return;
-			if (itemIndex == fLevels[levelIndex].selected)
-				return;
-			CloseLevelsAbove(levelIndex);
-			Select(levelIndex, itemIndex);
-			OpenSubmenu(levelIndex, false);
+	case B_MOUSE_DOWN:
+		if (levelIndex < 0) {
+			Finish(nullptr); // a click outside closes the menus
 			return;
-		case B_MOUSE_UP:
-			MouseUp(levelIndex, itemIndex);
+		}
+		if (onBar && itemIndex == fLevels[0].selected && fArmed) {
+			Finish(nullptr); // a click on the open title closes it
 			return;
+		}
+		[[fallthrough]];
+	case B_MOUSE_MOVED:
+		if (levelIndex < 0) {
+			Level& top = fLevels.back();
+			if (fLevels.size() > 1 || fKind == RootKind::kPopUp) {
+				if (top.menu->ItemAt(top.selected) == nullptr ||
+				    top.menu->ItemAt(top.selected)->Submenu() == nullptr)
+					Select(int32(fLevels.size()) - 1, -1);
+			}
+			return;
+		}
+		if (onBar && itemIndex < 0)
+			return;
+		if (itemIndex == fLevels[levelIndex].selected)
+			return;
+		CloseLevelsAbove(levelIndex);
+		Select(levelIndex, itemIndex);
+		OpenSubmenu(levelIndex, false);
+		return;
+	case B_MOUSE_UP:
+		MouseUp(levelIndex, itemIndex);
+		return;
 	}
 }
 
@@ -366,8 +366,7 @@ void Tracker::MoveSelection(int32 levelIndex, int32 direction)
 		return;
 	int32 index = level.selected;
 	for (int32 step = 0; step < count; step++) {
-		index = index < 0 ? (direction > 0 ? 0 : count - 1)
-						  : (index + direction + count) % count;
+		index = index < 0 ? (direction > 0 ? 0 : count - 1) : (index + direction + count) % count;
 		BMenuItem* item = level.menu->ItemAt(index);
 		if (!IsSeparator(item)) {
 			CloseLevelsAbove(levelIndex);
@@ -420,40 +419,40 @@ bool Tracker::HandleKey(const char* bytes, uint32 modifiers)
 	bool topIsColumn = fLevels[top].menu->Layout() != B_ITEMS_IN_ROW;
 	int32 firstSubLevel = bar ? 2 : 1; // the first level that Left or Escape may close alone
 	switch (bytes[0]) {
-		case B_ESCAPE:
-			if (top >= firstSubLevel)
-				CloseLevelsAbove(top - 1);
-			else
-				Finish(nullptr);
-			return true;
-		case B_UP_ARROW:
-		case B_DOWN_ARROW:
-			if (topIsColumn)
-				MoveSelection(top, bytes[0] == B_DOWN_ARROW ? 1 : -1);
-			else if (bytes[0] == B_DOWN_ARROW)
-				OpenSubmenu(top, true);
-			return true;
-		case B_LEFT_ARROW:
-			if (topIsColumn && top >= firstSubLevel)
-				CloseLevelsAbove(top - 1);
-			else if (bar)
-				MoveBarSelection(-1);
-			return true;
-		case B_RIGHT_ARROW: {
-			BMenuItem* item = ItemOf(top, fLevels[top].selected);
-			if (topIsColumn && item != nullptr && item->Submenu() != nullptr)
-				OpenSubmenu(top, true);
-			else if (bar)
-				MoveBarSelection(1);
-			return true;
-		}
-		case B_ENTER:
-		case B_SPACE:
-			ChooseOrOpen(top, fLevels[top].selected, true);
-			return true;
-		default:
-			HandleTrigger(bytes);
-			return true;
+	case B_ESCAPE:
+		if (top >= firstSubLevel)
+			CloseLevelsAbove(top - 1);
+		else
+			Finish(nullptr);
+		return true;
+	case B_UP_ARROW:
+	case B_DOWN_ARROW:
+		if (topIsColumn)
+			MoveSelection(top, bytes[0] == B_DOWN_ARROW ? 1 : -1);
+		else if (bytes[0] == B_DOWN_ARROW)
+			OpenSubmenu(top, true);
+		return true;
+	case B_LEFT_ARROW:
+		if (topIsColumn && top >= firstSubLevel)
+			CloseLevelsAbove(top - 1);
+		else if (bar)
+			MoveBarSelection(-1);
+		return true;
+	case B_RIGHT_ARROW: {
+		BMenuItem* item = ItemOf(top, fLevels[top].selected);
+		if (topIsColumn && item != nullptr && item->Submenu() != nullptr)
+			OpenSubmenu(top, true);
+		else if (bar)
+			MoveBarSelection(1);
+		return true;
+	}
+	case B_ENTER:
+	case B_SPACE:
+		ChooseOrOpen(top, fLevels[top].selected, true);
+		return true;
+	default:
+		HandleTrigger(bytes);
+		return true;
 	}
 }
 

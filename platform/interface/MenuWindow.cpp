@@ -12,12 +12,11 @@
 
 namespace Menus {
 
-MenuWindow::MenuWindow(BRect frame, std::shared_ptr<Tracker> tracker, BMenu* menu,
-		BWindow* parent)
-	: BWindow(frame, "menu", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
-			  B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_AVOID_FOCUS
-					  | B_WILL_ACCEPT_FIRST_CLICK),
-	  fTracker(std::move(tracker)), fMenu(menu)
+MenuWindow::MenuWindow(BRect frame, std::shared_ptr<Tracker> tracker, BMenu* menu, BWindow* parent)
+    : BWindow(frame, "menu", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
+              B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_AVOID_FOCUS |
+                      B_WILL_ACCEPT_FIRST_CLICK),
+      fTracker(std::move(tracker)), fMenu(menu)
 {
 	BWindow::Private(this).SetPopup(parent);
 	menu->MoveTo(0, 0);
@@ -37,22 +36,22 @@ status_t MenuWindow::GrabPointer(bool grab)
 void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	switch (message->what) {
-		case B_MOUSE_DOWN:
-		case B_MOUSE_UP:
-		case B_MOUSE_MOVED: {
-			BPoint screenWhere;
-			if (message->FindPoint("screen_where", &screenWhere) != B_OK) {
-				BPoint where;
-				message->FindPoint("where", &where);
-				screenWhere = ConvertToScreen(where);
-			}
-			int32 buttons = 0;
-			message->FindInt32("buttons", &buttons);
-			fTracker->HandleMouse(message->what, screenWhere, uint32(buttons));
-			return;
+	case B_MOUSE_DOWN:
+	case B_MOUSE_UP:
+	case B_MOUSE_MOVED: {
+		BPoint screenWhere;
+		if (message->FindPoint("screen_where", &screenWhere) != B_OK) {
+			BPoint where;
+			message->FindPoint("where", &where);
+			screenWhere = ConvertToScreen(where);
 		}
-		default:
-			BWindow::DispatchMessage(message, handler);
+		int32 buttons = 0;
+		message->FindInt32("buttons", &buttons);
+		fTracker->HandleMouse(message->what, screenWhere, uint32(buttons));
+		return;
+	}
+	default:
+		BWindow::DispatchMessage(message, handler);
 	}
 }
 

@@ -11,7 +11,7 @@
 #include "private/MenuTracker.h"
 
 BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked, menu_layout layout)
-	: BMenu(name, layout)
+    : BMenu(name, layout)
 {
 	SetRadioMode(radioMode);
 	SetLabelFromMarked(labelFromMarked);
@@ -43,8 +43,8 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, B
 	bool pressed = false;
 	if (Display::Backend* backend = Interface::DisplayBackend())
 		pressed = backend->Pointer().buttons != 0;
-	std::shared_ptr<Menus::Tracker> tracker
-			= Menus::Tracker::StartPopUp(this, where, options, pressed);
+	std::shared_ptr<Menus::Tracker> tracker =
+	        Menus::Tracker::StartPopUp(this, where, options, pressed);
 	if (async) {
 		// The menu's window never has the focus: the caller's passes keys on.
 		if (caller != nullptr)

@@ -11,8 +11,8 @@
 using namespace Controls;
 
 BRadioButton::BRadioButton(BRect frame, const char* name, const char* label, BMessage* message,
-		uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags)
+                           uint32 resizingMode, uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags)
 {
 }
 
@@ -41,7 +41,7 @@ void BRadioButton::Draw(BRect)
 	bool focused = IsFocus() && Window()->IsActive();
 	Look::DrawRadio(this, box, Value() == B_CONTROL_ON, IsEnabled(), focused);
 	Look::DrawLabel(this, Label(), box.right + 6, bounds,
-			IsEnabled() ? Look::Text() : Look::DisabledText());
+	                IsEnabled() ? Look::Text() : Look::DisabledText());
 }
 
 void BRadioButton::MouseDown(BPoint)

@@ -21,15 +21,15 @@ constexpr float kMinThumbLength = 12;
 uint32 DefaultResizingMode(orientation direction)
 {
 	return direction == B_HORIZONTAL ? (B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM)
-									 : (B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT);
+	                                 : (B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT);
 }
 
 } // namespace
 
 BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max,
-		orientation direction)
-	: BView(frame, name, DefaultResizingMode(direction), B_WILL_DRAW | B_FRAME_EVENTS),
-	  fTarget(target), fMin(min), fMax(std::max(min, max)), fOrientation(direction)
+                       orientation direction)
+    : BView(frame, name, DefaultResizingMode(direction), B_WILL_DRAW | B_FRAME_EVENTS),
+      fTarget(target), fMin(min), fMax(std::max(min, max)), fOrientation(direction)
 {
 	static std::once_flag once;
 	std::call_once(once, [] { Interface::SetScrollBarSync(&BScrollBar::SyncFromTarget); });
@@ -51,7 +51,7 @@ void BScrollBar::Link()
 	if (fTarget == nullptr || fLinked)
 		return;
 	BScrollBar*& slot = fOrientation == B_HORIZONTAL ? fTarget->fHorizontalScrollBar
-													 : fTarget->fVerticalScrollBar;
+	                                                 : fTarget->fVerticalScrollBar;
 	slot = this;
 	fLinked = true;
 }
@@ -61,7 +61,7 @@ void BScrollBar::Unlink()
 	if (fTarget == nullptr || !fLinked)
 		return;
 	BScrollBar*& slot = fOrientation == B_HORIZONTAL ? fTarget->fHorizontalScrollBar
-													 : fTarget->fVerticalScrollBar;
+	                                                 : fTarget->fVerticalScrollBar;
 	if (slot == this)
 		slot = nullptr;
 	fLinked = false;
@@ -232,10 +232,10 @@ BRect BScrollBar::ArrowFrame(bool decrement) const
 	float size = TrackStart() - 1;
 	if (fOrientation == B_HORIZONTAL) {
 		return decrement ? BRect(bounds.left, bounds.top, bounds.left + size, bounds.bottom)
-						 : BRect(bounds.right - size, bounds.top, bounds.right, bounds.bottom);
+		                 : BRect(bounds.right - size, bounds.top, bounds.right, bounds.bottom);
 	}
 	return decrement ? BRect(bounds.left, bounds.top, bounds.right, bounds.top + size)
-					 : BRect(bounds.left, bounds.bottom - size, bounds.right, bounds.bottom);
+	                 : BRect(bounds.left, bounds.bottom - size, bounds.right, bounds.bottom);
 }
 
 float BScrollBar::AxisCoordinate(BPoint point) const
@@ -255,7 +255,7 @@ void BScrollBar::Draw(BRect)
 	bool horizontal = fOrientation == B_HORIZONTAL;
 	Look::DrawScrollArrowButton(this, ArrowFrame(true), horizontal ? 0 : 2, fPressed == 1, enabled);
 	Look::DrawScrollArrowButton(this, ArrowFrame(false), horizontal ? 1 : 3, fPressed == 2,
-			enabled);
+	                            enabled);
 	if (enabled && TrackLength() > 0)
 		Look::DrawScrollThumb(this, ThumbFrame(), true);
 }

@@ -24,10 +24,10 @@ BRect BScrollView::FrameFor(BView* target, bool horizontal, bool vertical, borde
 }
 
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
-		bool horizontal, bool vertical, border_style border)
-	: BView(FrameFor(target, horizontal, vertical, border), name, resizingMode,
-			  flags | B_WILL_DRAW | B_FRAME_EVENTS),
-	  fTarget(target), fBorder(border)
+                         bool horizontal, bool vertical, border_style border)
+    : BView(FrameFor(target, horizontal, vertical, border), name, resizingMode,
+            flags | B_WILL_DRAW | B_FRAME_EVENTS),
+      fTarget(target), fBorder(border)
 {
 	SetViewColor(Look::Panel());
 	float size = BorderSize(border);
@@ -38,8 +38,8 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 		AddChild(target);
 	}
 	if (vertical) {
-		BRect frame(targetFrame.right + 1, targetFrame.top, targetFrame.right + B_V_SCROLL_BAR_WIDTH,
-				targetFrame.bottom);
+		BRect frame(targetFrame.right + 1, targetFrame.top,
+		            targetFrame.right + B_V_SCROLL_BAR_WIDTH, targetFrame.bottom);
 		fVertical = new BScrollBar(frame, "_VSB_", target, 0, 100, B_VERTICAL);
 		// Bars go before the target, so that deleting the scroll view
 		// deletes them while the target they point at still lives.
@@ -47,7 +47,7 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 	}
 	if (horizontal) {
 		BRect frame(targetFrame.left, targetFrame.bottom + 1, targetFrame.right,
-				targetFrame.bottom + B_H_SCROLL_BAR_HEIGHT);
+		            targetFrame.bottom + B_H_SCROLL_BAR_HEIGHT);
 		fHorizontal = new BScrollBar(frame, "_HSB_", target, 0, 100, B_HORIZONTAL);
 		AddChild(fHorizontal, target);
 	}

@@ -24,9 +24,10 @@ constexpr float kFieldInset = 3;
 } // namespace
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label,
-		const char* initialText, BMessage* message, uint32 resizingMode, uint32 flags)
-	: BControl(frame, name, label, message, resizingMode, flags),
-	  fText(initialText != nullptr ? initialText : "")
+                           const char* initialText, BMessage* message, uint32 resizingMode,
+                           uint32 flags)
+    : BControl(frame, name, label, message, resizingMode, flags),
+      fText(initialText != nullptr ? initialText : "")
 {
 	fDivider = (label != nullptr && label[0] != 0) ? ceilf(StringWidth(label)) + 6 : 0;
 	fAnchor = fCaret = TextLength();
@@ -215,55 +216,55 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
 	bool shift = (CurrentModifiers() & B_SHIFT_KEY) != 0;
 	bool hasSelection = fAnchor != fCaret;
 	switch (bytes[0]) {
-		case B_TAB:
-			BControl::KeyDown(bytes, numBytes);
+	case B_TAB:
+		BControl::KeyDown(bytes, numBytes);
+		return;
+	case B_ENTER:
+		Invoke();
+		PressDefaultButton();
+		return;
+	case B_ESCAPE:
+		return;
+	case B_LEFT_ARROW:
+		if (!shift && hasSelection)
+			MoveCaret(std::min(fAnchor, fCaret), false);
+		else
+			MoveCaret(PreviousOffset(fCaret), shift);
+		return;
+	case B_RIGHT_ARROW:
+		if (!shift && hasSelection)
+			MoveCaret(std::max(fAnchor, fCaret), false);
+		else
+			MoveCaret(NextOffset(fCaret), shift);
+		return;
+	case B_HOME:
+	case B_UP_ARROW:
+		MoveCaret(0, shift);
+		return;
+	case B_END:
+	case B_DOWN_ARROW:
+		MoveCaret(TextLength(), shift);
+		return;
+	case B_BACKSPACE:
+		if (!hasSelection)
+			fAnchor = PreviousOffset(fCaret);
+		if (fAnchor == fCaret)
 			return;
-		case B_ENTER:
-			Invoke();
-			PressDefaultButton();
+		EraseSelection();
+		MoveCaret(fCaret, false);
+		Modified();
+		return;
+	case B_DELETE:
+		if (!hasSelection)
+			fAnchor = NextOffset(fCaret);
+		if (fAnchor == fCaret)
 			return;
-		case B_ESCAPE:
-			return;
-		case B_LEFT_ARROW:
-			if (!shift && hasSelection)
-				MoveCaret(std::min(fAnchor, fCaret), false);
-			else
-				MoveCaret(PreviousOffset(fCaret), shift);
-			return;
-		case B_RIGHT_ARROW:
-			if (!shift && hasSelection)
-				MoveCaret(std::max(fAnchor, fCaret), false);
-			else
-				MoveCaret(NextOffset(fCaret), shift);
-			return;
-		case B_HOME:
-		case B_UP_ARROW:
-			MoveCaret(0, shift);
-			return;
-		case B_END:
-		case B_DOWN_ARROW:
-			MoveCaret(TextLength(), shift);
-			return;
-		case B_BACKSPACE:
-			if (!hasSelection)
-				fAnchor = PreviousOffset(fCaret);
-			if (fAnchor == fCaret)
-				return;
-			EraseSelection();
-			MoveCaret(fCaret, false);
-			Modified();
-			return;
-		case B_DELETE:
-			if (!hasSelection)
-				fAnchor = NextOffset(fCaret);
-			if (fAnchor == fCaret)
-				return;
-			EraseSelection();
-			MoveCaret(fCaret, false);
-			Modified();
-			return;
-		default:
-			break;
+		EraseSelection();
+		MoveCaret(fCaret, false);
+		Modified();
+		return;
+	default:
+		break;
 	}
 	// Control characters and function keys are not text.
 	if (static_cast<unsigned char>(bytes[0]) < 0x20 || bytes[0] == 0x7f)
@@ -349,7 +350,7 @@ void BTextControl::Draw(BRect)
 	if (focused && fAnchor != fCaret) {
 		int32 start = std::min(fAnchor, fCaret), end = std::max(fAnchor, fCaret);
 		BRect selection(origin + StringWidth(fText.c_str(), start), inner.top + 1,
-				origin + StringWidth(fText.c_str(), end) - 1, inner.bottom - 1);
+		                origin + StringWidth(fText.c_str(), end) - 1, inner.bottom - 1);
 		selection.left = std::max(selection.left, inner.left);
 		selection.right = std::min(selection.right, inner.right);
 		SetHighColor(Look::Mix(Look::Highlight(), Look::FieldBackground(), 150));

@@ -16,19 +16,19 @@ namespace Look {
 constexpr float kScrollBarThickness = 14.0f;
 constexpr float kMenuItemHPadding = 8.0f;
 constexpr float kMenuItemVPadding = 3.0f;
-constexpr float kMarkWidth = 14.0f;	 // the column left of a menu item's label
+constexpr float kMarkWidth = 14.0f; // the column left of a menu item's label
 constexpr float kSubmenuArrowWidth = 12.0f;
 constexpr float kRadioSize = 12.0f;
 
-rgb_color Panel();			// the panel background
+rgb_color Panel();          // the panel background
 rgb_color MenuBackground(); // menus and the menu bar
-rgb_color Text();			// dark text
+rgb_color Text();           // dark text
 rgb_color DisabledText();
-rgb_color Highlight();	   // selected menu item, focus, selected text
-rgb_color HighlightText(); // text on the highlight
-rgb_color Frame();		   // outlines
-rgb_color Light();		   // the lit edge of raised things
-rgb_color Shadow();		   // the shaded edge
+rgb_color Highlight();       // selected menu item, focus, selected text
+rgb_color HighlightText();   // text on the highlight
+rgb_color Frame();           // outlines
+rgb_color Light();           // the lit edge of raised things
+rgb_color Shadow();          // the shaded edge
 rgb_color FieldBackground(); // text fields
 rgb_color Mix(rgb_color a, rgb_color b, uint8 amountOfB);
 

@@ -11,7 +11,8 @@ namespace Menus {
 
 class Tracker;
 
-enum : uint32 {
+enum : uint32
+{
 	kMsgForwarderDone = 'mTFD', // to a forwarder: the session ended
 };
 

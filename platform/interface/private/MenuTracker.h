@@ -21,15 +21,20 @@ namespace Menus {
 class MenuWindow;
 
 // Private message codes between the tracker, the menus and their windows.
-enum : uint32 {
-	kMsgSelectItem = 'mTSL',	// to a menu: int32 "index" is now selected
-	kMsgCloseMenu = 'mTCL',		// to a menu window: detach the menu and quit
-	kMsgTrackingDone = 'mTDN',	// to a bar: pointer "item" was chosen (or none)
-	kMsgShortcut = 'mTSC',		// to a bar: int32 "key" and "modifiers" were typed
+enum : uint32
+{
+	kMsgSelectItem = 'mTSL',   // to a menu: int32 "index" is now selected
+	kMsgCloseMenu = 'mTCL',    // to a menu window: detach the menu and quit
+	kMsgTrackingDone = 'mTDN', // to a bar: pointer "item" was chosen (or none)
+	kMsgShortcut = 'mTSC',     // to a bar: int32 "key" and "modifiers" were typed
 };
 
 // What the session is rooted in.
-enum class RootKind { kBar, kPopUp };
+enum class RootKind
+{
+	kBar,
+	kPopUp
+};
 
 // How a pop-up session ends.
 struct PopUpOptions
@@ -56,7 +61,7 @@ public:
 	static std::shared_ptr<Tracker> StartBar(BMenu* bar, int32 index, bool pressed);
 	// Opens a pop-up menu at a screen point (any thread).
 	static std::shared_ptr<Tracker> StartPopUp(BMenu* menu, BPoint screenWhere,
-			const PopUpOptions& options, bool pressed);
+	                                           const PopUpOptions& options, bool pressed);
 	~Tracker();
 
 	// Pointer input in screen coordinates: B_MOUSE_DOWN, B_MOUSE_MOVED or B_MOUSE_UP.
@@ -123,14 +128,14 @@ private:
 	BMenu* fRoot;
 	std::vector<Level> fLevels;
 	PopUpOptions fOptions;
-	bool fArmed = false;	 // a release now chooses (the pointer moved or was released once)
+	bool fArmed = false; // a release now chooses (the pointer moved or was released once)
 	BPoint fStartPoint;
 	bool fFinished = false;
 	BMenuItem* fChosen = nullptr;
-	int32 fOpenWindows = 0; // menu windows not yet closed
+	int32 fOpenWindows = 0;        // menu windows not yet closed
 	BMenu* fPendingOpen = nullptr; // to open once its old window lets it go
 	bool fPendingSelectFirst = false;
-	sem_id fDone = -1;		// released when the last menu window has closed
+	sem_id fDone = -1; // released when the last menu window has closed
 	std::atomic<bool> fGrabbed{false};
 	BMessenger fKeyForwarder;
 	bool fCompleted = false;

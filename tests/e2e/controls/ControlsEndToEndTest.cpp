@@ -19,10 +19,10 @@ namespace {
 constexpr int kWaitMilliseconds = 10000;
 
 // Waits (without spinning) for a condition that another process makes true.
-template<typename Condition>
-bool WaitFor(Condition condition)
+template <typename Condition>
+bool WaitFor(Condition condition, int milliseconds = kWaitMilliseconds)
 {
-	for (int waited = 0; waited < kWaitMilliseconds; waited += 20) {
+	for (int waited = 0; waited < milliseconds; waited += 20) {
 		if (condition())
 			return true;
 		poll(nullptr, 0, 20);
@@ -50,14 +50,15 @@ public:
 
 	std::string Name(xcb_window_t window)
 	{
-		auto reply = xcb_get_property_reply(fConnection,
-				xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME,
-						XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-				nullptr);
+		auto reply =
+		        xcb_get_property_reply(fConnection,
+		                               xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME,
+		                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+		                               nullptr);
 		std::string name;
 		if (reply != nullptr)
 			name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-					size_t(xcb_get_property_value_length(reply)));
+			            size_t(xcb_get_property_value_length(reply)));
 		free(reply);
 		return name;
 	}
@@ -86,10 +87,10 @@ public:
 	{
 		Placed placed;
 		placed.window = window;
-		auto place = xcb_translate_coordinates_reply(fConnection,
-				xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
+		auto place = xcb_translate_coordinates_reply(
+		        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
 		auto geometry =
-				xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
+		        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
 		placed.x = place != nullptr ? place->dst_x : -1;
 		placed.y = place != nullptr ? place->dst_y : -1;
 		placed.width = geometry != nullptr ? geometry->width : 0;
@@ -108,10 +109,10 @@ public:
 			return popups;
 		xcb_window_t* children = xcb_query_tree_children(tree);
 		for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
-			auto attributes = xcb_get_window_attributes_reply(fConnection,
-					xcb_get_window_attributes(fConnection, children[i]), nullptr);
-			if (attributes != nullptr && attributes->override_redirect
-					&& attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+			auto attributes = xcb_get_window_attributes_reply(
+			        fConnection, xcb_get_window_attributes(fConnection, children[i]), nullptr);
+			if (attributes != nullptr && attributes->override_redirect &&
+			    attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
 				// Helper windows parked off screen are no menus.
 				Placed placed = Geometry(children[i]);
 				if (placed.x >= 0 && placed.y >= 0)
@@ -121,6 +122,22 @@ public:
 		}
 		free(tree);
 		return popups;
+	}
+
+	// The screen's pixel at (x, y) as 0xRRGGBB.
+	uint32_t Pixel(int x, int y)
+	{
+		auto image = xcb_get_image_reply(fConnection,
+		                                 xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+		                                               fRoot, int16_t(x), int16_t(y), 1, 1, ~0u),
+		                                 nullptr);
+		uint32_t value = 0xdeadbeef;
+		if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
+			const uint8_t* data = xcb_get_image_data(image);
+			value = (uint32_t(data[2]) << 16) | (uint32_t(data[1]) << 8) | data[0];
+		}
+		free(image);
+		return value;
 	}
 
 private:
@@ -157,10 +174,20 @@ TEST(ControlsEndToEndTest, MenuItemTakesEffectAndPopUpAppearsAtThePointer)
 		return content.x == 150 && content.y == 120;
 	}));
 
+	// Wait for the first drawing: the canvas' top-left square is blue.
+	ASSERT_TRUE(WaitFor([&] { return screen.Pixel(content.x + 20, content.y + 40) == 0x5a7db4; }))
+	        << std::hex << screen.Pixel(content.x + 20, content.y + 40);
+
 	// A click on "File" opens its menu as a pop-up surface under the title.
-	Move(content.x + 18, content.y + 9, "1");
+	// While the window manager is still taking the window in, a click may
+	// be lost, so it is tried again.
 	std::vector<Placed> popups;
-	ASSERT_TRUE(WaitFor([&] { return (popups = screen.Popups()).size() == 1; }));
+	bool opened = false;
+	for (int attempt = 0; attempt < 5 && !opened; attempt++) {
+		Move(content.x + 18, content.y + 9, "1");
+		opened = WaitFor([&] { return (popups = screen.Popups()).size() == 1; }, 1000);
+	}
+	ASSERT_TRUE(opened);
 	EXPECT_NEAR(popups[0].x, content.x, 4);
 	EXPECT_GT(popups[0].y, content.y + 10);
 

@@ -13,9 +13,7 @@ namespace {
 class CountedItem : public BMenuItem
 {
 public:
-	CountedItem(const char* label, bool* deleted) : BMenuItem(label, nullptr), fDeleted(deleted)
-	{
-	}
+	CountedItem(const char* label, bool* deleted) : BMenuItem(label, nullptr), fDeleted(deleted) {}
 	~CountedItem() override { *fDeleted = true; }
 
 private:
@@ -100,7 +98,7 @@ TEST_F(MenuModelTest, RadioModeKeepsOneMarkAndLabelFollowsTheMarkedItem)
 {
 	BMenu menu("Delay");
 	BMenuItem* items[3] = {Item(&menu, "1 s", 'dly1'), Item(&menu, "2 s", 'dly2'),
-			Item(&menu, "3 s", 'dly3')};
+	                       Item(&menu, "3 s", 'dly3')};
 	items[0]->SetMarked(true);
 	items[1]->SetMarked(true);
 	EXPECT_TRUE(items[0]->IsMarked()) << "without radio mode marks are independent";
@@ -154,16 +152,16 @@ TEST_F(MenuModelTest, ShortcutLabelsAreWrittenTheDesktopsWay)
 		uint32 modifiers;
 		const char* label;
 	} cases[] = {
-			{'O', 0, "Ctrl+O"},
-			{'o', 0, "Ctrl+O"},
-			{'S', B_SHIFT_KEY, "Shift+Ctrl+S"},
-			{B_LEFT_ARROW, B_SHIFT_KEY, "Shift+Ctrl+\xe2\x86\x90"},
-			{B_RIGHT_ARROW, 0, "Ctrl+\xe2\x86\x92"},
-			{B_UP_ARROW, 0, "Ctrl+\xe2\x86\x91"},
-			{B_DOWN_ARROW, B_OPTION_KEY, "Alt+Ctrl+\xe2\x86\x93"},
-			{B_ENTER, 0, "Ctrl+Enter"},
-			{'1', 0, "Ctrl+1"},
-			{0, 0, ""},
+	        {'O', 0, "Ctrl+O"},
+	        {'o', 0, "Ctrl+O"},
+	        {'S', B_SHIFT_KEY, "Shift+Ctrl+S"},
+	        {B_LEFT_ARROW, B_SHIFT_KEY, "Shift+Ctrl+\xe2\x86\x90"},
+	        {B_RIGHT_ARROW, 0, "Ctrl+\xe2\x86\x92"},
+	        {B_UP_ARROW, 0, "Ctrl+\xe2\x86\x91"},
+	        {B_DOWN_ARROW, B_OPTION_KEY, "Alt+Ctrl+\xe2\x86\x93"},
+	        {B_ENTER, 0, "Ctrl+Enter"},
+	        {'1', 0, "Ctrl+1"},
+	        {0, 0, ""},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(menu_shortcut_label(c.key, c.modifiers), c.label) << int(c.key);

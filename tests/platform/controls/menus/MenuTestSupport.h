@@ -50,10 +50,10 @@ private:
 };
 
 inline BMenuItem* Item(BMenu* menu, const char* label, uint32 what, char shortcut = 0,
-		uint32 modifiers = 0)
+                       uint32 modifiers = 0)
 {
-	BMenuItem* item = new BMenuItem(label, what != 0 ? new BMessage(what) : nullptr, shortcut,
-			modifiers);
+	BMenuItem* item =
+	        new BMenuItem(label, what != 0 ? new BMessage(what) : nullptr, shortcut, modifiers);
 	menu->AddItem(item);
 	return item;
 }

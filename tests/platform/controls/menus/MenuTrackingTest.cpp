@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "InterfaceDefs.h"
-#include "PopUpMenu.h"
 #include "MenuPrivate.h"
 #include "MenuTracker.h"
+#include "PopUpMenu.h"
 
 using namespace MenuTests;
 using Display::IntPoint;
@@ -204,17 +204,17 @@ TEST_F(MenuTrackingTest, CommandKeysInvokeTheirItems)
 		uint32 modifiers;
 		uint32 expected; // 0: nothing is sent
 	} cases[] = {
-			{"o", B_COMMAND_KEY, 'open'},
-			{"O", B_COMMAND_KEY, 'open'},
-			{"q", B_COMMAND_KEY, 'quit'},
-			{"s", B_COMMAND_KEY | B_SHIFT_KEY, 'svas'},
-			{"s", B_COMMAND_KEY, 0},			  // the extra Shift is required
-			{"o", B_COMMAND_KEY | B_SHIFT_KEY, 0}, // and no other extra is allowed
-			{"\x1c", B_COMMAND_KEY, 'prev'},
-			{"1", B_COMMAND_KEY, 'one_'},
-			{"\n", B_COMMAND_KEY, 'go__'},
-			{"d", B_COMMAND_KEY, 0}, // disabled
-			{"o", 0, 0},
+	        {"o", B_COMMAND_KEY, 'open'},
+	        {"O", B_COMMAND_KEY, 'open'},
+	        {"q", B_COMMAND_KEY, 'quit'},
+	        {"s", B_COMMAND_KEY | B_SHIFT_KEY, 'svas'},
+	        {"s", B_COMMAND_KEY, 0},               // the extra Shift is required
+	        {"o", B_COMMAND_KEY | B_SHIFT_KEY, 0}, // and no other extra is allowed
+	        {"\x1c", B_COMMAND_KEY, 'prev'},
+	        {"1", B_COMMAND_KEY, 'one_'},
+	        {"\n", B_COMMAND_KEY, 'go__'},
+	        {"d", B_COMMAND_KEY, 0}, // disabled
+	        {"o", 0, 0},
 	};
 	for (const Case& c : cases) {
 		fWindow->Clear();
@@ -290,7 +290,7 @@ TEST(PopUpMenuTest, AsynchronousPopUpDeliversAndDeletesItself)
 	app.WaitForIdle();
 	ASSERT_EQ(CountPopups(app), 1);
 	EXPECT_EQ(app.Backend().Frame(app.Backend().StackingOrder().back()).LeftTop(),
-			(IntPoint{300, 300}));
+	          (IntPoint{300, 300}));
 	app.Backend().Click(ItemCentre(window->popUp->ItemAt(0)));
 	app.WaitForIdle();
 	EXPECT_EQ(window->Whats(), std::vector<uint32>{'zoom'});

@@ -16,8 +16,7 @@
 namespace {
 
 // Waits (spinning on the screen's state, which is cheap) until cond holds.
-template<typename Condition>
-bool WaitUntil(Condition cond)
+template <typename Condition> bool WaitUntil(Condition cond)
 {
 	bigtime_t deadline = system_time() + 10000000;
 	while (!cond()) {
@@ -49,15 +48,16 @@ struct Answer
 TEST(AlertTest, GoBlocksAndReturnsTheAnswer)
 {
 	TestSupport::HeadlessApp app;
-	for (const Answer& answer : {Answer{"click 1", 1}, Answer{"enter", 2},
-				 Answer{"escape", 0}, Answer{"key", 1}}) {
+	for (const Answer& answer :
+	     {Answer{"click 1", 1}, Answer{"enter", 2}, Answer{"escape", 0}, Answer{"key", 1}}) {
 		// The alert is made on the thread that runs it, which holds its lock
 		// until Go shows it.
 		std::atomic<int32> result{-2};
 		BRect middle;
 		std::thread caller([&] {
-			BAlert* alert = new BAlert("Vistel", "Save the changes to the image before closing?",
-					"Cancel", "Don't Save", "Save", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+			BAlert* alert =
+			        new BAlert("Vistel", "Save the changes to the image before closing?", "Cancel",
+			                   "Don't Save", "Save", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 			alert->SetShortcut(1, 'd');
 			EXPECT_EQ(alert->CountButtons(), 3);
 			middle = alert->ButtonAt(1)->Frame();
@@ -150,9 +150,8 @@ TEST(AlertTest, GoFromAWindowThreadKeepsThatWindowDrawing)
 	EXPECT_EQ(app.Backend().PresentCount(app.IdOf(window)) > 0, true);
 	EXPECT_EQ(app.PixelAt(window, 10, 10), 0x00c80000u);
 	EXPECT_EQ(window->answer, -2);
-	ASSERT_TRUE(WaitUntil([&] {
-		return app.Backend().ActiveWindow() == ShownTitled(app, "About Vistel");
-	}));
+	ASSERT_TRUE(WaitUntil(
+	        [&] { return app.Backend().ActiveWindow() == ShownTitled(app, "About Vistel"); }));
 	app.TypeKey("\n");
 	app.WaitForIdle();
 	EXPECT_EQ(window->answer, 0);
@@ -166,13 +165,12 @@ TEST(AlertTest, AsynchronousGoSendsTheAnswerToTheInvoker)
 	AskingWindow* window = new AskingWindow();
 	window->Show();
 	BAlert* alert = new BAlert("Question", "Go on?", "No", "Yes", nullptr, B_WIDTH_FROM_WIDEST,
-			B_IDEA_ALERT);
+	                           B_IDEA_ALERT);
 	EXPECT_EQ(alert->ButtonAt(0)->Frame().Width(), alert->ButtonAt(1)->Frame().Width());
 	BMessage* reply = new BMessage('answ');
 	alert->Go(new BInvoker(reply, window));
-	ASSERT_TRUE(WaitUntil([&] {
-		return app.Backend().ActiveWindow() == ShownTitled(app, "Question");
-	}));
+	ASSERT_TRUE(WaitUntil(
+	        [&] { return app.Backend().ActiveWindow() == ShownTitled(app, "Question"); }));
 	app.TypeKey("\n");
 	app.WaitForIdle();
 	EXPECT_EQ(window->answer, 1);

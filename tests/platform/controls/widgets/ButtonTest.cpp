@@ -56,7 +56,7 @@ protected:
 	{
 		fWindow = new FormWindow(BRect(100, 100, 399, 299));
 		fBox = new BBox(fWindow->Bounds(), "top_panel", B_FOLLOW_ALL,
-				B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_PLAIN_BORDER);
+		                B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_PLAIN_BORDER);
 		fWindow->AddChild(fBox);
 	}
 
@@ -69,8 +69,8 @@ protected:
 
 	BRadioButton* AddRadio(const char* label, uint32 what, float y)
 	{
-		BRadioButton* radio = new BRadioButton(BRect(5, y, 105, y + 20), label, label,
-				new BMessage(what));
+		BRadioButton* radio =
+		        new BRadioButton(BRect(5, y, 105, y + 20), label, label, new BMessage(what));
 		fBox->AddChild(radio);
 		radio->ResizeToPreferred();
 		return radio;
@@ -85,8 +85,8 @@ protected:
 	BPoint Centre(BView* view)
 	{
 		BRect frame = view->Frame();
-		return fBox->ConvertToParent(BPoint((frame.left + frame.right) / 2,
-				(frame.top + frame.bottom) / 2));
+		return fBox->ConvertToParent(
+		        BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
 	}
 
 	TestSupport::HeadlessApp fApp;
@@ -126,8 +126,8 @@ TEST_F(ControlsTest, RadioButtonsWithOneParentExcludeEachOther)
 
 TEST_F(ControlsTest, ButtonInvokesOnReleaseInsideOnly)
 {
-	BButton* button = new BButton(BRect(0, 0, 10, 10), "job setup", "Job Setup",
-			new BMessage('mPO`'));
+	BButton* button =
+	        new BButton(BRect(0, 0, 10, 10), "job setup", "Job Setup", new BMessage('mPO`'));
 	fBox->AddChild(button);
 	button->ResizeToPreferred();
 	button->MoveTo(40, 40);
@@ -156,10 +156,11 @@ TEST_F(ControlsTest, ButtonInvokesOnReleaseInsideOnly)
 
 TEST_F(ControlsTest, DefaultButtonAnswersEnter)
 {
-	BTextControl* field = new BTextControl(BRect(10, 10, 150, 30), "dpi_text", "", "72",
-			new BMessage('mPO]'));
+	BTextControl* field =
+	        new BTextControl(BRect(10, 10, 150, 30), "dpi_text", "", "72", new BMessage('mPO]'));
 	fBox->AddChild(field);
-	BButton* cancel = new BButton(BRect(10, 150, 90, 175), "cancel", "Cancel", new BMessage('cncl'));
+	BButton* cancel =
+	        new BButton(BRect(10, 150, 90, 175), "cancel", "Cancel", new BMessage('cncl'));
 	BButton* ok = new BButton(BRect(100, 150, 180, 175), "ok", "OK", new BMessage('okay'));
 	fBox->AddChild(cancel);
 	fBox->AddChild(ok);
@@ -179,17 +180,17 @@ TEST_F(ControlsTest, DefaultButtonAnswersEnter)
 	fWindow->Unlock();
 	fApp.TypeKey("\n");
 	EXPECT_EQ(fWindow->Whats(), (std::vector<uint32>{'mPO]', 'okay'}))
-			<< "Enter in a field sends its message and presses the default button";
+	        << "Enter in a field sends its message and presses the default button";
 }
 
 TEST_F(ControlsTest, TabMovesTheFocusBetweenNavigableControls)
 {
-	BTextControl* first = new BTextControl(BRect(5, 5, 150, 25), "first", "A:", "1",
-			new BMessage('frst'));
+	BTextControl* first =
+	        new BTextControl(BRect(5, 5, 150, 25), "first", "A:", "1", new BMessage('frst'));
 	BButton* plain = new BButton(BRect(5, 40, 80, 60), "skip", "Skip", nullptr,
-			B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW); // not navigable
-	BTextControl* second = new BTextControl(BRect(5, 80, 150, 100), "second", "B:", "2",
-			new BMessage('scnd'));
+	                             B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW); // not navigable
+	BTextControl* second =
+	        new BTextControl(BRect(5, 80, 150, 100), "second", "B:", "2", new BMessage('scnd'));
 	fBox->AddChild(first);
 	fBox->AddChild(plain);
 	fBox->AddChild(second);
@@ -214,11 +215,11 @@ TEST_F(ControlsTest, TabMovesTheFocusBetweenNavigableControls)
 TEST_F(ControlsTest, BoxesDrawTheirBorders)
 {
 	BBox* plain = new BBox(BRect(20, 20, 60, 60), "plain", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			B_WILL_DRAW, B_PLAIN_BORDER);
-	BBox* none = new BBox(BRect(80, 20, 120, 60), "none", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			B_WILL_DRAW, B_NO_BORDER);
+	                       B_WILL_DRAW, B_PLAIN_BORDER);
+	BBox* none = new BBox(BRect(80, 20, 120, 60), "none", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW,
+	                      B_NO_BORDER);
 	BBox* separator = new BBox(BRect(3, 100, 297, 101), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-			B_WILL_DRAW, B_FANCY_BORDER);
+	                           B_WILL_DRAW, B_FANCY_BORDER);
 	fBox->AddChild(plain);
 	fBox->AddChild(none);
 	fBox->AddChild(separator);

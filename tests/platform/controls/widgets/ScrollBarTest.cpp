@@ -18,10 +18,9 @@ protected:
 		fWindow = new BWindow(BRect(100, 100, 399, 299), "scroll", B_TITLED_WINDOW, 0);
 		fTarget = new BView(BRect(0, 0, 285, 185), "image_view", B_FOLLOW_ALL, B_WILL_DRAW);
 		fWindow->AddChild(fTarget);
-		fVertical = new BScrollBar(BRect(286, 0, 299, 185), "vscroll", fTarget, 0, 150,
-				B_VERTICAL);
-		fHorizontal = new BScrollBar(BRect(0, 186, 285, 199), "hscroll", fTarget, 0, 150,
-				B_HORIZONTAL);
+		fVertical = new BScrollBar(BRect(286, 0, 299, 185), "vscroll", fTarget, 0, 150, B_VERTICAL);
+		fHorizontal =
+		        new BScrollBar(BRect(0, 186, 285, 199), "hscroll", fTarget, 0, 150, B_HORIZONTAL);
 		fWindow->AddChild(fVertical);
 		fWindow->AddChild(fHorizontal);
 		fVertical->SetRange(0, 1000);
@@ -139,7 +138,7 @@ TEST(ScrollViewTest, WrapsTheTargetInsideItsBorderAndBars)
 	BView* target = new BView(frame, "image_view", B_FOLLOW_ALL, B_WILL_DRAW);
 	frame.InsetBy(-1, -1);
 	BScrollView* plain = new BScrollView("image_scroller", target, B_FOLLOW_ALL, 0, false, false,
-			B_PLAIN_BORDER);
+	                                     B_PLAIN_BORDER);
 	window->AddChild(plain);
 	EXPECT_EQ(plain->Frame(), frame) << "grown by one on every side";
 	EXPECT_EQ(target->Frame(), BRect(1, 1, 286, 165));
@@ -147,8 +146,7 @@ TEST(ScrollViewTest, WrapsTheTargetInsideItsBorderAndBars)
 	EXPECT_EQ(plain->ScrollBar(B_VERTICAL), nullptr);
 
 	BView* other = new BView(BRect(10, 10, 109, 59), "other", B_FOLLOW_ALL, B_WILL_DRAW);
-	BScrollView* both = new BScrollView("both", other, B_FOLLOW_ALL, 0, true, true,
-			B_FANCY_BORDER);
+	BScrollView* both = new BScrollView("both", other, B_FOLLOW_ALL, 0, true, true, B_FANCY_BORDER);
 	ASSERT_NE(both->ScrollBar(B_VERTICAL), nullptr);
 	ASSERT_NE(both->ScrollBar(B_HORIZONTAL), nullptr);
 	EXPECT_EQ(both->ScrollBar(B_VERTICAL)->Frame().Width(), B_V_SCROLL_BAR_WIDTH - 1);

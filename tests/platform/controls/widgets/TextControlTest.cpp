@@ -53,7 +53,7 @@ protected:
 	{
 		fWindow = new FieldWindow(BRect(100, 100, 399, 199));
 		fField = new BTextControl(BRect(10, 10, 10 + 40 + 100, 30), "width", "Width: ", "",
-				new BMessage('mPO^'));
+		                          new BMessage('mPO^'));
 		fWindow->AddChild(fField);
 		fField->SetModificationMessage(new BMessage('edit'));
 		fField->SetDivider(40);
@@ -112,15 +112,15 @@ TEST_F(TextControlTest, EditingKeysChangeTheTextAsExpected)
 		std::vector<std::string> keys;
 		const char* result;
 	} cases[] = {
-			{"", {"1", "5", "0"}, "150"},
-			{"100", {"\x08"}, "10"},
-			{"100", {"\x01", "\x7f"}, "00"},			  // Home, Delete
-			{"100", {"\x1c", "\x1c", "9"}, "1900"},		  // Left twice, insert
-			{"100", {"\x01", "\x04", "7"}, "1007"},		  // Home, End
-			{"abc", {"\x01", "\x08"}, "abc"},			  // Backspace at the start
-			{"abc", {"\x7f"}, "abc"},					  // Delete at the end
-			{"72 \xc2\xb0", {"\x08"}, "72 "},			  // a two-byte character goes whole
-			{"72 \xc2\xb0", {"\x1c", "!"}, "72 !\xc2\xb0"}, // the caret steps over it whole
+	        {"", {"1", "5", "0"}, "150"},
+	        {"100", {"\x08"}, "10"},
+	        {"100", {"\x01", "\x7f"}, "00"},                // Home, Delete
+	        {"100", {"\x1c", "\x1c", "9"}, "1900"},         // Left twice, insert
+	        {"100", {"\x01", "\x04", "7"}, "1007"},         // Home, End
+	        {"abc", {"\x01", "\x08"}, "abc"},               // Backspace at the start
+	        {"abc", {"\x7f"}, "abc"},                       // Delete at the end
+	        {"72 \xc2\xb0", {"\x08"}, "72 "},               // a two-byte character goes whole
+	        {"72 \xc2\xb0", {"\x1c", "!"}, "72 !\xc2\xb0"}, // the caret steps over it whole
 	};
 	for (const Case& c : cases) {
 		SetText(c.start);

@@ -25,7 +25,7 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layo
 BMenuBar::~BMenuBar()
 {
 	if (Menus::Tracker* session = BMenu::Private(this).Session())
-		session->Cancel();
+		session->CancelAndWait();
 }
 
 void BMenuBar::AttachedToWindow()
@@ -77,8 +77,9 @@ void BMenuBar::SyncShortcuts()
 
 void BMenuBar::DetachedFromWindow()
 {
+	// The open menus must let go of the submenus before these can go.
 	if (Menus::Tracker* session = BMenu::Private(this).Session())
-		session->Cancel();
+		session->CancelAndWait();
 	BMenu::Private(this).SetSession(nullptr);
 	BMenu::Private(this).SetTracker(nullptr);
 	if (Window()->KeyMenuBar() == this)

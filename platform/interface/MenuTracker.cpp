@@ -15,6 +15,7 @@
 #include "private/WindowPrivate.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 namespace Menus {
@@ -266,6 +267,14 @@ void Tracker::Cancel()
 	Finish(nullptr);
 }
 
+void Tracker::CancelAndWait()
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	Finish(nullptr);
+	// Bounded, so that a menu window that cannot run does not hang a quit.
+	fWindowClosed.wait_for(locker, std::chrono::seconds(5), [this] { return fOpenWindows == 0; });
+}
+
 bool Tracker::IsFinished()
 {
 	std::lock_guard<std::mutex> locker(fLock);
@@ -464,6 +473,7 @@ void Tracker::MenuWindowClosed(MenuWindow* window, BMenu* menu)
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		fOpenWindows--;
+		fWindowClosed.notify_all();
 		if (!fFinished && menu != nullptr && menu == fPendingOpen) {
 			// A submenu asked for again while its old window still had it.
 			fPendingOpen = nullptr;

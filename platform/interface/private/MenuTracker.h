@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -70,6 +71,10 @@ public:
 	bool HandleKey(const char* bytes, uint32 modifiers);
 	// Closes every menu without choosing.
 	void Cancel();
+	// Cancel, then waits until every menu window has let its menu go, so
+	// that the menus may be deleted (the root's owner is going away). Never
+	// call it from a menu window's thread.
+	void CancelAndWait();
 	bool IsFinished();
 	// For a bar session: the index of the bar item whose menu is open.
 	int32 OpenBarIndex();
@@ -124,6 +129,7 @@ private:
 	BMenuItem* ItemOf(int32 levelIndex, int32 itemIndex) const;
 
 	std::mutex fLock;
+	std::condition_variable fWindowClosed;
 	RootKind fKind;
 	BMenu* fRoot;
 	std::vector<Level> fLevels;

@@ -50,8 +50,10 @@ protected:
 
 	void TearDown() override
 	{
-		fWindow->Lock();
-		fWindow->Quit();
+		if (fWindow != nullptr) {
+			fWindow->Lock();
+			fWindow->Quit();
+		}
 		fApp.WaitForIdle();
 	}
 
@@ -150,6 +152,18 @@ TEST_F(MenuTrackingTest, ClickOutsideClosesWithoutChoosing)
 	ClickAt(IntPoint{700, 600});
 	EXPECT_EQ(CountPopups(fApp), 0);
 	EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(MenuTrackingTest, QuittingTheWindowWithAMenuOpenClosesTheMenuFirst)
+{
+	ClickAt(BarItem(fFile));
+	MoveTo(ItemCentre(fOpen));
+	ASSERT_EQ(CountPopups(fApp), 2);
+	fWindow->Lock();
+	fWindow->Quit(); // deletes the bar and its menus while their windows show them
+	fWindow = nullptr;
+	fApp.WaitForIdle();
+	EXPECT_EQ(CountPopups(fApp), 0);
 }
 
 TEST_F(MenuTrackingTest, DisabledItemsAndSeparatorsAreNotChosen)

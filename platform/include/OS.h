@@ -44,9 +44,16 @@ typedef struct thread_info {
 	int32 priority;
 } thread_info;
 
-// Thread ids are the kernel's thread ids (as top -H and gdb show them); the
-// name is also given to the system thread, cut to the 15 bytes it keeps.
-// spawn_thread makes a suspended thread; resume_thread starts it.
+// spawn_thread makes a suspended thread; resume_thread starts it. Spawned
+// threads run on pooled system threads, so that spawning is cheap; each has
+// an id of its own, above the kernel's thread ids, never used again for
+// another. Other threads (such as main) have the kernel's thread ids, as
+// top -H and gdb show them. A thread's name is also given to the system
+// thread that runs it, cut to the 15 bytes the system keeps; a spawned
+// thread's priority becomes that system thread's nice value while it runs.
+// The system thread may run later spawned threads: per-thread state that a
+// thread function changes beyond these (thread_local objects, signal masks,
+// affinity) can outlive the spawned thread.
 
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);

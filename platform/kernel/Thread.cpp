@@ -1,12 +1,16 @@
-// Threads on POSIX threads: spawned suspended, named for the system's tools,
-// waited for by id; ids are the kernel's thread ids.
+// Threads on POSIX threads: spawned suspended on a pooled system thread,
+// named for the system's tools, waited for by id; spawned threads have ids of
+// their own, other threads the kernel's.
 #include "OS.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +18,20 @@
 
 #include "ThreadIdentity.h"
 #include "private/ThreadTable.h"
+#include "private/WorkerPool.h"
 
 using Kernel::ThreadRecord;
 using Kernel::ThreadTable;
+using Kernel::Worker;
+using Kernel::WorkerPool;
 
 namespace {
+
+// Above every kernel thread id (pid_max is at most 1 << 22), so that a
+// spawned thread's id never names a thread that spawn_thread did not make.
+constexpr thread_id kFirstSpawnedId = 1 << 24;
+// What top -H and gdb show for a worker between two threads.
+constexpr const char* kParkedName = "parked thread";
 
 thread_local ThreadRecord* tCurrentRecord = nullptr;
 
@@ -27,47 +40,116 @@ void CopyName(char* destination, const char* name)
 	std::snprintf(destination, B_OS_NAME_LENGTH, "%s", name != nullptr ? name : "");
 }
 
-// Publishes the end of a spawned thread however it ends, including
-// exit_thread's unwinding.
-struct ExitPublisher
+thread_id NextSpawnedId()
+{
+	static std::atomic<uint32> sSpawned{0};
+	uint32 count = sSpawned.fetch_add(1, std::memory_order_relaxed);
+	return kFirstSpawnedId + static_cast<thread_id>(count % uint32(INT32_MAX - kFirstSpawnedId));
+}
+
+// Whether the worker leaves its last thread as a fresh one would start: a
+// nice value that an unprivileged process cannot take back keeps it from
+// being reused.
+bool RestoreForReuse(const Worker& worker)
+{
+	errno = 0;
+	int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(worker.kernelId));
+	if (errno != 0)
+		return false;
+	if (nice != Kernel::BaseNice()) {
+		Kernel::ApplyPriority(worker.kernelId, B_NORMAL_PRIORITY);
+		errno = 0;
+		nice = getpriority(PRIO_PROCESS, static_cast<id_t>(worker.kernelId));
+		if (errno != 0 || nice != Kernel::BaseNice())
+			return false;
+	}
+	pthread_setname_np(worker.handle, kParkedName);
+	return true;
+}
+
+// Publishes the end of a spawned thread however it ends. exit_thread unwinds
+// the worker's stack and ends the worker with it; a return from the thread's
+// function parks the worker for the next one.
+struct EndPublisher
 {
 	std::shared_ptr<ThreadRecord> record;
+	Worker& worker;
+	bool published = false;
+	bool parked = false;
 
-	~ExitPublisher()
+	~EndPublisher()
 	{
+		if (!published)
+			Publish(nullptr);
+	}
+
+	// `result` is the function's return value; without one (exit_thread's
+	// unwinding) the value exit_thread stored stands and the worker ends.
+	void Publish(const status_t* result)
+	{
+		published = true;
+		tCurrentRecord = nullptr;
+		Support::AdoptThreadId(0);
 		// Into the ended list first: a waiter that sees Exited then forgets
 		// the record, and must find it there.
 		ThreadTable::Default().MarkEnded(record->id);
 		{
 			std::lock_guard lock(record->mutex);
+			if (result != nullptr)
+				record->exitValue = *result;
+			parked = result != nullptr && RestoreForReuse(worker)
+					&& WorkerPool::Default().Park(worker);
 			record->state = ThreadRecord::State::Exited;
 		}
 		record->changed.notify_all();
-		tCurrentRecord = nullptr;
 	}
 };
 
-void* ThreadEntry(void* argument)
+// Runs one spawned thread on the calling worker; true when the worker is
+// parked afterwards.
+bool RunSpawned(Worker& worker, std::shared_ptr<ThreadRecord> handedOver)
 {
-	auto* handedOver = static_cast<std::shared_ptr<ThreadRecord>*>(argument);
-	ExitPublisher publisher{std::move(*handedOver)};
-	delete handedOver;
+	EndPublisher publisher{std::move(handedOver), worker};
 	ThreadRecord& record = *publisher.record;
 	tCurrentRecord = &record;
-
-	thread_id self = Support::CurrentThreadId();
+	Support::AdoptThreadId(record.id);
 	{
 		std::unique_lock lock(record.mutex);
-		Kernel::SetSystemThreadName(pthread_self(), record.name);
-		Kernel::ApplyPriority(self, record.priority);
-		record.id = self;
-		record.state = ThreadRecord::State::Suspended;
-		record.changed.notify_all();
+		record.handle = worker.handle;
+		record.kernelId = worker.kernelId;
+		Kernel::SetSystemThreadName(worker.handle, record.name);
+		Kernel::ApplyPriority(worker.kernelId, record.priority);
 		record.changed.wait(lock, [&] { return record.state == ThreadRecord::State::Running; });
 	}
 	status_t result = record.function(record.data);
-	std::lock_guard lock(record.mutex);
-	record.exitValue = result;
+	publisher.Publish(&result);
+	return publisher.parked;
+}
+
+// Keeps the pool's list of its system threads right however the worker ends.
+struct Enlistment
+{
+	Worker& worker;
+
+	explicit Enlistment(Worker& enlisted) : worker(enlisted) { WorkerPool::Default().Enlist(worker); }
+	~Enlistment() { WorkerPool::Default().Delist(worker); }
+};
+
+void* WorkerMain(void* argument)
+{
+	auto* handedOver = static_cast<std::shared_ptr<ThreadRecord>*>(argument);
+	std::shared_ptr<ThreadRecord> record = std::move(*handedOver);
+	delete handedOver;
+
+	Worker worker;
+	worker.handle = pthread_self();
+	worker.kernelId = static_cast<thread_id>(gettid());
+	Enlistment enlistment(worker);
+	while (record != nullptr) {
+		if (!RunSpawned(worker, std::move(record)))
+			break;
+		record = WorkerPool::Default().WaitForWork(worker);
+	}
 	return nullptr;
 }
 
@@ -114,7 +196,9 @@ thread_id FindSystemThreadByName(const char* name)
 	while (dirent* entry = readdir(directory)) {
 		thread_id candidate = static_cast<thread_id>(std::atoi(entry->d_name));
 		std::string systemName;
-		if (candidate > 0 && ReadSystemName(candidate, &systemName) && systemName == name) {
+		// A worker's name is its spawned thread's, found by the table.
+		if (candidate > 0 && ReadSystemName(candidate, &systemName) && systemName == name
+				&& !WorkerPool::Default().IsWorker(candidate)) {
 			found = candidate;
 			break;
 		}
@@ -132,26 +216,15 @@ thread_id spawn_thread(thread_func function, const char* name, int32 priority, v
 	auto record = std::make_shared<ThreadRecord>();
 	record->function = function;
 	record->data = data;
+	record->id = NextSpawnedId();
 	record->priority = priority;
 	CopyName(record->name, name != nullptr ? name : "unnamed thread");
-
-	pthread_attr_t attributes;
-	pthread_attr_init(&attributes);
-	pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-	auto* handedOver = new std::shared_ptr<ThreadRecord>(record);
-	int error = pthread_create(&record->handle, &attributes, ThreadEntry, handedOver);
-	pthread_attr_destroy(&attributes);
-	if (error != 0) {
-		delete handedOver;
-		return error == EAGAIN ? B_NO_MORE_THREADS : -error;
-	}
-
-	std::unique_lock lock(record->mutex);
-	record->changed.wait(lock, [&] { return record->state != ThreadRecord::State::Starting; });
-	thread_id id = record->id;
-	lock.unlock();
+	// Nothing reaches the record before its id is returned, and the worker
+	// waits for resume_thread; so it may join the table after the handing.
+	if (status_t error = WorkerPool::Default().Run(record, WorkerMain); error != B_OK)
+		return error;
 	ThreadTable::Default().Add(record);
-	return id;
+	return record->id;
 }
 
 status_t resume_thread(thread_id thread)
@@ -185,9 +258,8 @@ status_t wait_for_thread(thread_id thread, status_t* returnValue)
 	record->changed.wait(lock, [&] { return record->state == ThreadRecord::State::Exited; });
 	if (returnValue != nullptr)
 		*returnValue = record->exitValue;
-	// The record stays among the ended ones, so that the id keeps meaning
-	// "ended" (rather than some other thread's) while the kernel tears the
-	// thread down.
+	// The record stays among the ended ones, so that later waits for the id
+	// still get the exit value.
 	return B_OK;
 }
 
@@ -197,7 +269,8 @@ void exit_thread(status_t status)
 		std::lock_guard lock(tCurrentRecord->mutex);
 		tCurrentRecord->exitValue = status;
 	}
-	// Unwinds the stack, so ThreadEntry's publisher still reports the end.
+	// Unwinds the stack, so the worker's publisher still reports the end;
+	// the worker ends with it rather than being reused.
 	pthread_exit(nullptr);
 }
 
@@ -221,9 +294,9 @@ status_t rename_thread(thread_id thread, const char* newName)
 		if (record->state == ThreadRecord::State::Exited)
 			return B_BAD_THREAD_ID;
 		CopyName(record->name, newName);
-		// The handle stays valid while the record is not Exited: the thread
-		// cannot pass its publisher without this lock.
-		Kernel::SetSystemThreadName(record->handle, record->name);
+		// A worker that has not attached yet takes the name when it does.
+		if (record->kernelId != 0)
+			Kernel::SetSystemThreadName(record->handle, record->name);
 		return B_OK;
 	}
 	if (thread == Support::CurrentThreadId()) {
@@ -263,18 +336,23 @@ status_t get_thread_info(thread_id thread, thread_info* info)
 status_t set_thread_priority(thread_id thread, int32 newPriority)
 {
 	std::shared_ptr<ThreadRecord> record = ThreadTable::Default().Find(thread);
-	int32 oldPriority = B_NORMAL_PRIORITY;
 	if (record != nullptr) {
 		std::lock_guard lock(record->mutex);
 		if (record->state == ThreadRecord::State::Exited)
 			return B_BAD_THREAD_ID;
-		oldPriority = record->priority;
+		int32 oldPriority = record->priority;
 		record->priority = newPriority;
-	} else if (thread != Support::CurrentThreadId()) {
+		// Under the lock, so that the worker is still this thread's; one that
+		// has not attached yet applies the priority when it does.
+		if (record->kernelId != 0)
+			Kernel::ApplyPriority(record->kernelId, newPriority);
+		return oldPriority;
+	}
+	if (thread != Support::CurrentThreadId()) {
 		std::string systemName;
 		if (!ReadSystemName(thread, &systemName))
 			return B_BAD_THREAD_ID;
 	}
 	Kernel::ApplyPriority(thread, newPriority);
-	return oldPriority;
+	return B_NORMAL_PRIORITY;
 }

@@ -11,15 +11,19 @@ namespace Kernel {
 
 ThreadTable& ThreadTable::Default()
 {
-	static ThreadTable sTable;
-	return sTable;
+	// Never destroyed: pooled workers may still end threads while the
+	// process runs its static destructors.
+	static ThreadTable* sTable = new ThreadTable;
+	return *sTable;
 }
 
 void ThreadTable::Add(const std::shared_ptr<ThreadRecord>& record)
 {
 	std::lock_guard lock(fLock);
-	// The kernel reuses ids of ended threads; the old record is stale now.
-	std::erase_if(fEnded, [&](const auto& ended) { return ended->id == record->id; });
+	// Ids come back only after some two thousand million spawns; the old
+	// record is stale by then.
+	if (fEnded.erase(record->id) > 0)
+		std::erase(fEndedOrder, record->id);
 	fLive[record->id] = record;
 }
 
@@ -29,10 +33,13 @@ void ThreadTable::MarkEnded(thread_id id)
 	auto found = fLive.find(id);
 	if (found == fLive.end())
 		return;
-	fEnded.push_back(found->second);
+	fEnded[id] = std::move(found->second);
+	fEndedOrder.push_back(id);
 	fLive.erase(found);
-	if (fEnded.size() > kMaxEnded)
-		fEnded.pop_front();
+	if (fEndedOrder.size() > kMaxEnded) {
+		fEnded.erase(fEndedOrder.front());
+		fEndedOrder.pop_front();
+	}
 }
 
 std::shared_ptr<ThreadRecord> ThreadTable::Find(thread_id id)
@@ -41,11 +48,8 @@ std::shared_ptr<ThreadRecord> ThreadTable::Find(thread_id id)
 	auto found = fLive.find(id);
 	if (found != fLive.end())
 		return found->second;
-	for (const auto& ended : fEnded) {
-		if (ended->id == id)
-			return ended;
-	}
-	return nullptr;
+	found = fEnded.find(id);
+	return found != fEnded.end() ? found->second : nullptr;
 }
 
 thread_id ThreadTable::FindByName(const char* name)
@@ -74,15 +78,19 @@ void SetSystemThreadName(pthread_t handle, const char* name)
 	pthread_setname_np(handle, shortName);
 }
 
-void ApplyPriority(thread_id id, int32 priority)
+int BaseNice()
 {
-	// The main thread's nice value is the process's base.
 	static const int sBaseNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+	return sBaseNice;
+}
+
+void ApplyPriority(thread_id kernelId, int32 priority)
+{
 	int offset = priority >= B_NORMAL_PRIORITY ? 0 : B_NORMAL_PRIORITY - priority;
 	if (priority <= B_IDLE_PRIORITY)
 		offset = 19;
-	int nice = std::min(19, sBaseNice + offset);
-	setpriority(PRIO_PROCESS, static_cast<id_t>(id), nice);
+	int nice = std::min(19, BaseNice() + offset);
+	setpriority(PRIO_PROCESS, static_cast<id_t>(kernelId), nice);
 }
 
 } // namespace Kernel

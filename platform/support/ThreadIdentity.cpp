@@ -1,4 +1,5 @@
-// The cached kernel thread id of the calling thread.
+// The cached id of the calling thread: the kernel's, or the spawned thread's
+// it runs.
 #include "private/ThreadIdentity.h"
 
 #include <pthread.h>
@@ -26,6 +27,11 @@ thread_id CurrentThreadId()
 	if (tCachedId == 0)
 		tCachedId = static_cast<thread_id>(gettid());
 	return tCachedId;
+}
+
+void AdoptThreadId(thread_id id)
+{
+	tCachedId = id;
 }
 
 } // namespace Support

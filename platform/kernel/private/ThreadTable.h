@@ -13,20 +13,26 @@
 
 namespace Kernel {
 
-// One spawned thread. Its fields after `mutex` are guarded by it. Shared
-// between the thread itself, the table and any waiter.
+// One spawned thread, from spawn_thread to its end. It runs on a pooled
+// system thread (a worker), which attaches to it before the function starts.
+// The fields from `function` to `id` are set before the record is shared and
+// never change; those after `mutex` are guarded by it. Shared between the
+// worker, the table and any waiter.
 struct ThreadRecord
 {
-	enum class State { Starting, Suspended, Running, Exited };
+	enum class State { Suspended, Running, Exited };
 
 	thread_func function = nullptr;
 	void* data = nullptr;
-	pthread_t handle{};
+	thread_id id = -1;
 
 	std::mutex mutex;
 	std::condition_variable changed;
-	thread_id id = -1;
-	State state = State::Starting;
+	State state = State::Suspended;
+	// The worker's, valid from its attaching until the state is Exited (the
+	// worker cannot move on without this lock); 0 before it attaches.
+	pthread_t handle{};
+	thread_id kernelId = 0;
 	char name[B_OS_NAME_LENGTH] = {};
 	int32 priority = B_NORMAL_PRIORITY;
 	status_t exitValue = B_OK;
@@ -34,7 +40,7 @@ struct ThreadRecord
 
 // Live threads by id, plus a bounded memory of recently ended ones so that
 // wait_for_thread after the end still gets the exit value. Process-wide; any
-// thread; guarded by its own lock.
+// thread; guarded by its own lock, which is taken before a record's lock.
 class ThreadTable
 {
 public:
@@ -53,7 +59,8 @@ private:
 
 	std::mutex fLock;
 	std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> fLive;
-	std::deque<std::shared_ptr<ThreadRecord>> fEnded;
+	std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> fEnded;
+	std::deque<thread_id> fEndedOrder; // oldest first
 };
 
 // Gives the system thread the name, cut to the 15 bytes Linux keeps (at a
@@ -61,6 +68,9 @@ private:
 void SetSystemThreadName(pthread_t handle, const char* name);
 // Applies a nice value for priorities below normal; failures are ignored,
 // since unprivileged processes may only lower their own priority.
-void ApplyPriority(thread_id id, int32 priority);
+void ApplyPriority(thread_id kernelId, int32 priority);
+// The nice value of the main thread when the kit first looked: the one a
+// thread of normal priority has.
+int BaseNice();
 
 } // namespace Kernel

@@ -191,7 +191,10 @@ inline Display::WindowId ShownTitled(TestSupport::HeadlessApp& app, const std::s
 class AlertAnswerer
 {
 public:
-	explicit AlertAnswerer(std::string title) : fTitle(std::move(title))
+	// With holdAnswer, the alert waits until Release().
+	explicit AlertAnswerer(std::string title, bool holdAnswer = false)
+		: fTitle(std::move(title)),
+		  fHold(holdAnswer)
 	{
 		fThread = std::thread([this] { Run(); });
 	}
@@ -203,6 +206,9 @@ public:
 	}
 
 	int32 Answered() const { return fAnswered; }
+	// True once an alert is on the screen and noted (answered or held).
+	bool Seen() const { return fSeen; }
+	void Release() { fHold = false; }
 	std::string Text() const { return fText; }
 	std::string Buttons() const { return fButtons; }
 
@@ -223,6 +229,9 @@ private:
 				continue;
 			}
 			NoteAlert(alert);
+			fSeen = true;
+			while (fHold && !fStop)
+				std::this_thread::yield();
 			backend->TypeKey("\n");
 			fAnswered++;
 			while (!fStop && backend->IsShown(id))
@@ -253,6 +262,8 @@ private:
 
 	std::string fTitle;
 	std::atomic<bool> fStop{false};
+	std::atomic<bool> fHold;
+	std::atomic<bool> fSeen{false};
 	std::atomic<int32> fAnswered{0};
 	std::string fText;
 	std::string fButtons;

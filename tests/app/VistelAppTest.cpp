@@ -208,3 +208,31 @@ TEST(VistelAppTest, RecentDocumentsNoticeReachesEveryWindowsOpenMenu)
 	ASSERT_EQ(ImageWindows().size(), 3u);
 	EXPECT_EQ(app.Backend().Title(app.IdOf(ImageWindows()[2])), first);
 }
+
+TEST(VistelAppTest, AboutAlertBlocksTheApplicationAndQuittingWaitsForIt)
+{
+	TemporaryHome home;
+	std::string image = home.WriteQuadrantImage("a.png", 20, 20);
+	TestSupport::HeadlessApp app(ViewerOptions({image}));
+	WaitForLaunch(app);
+	AlertAnswerer answerer("About Vistel", true);
+	be_app_messenger.SendMessage(B_ABOUT_REQUESTED);
+	ASSERT_TRUE(WaitUntil([&] { return answerer.Seen(); }));
+	EXPECT_EQ(answerer.Buttons(), "OK");
+	EXPECT_NE(answerer.Text().find("Vistel"), std::string::npos) << answerer.Text();
+	EXPECT_NE(answerer.Text().find("\n\n"), std::string::npos) << "the authors after an empty line";
+
+	// The last image window closes while the alert is up; the application
+	// thread is in the alert, so quitting waits until it is answered.
+	app.Backend().RequestClose(app.IdOf(ImageWindows().at(0)));
+	ASSERT_TRUE(WaitUntil([] { return ImageWindows().empty(); }));
+	BLooper::Private(be_app).Pulse();
+	EXPECT_TRUE(ApplicationRunning());
+	answerer.Release();
+	ASSERT_TRUE(WaitUntil([&] { return answerer.Answered() == 1; }));
+	app.WaitForIdle();
+	// The pulse queued meanwhile may still have counted the alert; the
+	// next one, a quarter of a second later, ends the program.
+	BLooper::Private(be_app).Pulse();
+	EXPECT_TRUE(WaitUntil([] { return !ApplicationRunning(); }));
+}

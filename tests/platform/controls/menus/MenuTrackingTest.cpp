@@ -104,6 +104,25 @@ TEST_F(MenuTrackingTest, ClickOpensTheMenuAndAClickOnAnItemChoosesIt)
 	EXPECT_EQ(fFile->Window(), nullptr) << "the closed menu is detached again";
 }
 
+TEST_F(MenuTrackingTest, TheItemUnderThePointerIsHighlighted)
+{
+	ClickAt(BarItem(fFile));
+	IntPoint saveAs = ItemCentre(fSaveAs);
+	IntPoint quit = ItemCentre(fQuit);
+	uint32 highlight = TestSupport::Xrgb(ui_color(B_MENU_SELECTED_BACKGROUND_COLOR));
+	uint32 background = TestSupport::Xrgb(ui_color(B_MENU_BACKGROUND_COLOR));
+	// Just inside the item's left edge, where no text is drawn.
+	BRect frame = fSaveAs->Frame();
+	int32 left = int32(saveAs.x - (frame.right - frame.left) / 2 + 2);
+	MoveTo(saveAs);
+	EXPECT_EQ(fApp.ScreenPixelAt(left, saveAs.y), highlight);
+	EXPECT_EQ(fApp.ScreenPixelAt(left, quit.y), background);
+	MoveTo(quit);
+	EXPECT_EQ(fApp.ScreenPixelAt(left, saveAs.y), background);
+	EXPECT_EQ(fApp.ScreenPixelAt(left, quit.y), highlight);
+	Key("\x1b");
+}
+
 TEST_F(MenuTrackingTest, PressDragAndReleaseChooses)
 {
 	MoveTo(BarItem(fEdit));

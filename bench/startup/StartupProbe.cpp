@@ -1,0 +1,173 @@
+// Starts a program and reports, from the X server's side, how long it took
+// until its window showed a given colour at a given point (its first frame)
+// and how much memory the program used at most.
+//
+// Usage: startup_probe NAME X Y RRGGBB SETTLE_MS -- COMMAND [ARGS...]
+// NAME is part of the window's title; (X, Y) is a point of the window's
+// content; SETTLE_MS is how long the program runs on after its first frame
+// before its peak memory is read and it is ended. Prints one line:
+//   mapped_ms=<window shown> first_frame_ms=<colour seen> peak_rss_kb=<VmHWM>
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTimeoutMilliseconds = 60000;
+constexpr int kTolerance = 16;
+
+std::string WindowName(xcb_connection_t* connection, xcb_window_t window)
+{
+	auto reply = xcb_get_property_reply(connection,
+			xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
+					1024),
+			nullptr);
+	std::string name;
+	if (reply != nullptr)
+		name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+				size_t(xcb_get_property_value_length(reply)));
+	free(reply);
+	return name;
+}
+
+bool Viewable(xcb_connection_t* connection, xcb_window_t window)
+{
+	auto reply = xcb_get_window_attributes_reply(connection,
+			xcb_get_window_attributes(connection, window), nullptr);
+	bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+	free(reply);
+	return viewable;
+}
+
+// A shown window whose title holds name, at most two levels below parent
+// (a window manager's frame holds the client).
+xcb_window_t Find(xcb_connection_t* connection, xcb_window_t parent, const std::string& name,
+		int depth)
+{
+	auto tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
+	if (tree == nullptr)
+		return 0;
+	xcb_window_t found = 0;
+	xcb_window_t* children = xcb_query_tree_children(tree);
+	for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; i++) {
+		if (WindowName(connection, children[i]).find(name) != std::string::npos
+				&& Viewable(connection, children[i]))
+			found = children[i];
+		else if (depth < 2)
+			found = Find(connection, children[i], name, depth + 1);
+	}
+	free(tree);
+	return found;
+}
+
+// The screen's colour at the window's content point (x, y), or -1.
+long PixelInWindow(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, int x,
+		int y)
+{
+	auto place = xcb_translate_coordinates_reply(connection,
+			xcb_translate_coordinates(connection, window, root, int16_t(x), int16_t(y)), nullptr);
+	if (place == nullptr)
+		return -1;
+	int16_t screenX = place->dst_x;
+	int16_t screenY = place->dst_y;
+	free(place);
+	auto image = xcb_get_image_reply(connection,
+			xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, screenX, screenY, 1, 1, ~0u),
+			nullptr);
+	long value = -1;
+	if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
+		const uint8_t* data = xcb_get_image_data(image);
+		value = (long(data[2]) << 16) | (long(data[1]) << 8) | data[0];
+	}
+	free(image);
+	return value;
+}
+
+bool Near(long actual, long expected)
+{
+	if (actual < 0)
+		return false;
+	for (int shift = 0; shift < 24; shift += 8) {
+		if (std::abs(int((actual >> shift) & 0xff) - int((expected >> shift) & 0xff)) > kTolerance)
+			return false;
+	}
+	return true;
+}
+
+long PeakResidentKilobytes(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind("VmHWM:", 0) == 0)
+			return std::atol(line.c_str() + 6);
+	}
+	return -1;
+}
+
+double Milliseconds(Clock::time_point since)
+{
+	return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 8 || strcmp(argv[6], "--") != 0) {
+		fprintf(stderr, "usage: %s NAME X Y RRGGBB SETTLE_MS -- COMMAND [ARGS...]\n", argv[0]);
+		return 2;
+	}
+	std::string name = argv[1];
+	int x = atoi(argv[2]);
+	int y = atoi(argv[3]);
+	long color = strtol(argv[4], nullptr, 16);
+	int settle = atoi(argv[5]);
+
+	xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+	if (xcb_connection_has_error(connection)) {
+		fprintf(stderr, "startup_probe: cannot connect to the X server\n");
+		return 1;
+	}
+	xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+
+	Clock::time_point start = Clock::now();
+	pid_t child = fork();
+	if (child == 0) {
+		execvp(argv[7], argv + 7);
+		_exit(127);
+	}
+	double mapped = -1;
+	double firstFrame = -1;
+	xcb_window_t window = 0;
+	while (Milliseconds(start) < kTimeoutMilliseconds && waitpid(child, nullptr, WNOHANG) == 0) {
+		if (window == 0 && (window = Find(connection, root, name, 0)) != 0)
+			mapped = Milliseconds(start);
+		if (window != 0 && Near(PixelInWindow(connection, root, window, x, y), color)) {
+			firstFrame = Milliseconds(start);
+			break;
+		}
+		poll(nullptr, 0, 1);
+	}
+	if (firstFrame >= 0)
+		poll(nullptr, 0, settle);
+	long peak = PeakResidentKilobytes(child);
+	kill(child, SIGTERM);
+	waitpid(child, nullptr, 0);
+	xcb_disconnect(connection);
+	printf("mapped_ms=%.1f first_frame_ms=%.1f peak_rss_kb=%ld\n", mapped, firstFrame, peak);
+	return firstFrame >= 0 ? 0 : 1;
+}

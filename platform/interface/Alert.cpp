@@ -126,9 +126,12 @@ void BAlert::Answer(int32 index)
 		if (fInvoker->Message() != nullptr)
 			fInvoker->Invoke(&copy);
 	}
-	fResult->which = index;
-	release_sem(fResult->done);
+	// Quit first: the alert stops counting as a window at once, so the caller
+	// that Go wakes never sees it in CountWindows. The result outlives us.
+	std::shared_ptr<AlertResult> result = fResult;
+	result->which = index;
 	Quit();
+	release_sem(result->done);
 }
 
 void BAlert::MessageReceived(BMessage* message)

@@ -479,3 +479,26 @@ TEST(VistelWindowTest, SmoothScalingReplacesTheFastResultWhenTheScalerHasFinishe
 	}));
 	ExpectPlacedImage(viewer, placed, "smooth, quadrant centres unchanged");
 }
+
+TEST(VistelWindowTest, CommandEnterEntersAndLeavesFullScreen)
+{
+	OneWindow viewer(100, 80);
+	ASSERT_NE(viewer.window, nullptr);
+	BRect before, menu;
+	{
+		BAutolock lock(viewer.window);
+		before = viewer.window->Frame();
+		menu = viewer.bar->Bounds();
+	}
+	// The shortcut of "Full Screen" reaches the window, menu bar or not.
+	viewer.app.TypeKey("\n", B_COMMAND_KEY);
+	{
+		BAutolock lock(viewer.window);
+		EXPECT_EQ(viewer.window->Frame(), BRect(-1, -menu.Height() - 2, 1038, 782));
+		EXPECT_NE(viewer.window->Flags() & B_NOT_RESIZABLE, 0u);
+	}
+	viewer.app.TypeKey("\n", B_COMMAND_KEY);
+	BAutolock lock(viewer.window);
+	EXPECT_EQ(viewer.window->Frame(), before);
+	EXPECT_EQ(viewer.window->Flags() & (B_NOT_MOVABLE | B_NOT_RESIZABLE), 0u);
+}

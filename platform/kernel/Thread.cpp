@@ -50,7 +50,7 @@ thread_id NextSpawnedId()
 // Whether the worker leaves its last thread as a fresh one would start: a
 // nice value that an unprivileged process cannot take back keeps it from
 // being reused.
-bool RestoreForReuse(const Worker& worker)
+bool RestoreForReuse(Worker& worker)
 {
 	errno = 0;
 	int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(worker.kernelId));
@@ -63,6 +63,7 @@ bool RestoreForReuse(const Worker& worker)
 		if (errno != 0 || nice != Kernel::BaseNice())
 			return false;
 	}
+	worker.nice = nice;
 	pthread_setname_np(worker.handle, kParkedName);
 	return true;
 }
@@ -113,12 +114,30 @@ bool RunSpawned(Worker& worker, std::shared_ptr<ThreadRecord> handedOver)
 	ThreadRecord& record = *publisher.record;
 	tCurrentRecord = &record;
 	Support::AdoptThreadId(record.id);
+	char name[B_OS_NAME_LENGTH];
+	int32 priority;
 	{
-		std::unique_lock lock(record.mutex);
+		std::lock_guard lock(record.mutex);
 		record.handle = worker.handle;
 		record.kernelId = worker.kernelId;
-		Kernel::SetSystemThreadName(worker.handle, record.name);
-		Kernel::ApplyPriority(worker.kernelId, record.priority);
+		std::memcpy(name, record.name, sizeof(name));
+		priority = record.priority;
+	}
+	// The system calls go outside the lock, which rename_thread and
+	// set_thread_priority want too.
+	Kernel::SetSystemThreadName(worker.handle, name);
+	if (Kernel::NiceFor(priority) != worker.nice) {
+		Kernel::ApplyPriority(worker.kernelId, priority);
+		worker.nice = Worker::kUnknownNice; // until RestoreForReuse looks
+	}
+	{
+		std::unique_lock lock(record.mutex);
+		// A rename or a new priority meanwhile went to the system itself,
+		// perhaps before the older one above did.
+		if (std::strcmp(name, record.name) != 0)
+			Kernel::SetSystemThreadName(worker.handle, record.name);
+		if (priority != record.priority)
+			Kernel::ApplyPriority(worker.kernelId, record.priority);
 		record.changed.wait(lock, [&] { return record.state == ThreadRecord::State::Running; });
 	}
 	status_t result = record.function(record.data);
@@ -232,13 +251,17 @@ status_t resume_thread(thread_id thread)
 	std::shared_ptr<ThreadRecord> record = ThreadTable::Default().Find(thread);
 	if (record == nullptr)
 		return B_BAD_THREAD_ID;
-	std::lock_guard lock(record->mutex);
-	if (record->state == ThreadRecord::State::Exited)
-		return B_BAD_THREAD_ID;
-	if (record->state != ThreadRecord::State::Suspended)
-		return B_BAD_THREAD_STATE;
-	record->state = ThreadRecord::State::Running;
+	{
+		std::lock_guard lock(record->mutex);
+		if (record->state == ThreadRecord::State::Exited)
+			return B_BAD_THREAD_ID;
+		if (record->state != ThreadRecord::State::Suspended)
+			return B_BAD_THREAD_STATE;
+		record->state = ThreadRecord::State::Running;
+	}
+	// After the unlock, so that the worker does not wake only to wait for it.
 	record->changed.notify_all();
+	WorkerPool::Wake(*record);
 	return B_OK;
 }
 
@@ -254,6 +277,7 @@ status_t wait_for_thread(thread_id thread, status_t* returnValue)
 	if (record->state == ThreadRecord::State::Suspended) {
 		record->state = ThreadRecord::State::Running;
 		record->changed.notify_all();
+		WorkerPool::Wake(*record);
 	}
 	record->changed.wait(lock, [&] { return record->state == ThreadRecord::State::Exited; });
 	if (returnValue != nullptr)

@@ -80,17 +80,22 @@ void SetSystemThreadName(pthread_t handle, const char* name)
 
 int BaseNice()
 {
+	// The main thread's nice value is the process's base.
 	static const int sBaseNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
 	return sBaseNice;
 }
 
-void ApplyPriority(thread_id kernelId, int32 priority)
+int NiceFor(int32 priority)
 {
 	int offset = priority >= B_NORMAL_PRIORITY ? 0 : B_NORMAL_PRIORITY - priority;
 	if (priority <= B_IDLE_PRIORITY)
 		offset = 19;
-	int nice = std::min(19, BaseNice() + offset);
-	setpriority(PRIO_PROCESS, static_cast<id_t>(kernelId), nice);
+	return std::min(19, BaseNice() + offset);
+}
+
+void ApplyPriority(thread_id kernelId, int32 priority)
+{
+	setpriority(PRIO_PROCESS, static_cast<id_t>(kernelId), NiceFor(priority));
 }
 
 } // namespace Kernel

@@ -1,6 +1,8 @@
 // The pool of parked system threads behind spawn_thread.
 #include "private/WorkerPool.h"
 
+#include "private/ThreadTable.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -37,13 +39,16 @@ status_t WorkerPool::Run(const std::shared_ptr<ThreadRecord>& record, void* (*wo
 	{
 		std::lock_guard lock(fLock);
 		if (!fParked.empty()) {
-			Worker* worker = fParked.back();
+			record->waker = fParked.back()->slot;
 			fParked.pop_back();
-			worker->next = record;
-			// Under the lock: a worker that timed out cannot be gone yet.
-			worker->wake.notify_one();
-			return B_OK;
 		}
+	}
+	if (record->waker != nullptr) {
+		// Without a wake-up: the worker has nothing to do before the thread
+		// starts, and one wake-up then is cheaper than two.
+		std::lock_guard lock(record->waker->lock);
+		record->waker->next = record;
+		return B_OK;
 	}
 	pthread_attr_t attributes;
 	pthread_attr_init(&attributes);
@@ -57,6 +62,14 @@ status_t WorkerPool::Run(const std::shared_ptr<ThreadRecord>& record, void* (*wo
 		return error == EAGAIN ? B_NO_MORE_THREADS : -error;
 	}
 	return B_OK;
+}
+
+void WorkerPool::Wake(const ThreadRecord& record)
+{
+	// No lock needed: a worker that found its slot empty did so before the
+	// hand-over, and so already waits for this notification.
+	if (record.waker != nullptr)
+		record.waker->handed.notify_one();
 }
 
 void WorkerPool::Enlist(Worker& worker)
@@ -76,20 +89,32 @@ bool WorkerPool::Park(Worker& worker)
 	std::lock_guard lock(fLock);
 	if (fParked.size() >= kMaxParked)
 		return false;
-	worker.next = nullptr;
 	fParked.push_back(&worker);
 	return true;
 }
 
 std::shared_ptr<ThreadRecord> WorkerPool::WaitForWork(Worker& worker)
 {
-	std::unique_lock lock(fLock);
-	bool handed = worker.wake.wait_for(lock, kIdleTime, [&] { return worker.next != nullptr; });
-	if (!handed) {
-		std::erase(fParked, &worker);
-		return nullptr;
+	WorkerSlot& slot = *worker.slot;
+	std::unique_lock slotLock(slot.lock);
+	auto handed = [&] { return slot.next != nullptr; };
+	// A handed thread may sleep here until its start, that is its Wake.
+	if (!slot.handed.wait_for(slotLock, kIdleTime, handed)) {
+		slotLock.unlock();
+		{
+			std::lock_guard lock(fLock);
+			auto parked = std::find(fParked.begin(), fParked.end(), &worker);
+			if (parked != fParked.end()) {
+				fParked.erase(parked);
+				return nullptr;
+			}
+		}
+		// Taken from the parked ones as the time ran out: the thread is on
+		// its way.
+		slotLock.lock();
+		slot.handed.wait(slotLock, handed);
 	}
-	return std::move(worker.next);
+	return std::move(slot.next);
 }
 
 bool WorkerPool::IsWorker(thread_id kernelId)

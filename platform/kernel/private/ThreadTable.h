@@ -13,10 +13,12 @@
 
 namespace Kernel {
 
+struct WorkerSlot;
+
 // One spawned thread, from spawn_thread to its end. It runs on a pooled
 // system thread (a worker), which attaches to it before the function starts.
-// The fields from `function` to `id` are set before the record is shared and
-// never change; those after `mutex` are guarded by it. Shared between the
+// The fields from `function` to `waker` are set before the record is shared
+// and never change; those after `mutex` are guarded by it. Shared between the
 // worker, the table and any waiter.
 struct ThreadRecord
 {
@@ -25,6 +27,9 @@ struct ThreadRecord
 	thread_func function = nullptr;
 	void* data = nullptr;
 	thread_id id = -1;
+	// The slot of the parked worker the thread was handed to, which sleeps
+	// until the thread is started; null for a new worker.
+	std::shared_ptr<WorkerSlot> waker;
 
 	std::mutex mutex;
 	std::condition_variable changed;
@@ -66,8 +71,11 @@ private:
 // Gives the system thread the name, cut to the 15 bytes Linux keeps (at a
 // UTF-8 character boundary).
 void SetSystemThreadName(pthread_t handle, const char* name);
-// Applies a nice value for priorities below normal; failures are ignored,
-// since unprivileged processes may only lower their own priority.
+// The nice value for a priority: the base one from normal upwards, more for
+// priorities below.
+int NiceFor(int32 priority);
+// Applies NiceFor(priority); failures are ignored, since unprivileged
+// processes may only lower their own priority.
 void ApplyPriority(thread_id kernelId, int32 priority);
 // The nice value of the main thread when the kit first looked: the one a
 // thread of normal priority has.

@@ -17,14 +17,26 @@ namespace Kernel {
 
 struct ThreadRecord;
 
+// Where a parked worker is handed its next thread. Shared with the records
+// handed over, so that it outlives a worker which ends soon after taking one.
+struct WorkerSlot
+{
+	std::mutex lock;
+	std::condition_variable handed;
+	std::shared_ptr<ThreadRecord> next; // guarded by `lock`
+};
+
 // One system thread that runs spawned threads one after another. Lives on its
-// own stack; its `next` and `wake` belong to the pool's lock.
+// own stack.
 struct Worker
 {
+	// Not to be known before the thread has said so.
+	static constexpr int kUnknownNice = 100;
+
 	pthread_t handle{};
 	thread_id kernelId = 0;
-	std::condition_variable wake;
-	std::shared_ptr<ThreadRecord> next;
+	int nice = kUnknownNice; // as the worker last set or saw it
+	std::shared_ptr<WorkerSlot> slot = std::make_shared<WorkerSlot>();
 };
 
 // The workers of the process and the parked ones among them, most recently
@@ -39,10 +51,13 @@ public:
 
 	static WorkerPool& Default();
 
-	// Hands the suspended thread to a parked worker, or starts a new worker
-	// for it. B_OK, or B_NO_MORE_THREADS or another error when no system
-	// thread could be made.
+	// Hands the suspended thread to a parked worker, which sleeps on until
+	// Wake, or starts a new worker for it. B_OK, or B_NO_MORE_THREADS or
+	// another error when no system thread could be made.
 	status_t Run(const std::shared_ptr<ThreadRecord>& record, void* (*workerMain)(void*));
+
+	// Wakes the worker a started thread was handed to, if it still sleeps.
+	static void Wake(const ThreadRecord& record);
 
 	// Bracket a worker's life, so that the pool knows its system threads.
 	void Enlist(Worker& worker);

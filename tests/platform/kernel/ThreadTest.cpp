@@ -260,6 +260,32 @@ TEST(ThreadReuse, AReusedSystemThreadTakesTheNewThreadsNameIdAndExitValue)
 	EXPECT_EQ(result, 11);
 }
 
+TEST(ThreadReuse, ChangesBeforeTheStartReachTheSystemThreadWhenItStarts)
+{
+	int baseNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+	Parked parked;
+	thread_id thread = spawn_thread(ParkedThread, "as spawned", B_NORMAL_PRIORITY, &parked);
+	ASSERT_GE(thread, 0);
+	EXPECT_EQ(rename_thread(thread, "renamed early"), B_OK);
+	EXPECT_EQ(set_thread_priority(thread, B_LOW_PRIORITY), B_NORMAL_PRIORITY);
+	resume_thread(thread);
+	acquire_sem(parked.arrived);
+	EXPECT_EQ(SystemName(parked.kernelId), "renamed early");
+	if (baseNice < 19) {
+		EXPECT_GT(getpriority(PRIO_PROCESS, static_cast<id_t>(parked.kernelId)), baseNice);
+	}
+	release_sem(parked.leave);
+	wait_for_thread(thread, nullptr);
+
+	// Waiting for a thread that was never started starts it, on a parked
+	// system thread too.
+	thread_id never = spawn_thread(ReturnData, "never resumed", B_NORMAL_PRIORITY,
+			reinterpret_cast<void*>(intptr_t(3)));
+	status_t result = 0;
+	EXPECT_EQ(wait_for_thread(never, &result), B_OK);
+	EXPECT_EQ(result, 3);
+}
+
 TEST(ThreadReuse, EachUseHasItsOwnPriority)
 {
 	int baseNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));

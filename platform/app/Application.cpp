@@ -82,6 +82,11 @@ status_t BApplication::Init(const char* signature)
 
 BApplication::~BApplication()
 {
+	{
+		// Quit from another thread without Run may still be on its way out.
+		std::unique_lock<std::mutex> lock(fRunLock);
+		fRunEnded.wait(lock, [this] { return fQuitters == 0; });
+	}
 	if (be_app != this)
 		return;
 	StopSingleLaunch();
@@ -121,11 +126,12 @@ thread_id BApplication::Run()
 	fPort->SetOwnerThread(-1);
 	TokenRegistry::Default().SetLooperThread(Delivery::TokenOf(this), -1);
 	fRunning = false;
-	{
-		std::lock_guard<std::mutex> lock(fRunLock);
-		fLoopRunning = false;
-	}
+	std::unique_lock<std::mutex> lock(fRunLock);
+	fLoopRunning = false;
 	fRunEnded.notify_all();
+	// The owner usually deletes the application as soon as Run returns:
+	// every other thread still inside Quit must be done with it first.
+	fRunEnded.wait(lock, [this] { return fQuitters == 0; });
 	return self;
 }
 
@@ -150,14 +156,29 @@ void BApplication::QueueLaunchMessages()
 
 void BApplication::Quit()
 {
+	std::unique_lock<std::mutex> lock(fRunLock);
+	if (fLoopRunning && find_thread(nullptr) == fThread) {
+		lock.unlock();
+		fQuitting = true;
+		fPort->Wake();
+		return;
+	}
+	// From another thread. Counted as a quitter, so Run (and the destructor)
+	// wait until this thread has stopped touching the object; the count is
+	// given back under the lock, the last access this thread makes.
+	fQuitters++;
+	const bool waitForLoop = fLoopRunning;
+	lock.unlock();
+	// The loop may need the lock to finish a message.
+	if (waitForLoop)
+		UnlockFully();
 	fQuitting = true;
 	fPort->Wake();
-	if (!fRunning || find_thread(nullptr) == fThread)
-		return;
-	// From another thread: the loop may need the lock to finish a message.
-	UnlockFully();
-	std::unique_lock<std::mutex> lock(fRunLock);
-	fRunEnded.wait(lock, [this] { return !fLoopRunning; });
+	lock.lock();
+	if (waitForLoop)
+		fRunEnded.wait(lock, [this] { return !fLoopRunning; });
+	if (--fQuitters == 0)
+		fRunEnded.notify_all();
 }
 
 bool BApplication::QuitRequested()

@@ -170,6 +170,26 @@ TEST(ApplicationTest, QuitsFromAnotherThreadThroughAQuitRequest)
 	EXPECT_TRUE(result);
 }
 
+// The usual main: Run, then delete at once, while another thread is still
+// inside Quit. Odd rounds start the quitter before Run, so it may find the
+// loop not yet running.
+TEST(ApplicationTest, QuitFromAnotherThreadLetsTheOwnerDeleteRightAfterRun)
+{
+	for (int round = 0; round < 100; round++) {
+		auto* app = new LaunchApp;
+		BApplication::Private(app).SetArguments({"vistel"});
+		std::thread quitter;
+		auto quit = [] { be_app->Quit(); };
+		if (round % 2 == 1)
+			quitter = std::thread(quit);
+		else
+			app->fOnReady = [&] { quitter = std::thread(quit); };
+		app->Run();
+		delete app;
+		quitter.join();
+	}
+}
+
 // A looper that the application counts as a window, and that may refuse to
 // quit.
 class FakeWindow : public BLooper

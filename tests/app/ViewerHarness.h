@@ -126,15 +126,23 @@ public:
 	static inline std::atomic<bool> sQuitFromLoop{false};
 };
 
-// The headless options that run the viewer with these arguments.
-inline TestSupport::HeadlessApp::Options ViewerOptions(const std::vector<std::string>& paths)
+class AlertAnswerer;
+inline void ArmAnswerer(AlertAnswerer* answerer);
+
+// The headless options that run the viewer with these arguments; an
+// answerer given is armed once the application object exists.
+inline TestSupport::HeadlessApp::Options ViewerOptions(const std::vector<std::string>& paths,
+		AlertAnswerer* answerer = nullptr)
 {
 	TestSupport::HeadlessApp::Options options;
 	options.arguments = {"vistel"};
 	options.arguments.insert(options.arguments.end(), paths.begin(), paths.end());
-	options.makeApplication = [] {
+	options.makeApplication = [answerer] {
 		ObservedVistelApp::sQuitFromLoop = false;
-		return new ObservedVistelApp();
+		auto* app = new ObservedVistelApp();
+		if (answerer != nullptr)
+			ArmAnswerer(answerer);
+		return app;
 	};
 	return options;
 }
@@ -199,10 +207,17 @@ public:
 		fThread = std::thread([this] { Run(); });
 	}
 
-	~AlertAnswerer()
+	~AlertAnswerer() { Stop(); }
+
+	// Lets the answerer look at the application: call on the application's
+	// thread once the application object exists (as makeApplication does).
+	void Arm() { fArmed = true; }
+	// Ends the answerer; call before the display goes.
+	void Stop()
 	{
 		fStop = true;
-		fThread.join();
+		if (fThread.joinable())
+			fThread.join();
 	}
 
 	int32 Answered() const { return fAnswered; }
@@ -215,6 +230,8 @@ public:
 private:
 	void Run()
 	{
+		while (!fStop && !fArmed)
+			std::this_thread::yield();
 		while (!fStop) {
 			Display::HeadlessBackend* backend
 					= Display::HeadlessBackend::From(Interface::OpenedDisplayBackend());
@@ -262,6 +279,7 @@ private:
 
 	std::string fTitle;
 	std::atomic<bool> fStop{false};
+	std::atomic<bool> fArmed{false};
 	std::atomic<bool> fHold;
 	std::atomic<bool> fSeen{false};
 	std::atomic<int32> fAnswered{0};
@@ -269,5 +287,10 @@ private:
 	std::string fButtons;
 	std::thread fThread;
 };
+
+inline void ArmAnswerer(AlertAnswerer* answerer)
+{
+	answerer->Arm();
+}
 
 } // namespace ViewerTest

@@ -88,7 +88,7 @@ TEST(VistelAppTest, AFileNoTranslatorReadsShowsTheAlertAndThenTheOpenPanel)
 	TemporaryHome home;
 	std::string text = home.WriteText("notes.png", "these are not the pixels you are looking for\n");
 	AlertAnswerer answerer("Vistel");
-	TestSupport::HeadlessApp app(ViewerOptions({text}));
+	TestSupport::HeadlessApp app(ViewerOptions({text}, &answerer));
 	ASSERT_TRUE(WaitUntil([&] { return answerer.Answered() == 1; }));
 	WaitForLaunch(app);
 
@@ -98,6 +98,7 @@ TEST(VistelAppTest, AFileNoTranslatorReadsShowsTheAlertAndThenTheOpenPanel)
 	EXPECT_TRUE(ImageWindows().empty()) << "no window is left";
 	EXPECT_TRUE(PanelShown()) << "the Open panel comes up instead";
 	EXPECT_EQ(BLooper::Private(be_app).PulseRate(), 0) << "the pulse waits for the panel";
+	answerer.Stop();
 }
 
 TEST(VistelAppTest, WithoutFilesThePanelOpensAndItsChoiceOpensWindowsThenCancelStartsThePulse)
@@ -216,6 +217,7 @@ TEST(VistelAppTest, AboutAlertBlocksTheApplicationAndQuittingWaitsForIt)
 	TestSupport::HeadlessApp app(ViewerOptions({image}));
 	WaitForLaunch(app);
 	AlertAnswerer answerer("About Vistel", true);
+	answerer.Arm();
 	be_app_messenger.SendMessage(B_ABOUT_REQUESTED);
 	ASSERT_TRUE(WaitUntil([&] { return answerer.Seen(); }));
 	EXPECT_EQ(answerer.Buttons(), "OK");
@@ -235,4 +237,5 @@ TEST(VistelAppTest, AboutAlertBlocksTheApplicationAndQuittingWaitsForIt)
 	// next one, a quarter of a second later, ends the program.
 	BLooper::Private(be_app).Pulse();
 	EXPECT_TRUE(WaitUntil([] { return !ApplicationRunning(); }));
+	answerer.Stop();
 }

@@ -120,13 +120,16 @@ void ExpectPlacedImage(OneWindow& viewer, BRect placed, const char* what)
 	float middleX = std::floor((placed.left + placed.right) / 2);
 	float frameRight = std::floor(placed.right + 0.5f) + 1;
 	float frameBottom = std::floor(placed.bottom + 0.5f) + 1;
-	if (visible.Contains(BPoint(frameRight, middleY)))
+	if (visible.Contains(BPoint(frameRight, middleY))) {
 		EXPECT_EQ(viewer.ViewPixel(frameRight, middleY), 0u) << "right frame";
-	if (visible.Contains(BPoint(middleX, frameBottom)))
+	}
+	if (visible.Contains(BPoint(middleX, frameBottom))) {
 		EXPECT_EQ(viewer.ViewPixel(middleX, frameBottom), 0u) << "bottom frame";
+	}
 	uint32 panel = TestSupport::Xrgb(ui_color(B_PANEL_BACKGROUND_COLOR));
-	if (visible.Contains(BPoint(frameRight + 1, middleY)))
+	if (visible.Contains(BPoint(frameRight + 1, middleY))) {
 		EXPECT_EQ(viewer.ViewPixel(frameRight + 1, middleY), panel) << "margin";
+	}
 }
 
 struct ItemRow
@@ -158,8 +161,9 @@ void ExpectItems(BMenu* menu, const std::vector<ItemRow>& rows, BWindow* window)
 		}
 		uint32 modifiers = 0;
 		EXPECT_EQ(item->Shortcut(&modifiers), row.shortcut) << row.label;
-		if (row.shortcut != 0)
+		if (row.shortcut != 0) {
 			EXPECT_EQ(modifiers & ~uint32(B_COMMAND_KEY), row.modifiers) << row.label;
+		}
 		if (row.command != 0) {
 			BHandler* expected = row.toApplication ? static_cast<BHandler*>(be_app) : window;
 			EXPECT_EQ(item->Target(), expected) << row.label;

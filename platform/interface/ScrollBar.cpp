@@ -42,10 +42,10 @@ BScrollBar::~BScrollBar()
 	Unlink();
 }
 
-// The target's back pointer lets the target's scrolling move the bar. It is
-// only set while the bar is attached (or not yet attached at all), so that
-// a window's teardown, which detaches every view before deleting any,
-// never leaves it pointing at a deleted bar.
+// The target's back pointer lets the target's scrolling move the bar. The
+// link holds both ways for the bar's whole life, whatever is attached:
+// whichever of the two goes first clears the other's pointer (here, and in
+// ~BView for the target), so either may be deleted first.
 void BScrollBar::Link()
 {
 	if (fTarget == nullptr || fLinked)
@@ -85,7 +85,6 @@ void BScrollBar::AttachedToWindow()
 
 void BScrollBar::DetachedFromWindow()
 {
-	Unlink();
 	BView::DetachedFromWindow();
 }
 

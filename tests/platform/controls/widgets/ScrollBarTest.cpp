@@ -157,3 +157,43 @@ TEST(ScrollViewTest, WrapsTheTargetInsideItsBorderAndBars)
 	delete both;
 	window->Quit();
 }
+
+// Either end of the bar-target link may go first, attached or not, and a
+// bar detached from its window still keeps and loses its target correctly.
+TEST(ScrollBarLinkTest, DeletingEitherEndFirstLeavesNoDanglingPointer)
+{
+	TestSupport::HeadlessApp app;
+	{
+		BView* target = new BView(BRect(0, 0, 99, 99), "target", B_FOLLOW_ALL, B_WILL_DRAW);
+		BScrollBar* bar = new BScrollBar(BRect(0, 0, 13, 99), "bar", target, 0, 100, B_VERTICAL);
+		delete target;
+		EXPECT_EQ(bar->Target(), nullptr);
+		bar->SetValue(50); // would scroll a deleted view
+		delete bar;
+	}
+	{
+		BView* target = new BView(BRect(0, 0, 99, 99), "target", B_FOLLOW_ALL, B_WILL_DRAW);
+		BScrollBar* bar = new BScrollBar(BRect(0, 0, 13, 99), "bar", target, 0, 100, B_VERTICAL);
+		delete bar;
+		EXPECT_EQ(target->ScrollBar(B_VERTICAL), nullptr);
+		target->ScrollTo(BPoint(0, 10)); // would sync a deleted bar
+		delete target;
+	}
+	BWindow* window = new BWindow(BRect(100, 100, 299, 299), "link", B_TITLED_WINDOW, 0);
+	BView* target = new BView(BRect(0, 0, 99, 99), "target", B_FOLLOW_ALL, B_WILL_DRAW);
+	BScrollBar* bar =
+	        new BScrollBar(BRect(0, 100, 99, 113), "bar", target, 0, 100, B_HORIZONTAL);
+	window->AddChild(target);
+	window->AddChild(bar);
+	window->Show();
+	app.WaitForIdle();
+	window->Lock();
+	bar->RemoveSelf();
+	EXPECT_EQ(target->ScrollBar(B_HORIZONTAL), bar) << "a detached bar stays linked";
+	target->RemoveSelf();
+	delete target;
+	EXPECT_EQ(bar->Target(), nullptr);
+	delete bar;
+	window->Quit();
+	app.WaitForIdle();
+}

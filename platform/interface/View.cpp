@@ -8,6 +8,7 @@
 
 #include "Message.h"
 #include "Region.h"
+#include "ScrollBar.h"
 #include "ScrollBarLink.h"
 #include "ViewPrivate.h"
 #include "ViewState.h"
@@ -83,6 +84,15 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 
 BView::~BView()
 {
+	// A bar that scrolls this view may outlive it: it must not keep the
+	// pointer. (Fields only, so views need not link the scroll bar code.)
+	for (BScrollBar* bar : {fHorizontalScrollBar, fVerticalScrollBar}) {
+		if (bar != nullptr && bar->fTarget == this) {
+			bar->fTarget = nullptr;
+			bar->fLinked = false;
+		}
+	}
+	fHorizontalScrollBar = fVerticalScrollBar = nullptr;
 	if (fParent != nullptr)
 		RemoveSelf();
 	else if (fWindow != nullptr) {

@@ -55,6 +55,11 @@ HeadlessApp::HeadlessApp(const Options& options)
 		delete app;
 	});
 	fApplication = application.get();
+	// The loop may look idle before it has even queued the launch messages:
+	// wait until ReadyToRun has returned, then for what it set off.
+	bigtime_t deadline = system_time() + 10000000;
+	while (fApplication->IsLaunching() && system_time() < deadline)
+		snooze(1000);
 	WaitForIdle();
 }
 

@@ -50,9 +50,6 @@ protected:
 	// True while the pointer tracks a press on the control.
 	bool IsTracking() const { return fTracking; }
 	void SetTracking(bool tracking) { fTracking = tracking; }
-	// Enter in a control that does not use it presses the window's default
-	// button; true when there was one to press.
-	bool PressDefaultButton();
 	// The modifiers of the input message being handled (else modifiers()).
 	uint32 CurrentModifiers() const;
 	// The view colour of the parent (or the panel colour), used as background.

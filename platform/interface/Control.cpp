@@ -2,7 +2,6 @@
 // with Tab and Shift+Tab.
 #include "Control.h"
 
-#include "Button.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "Window.h"
@@ -116,18 +115,7 @@ void BControl::KeyDown(const char* bytes, int32 numBytes)
 		MoveFocus(this, (CurrentModifiers() & B_SHIFT_KEY) != 0);
 		return;
 	}
-	if (numBytes == 1 && bytes[0] == B_ENTER && PressDefaultButton())
-		return;
 	BView::KeyDown(bytes, numBytes);
-}
-
-bool BControl::PressDefaultButton()
-{
-	BButton* button = Window() != nullptr ? Window()->DefaultButton() : nullptr;
-	if (button == nullptr || button == this || !button->IsEnabled())
-		return false;
-	button->Invoke();
-	return true;
 }
 
 void BControl::SetLabel(const char* label)

@@ -220,8 +220,10 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
 		BControl::KeyDown(bytes, numBytes);
 		return;
 	case B_ENTER:
+		// Sends the field's message, then lets the window press its
+		// default button.
 		Invoke();
-		PressDefaultButton();
+		BControl::KeyDown(bytes, numBytes);
 		return;
 	case B_ESCAPE:
 		return;

@@ -121,8 +121,15 @@ void BView::MouseUp(BPoint /*where*/) {}
 void BView::MouseMoved(BPoint /*where*/, uint32 /*transit*/, const BMessage* /*dragMessage*/) {}
 void BView::KeyDown(const char* bytes, int32 numBytes)
 {
+	// Enter that the view does not use goes to the window's default button;
 	// Tab moves the focus among the navigable views (Shift+Tab backwards).
-	if (fWindow == nullptr || numBytes != 1 || bytes[0] != B_TAB)
+	if (fWindow == nullptr || numBytes != 1)
+		return;
+	if (bytes[0] == B_ENTER) {
+		fWindow->fCore->PressDefaultButton();
+		return;
+	}
+	if (bytes[0] != B_TAB)
 		return;
 	int32 held = 0;
 	if (BMessage* message = fWindow->CurrentMessage())

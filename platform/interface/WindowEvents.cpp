@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Application.h"
+#include "Button.h"
 #include "ModalWindows.h"
 #include "View.h"
 #include "ViewPrivate.h"
@@ -291,6 +292,15 @@ bool WindowCore::HandleShortcut(BMessage* message)
 	return false;
 }
 
+bool WindowCore::PressDefaultButton()
+{
+	BButton* button = fDefaultButton;
+	if (button == nullptr || !button->IsEnabled())
+		return false;
+	button->Invoke();
+	return true;
+}
+
 void WindowCore::HandleKey(BMessage* message)
 {
 	if (message->what == B_KEY_DOWN && HandleShortcut(message))
@@ -304,6 +314,9 @@ void WindowCore::HandleKey(BMessage* message)
 	}
 	BView* focus = fFocus;
 	if (focus == nullptr) {
+		if (message->what == B_KEY_DOWN && bytes[0] == B_ENTER && bytes[1] == '\0' &&
+		    PressDefaultButton())
+			return;
 		fWindow->MessageReceived(message);
 		return;
 	}

@@ -126,6 +126,9 @@ public:
 	bool TakePointerSample(PointerSample* sample);
 	void SetMouseMask(BView* view, uint32 mask, bool untilMouseUp);
 	bool HandleShortcut(BMessage* message);
+	// Enter that no focused view takes: invokes the default button if there
+	// is one and it is enabled; true when it did.
+	bool PressDefaultButton();
 	void AddDefaultShortcuts();
 	// Moves the focus to the next (or previous) shown B_NAVIGABLE view.
 	void NavigateFocus(bool backwards);

@@ -183,6 +183,36 @@ TEST_F(ControlsTest, DefaultButtonAnswersEnter)
 	        << "Enter in a field sends its message and presses the default button";
 }
 
+// The window itself routes Enter that nothing focused takes: with no focus,
+// with a focused view that ignores keys, and never to a disabled button.
+TEST_F(ControlsTest, EnterThatNoFocusedViewTakesPressesTheDefaultButton)
+{
+	BView* plain = new BView(BRect(10, 40, 60, 80), "plain", B_FOLLOW_NONE, B_WILL_DRAW);
+	BButton* ok = new BButton(BRect(100, 150, 180, 175), "ok", "OK", new BMessage('okay'));
+	fBox->AddChild(plain);
+	fBox->AddChild(ok);
+	ok->MakeDefault(true);
+	Show();
+	fApp.TypeKey("\n");
+	EXPECT_EQ(fWindow->Whats(), std::vector<uint32>{'okay'}) << "no focus";
+	fWindow->Clear();
+	fWindow->Lock();
+	plain->MakeFocus(true);
+	fWindow->Unlock();
+	fApp.TypeKey("\n");
+	EXPECT_EQ(fWindow->Whats(), std::vector<uint32>{'okay'}) << "a view that ignores Enter";
+	fWindow->Clear();
+	fWindow->Lock();
+	ok->SetEnabled(false);
+	fWindow->Unlock();
+	fApp.TypeKey("\n");
+	fWindow->Lock();
+	plain->MakeFocus(false);
+	fWindow->Unlock();
+	fApp.TypeKey("\n");
+	EXPECT_TRUE(fWindow->Whats().empty()) << "a disabled default button";
+}
+
 TEST_F(ControlsTest, TabMovesTheFocusBetweenNavigableControls)
 {
 	BTextControl* first =

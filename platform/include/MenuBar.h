@@ -33,23 +33,10 @@ public:
 	void StartMenuBar(int32 menuIndex, bool sticky = true, bool showMenu = true,
 	                  BRect* specialRect = nullptr);
 
-	// Registers every item shortcut of the bar's tree with the window (and
-	// drops those no item has any more). The menus call it as they change.
-	void SyncShortcuts();
-
 private:
-	struct ShortcutKey
-	{
-		uint32 key;
-		uint32 modifiers;
-		bool operator==(const ShortcutKey&) const = default;
-	};
-
-	void CollectShortcuts(BMenu* menu, std::vector<ShortcutKey>* keys);
 	void StartTracking(int32 index, bool pressed);
 	void TrackingEnded(BMessage* message);
 	void ForwardMouse(uint32 what, BPoint where);
 
 	BView* fSavedFocus = nullptr;
-	std::vector<ShortcutKey> fRegistered; // shortcuts this bar gave the window
 };

@@ -33,46 +33,6 @@ void BMenuBar::AttachedToWindow()
 	BMenu::AttachedToWindow();
 	if (Window()->KeyMenuBar() == nullptr)
 		Window()->SetKeyMenuBar(this);
-	SyncShortcuts();
-}
-
-void BMenuBar::CollectShortcuts(BMenu* menu, std::vector<ShortcutKey>* keys)
-{
-	for (int32 i = 0; i < menu->CountItems(); i++) {
-		BMenuItem* item = menu->ItemAt(i);
-		uint32 modifiers = 0;
-		char shortcut = item->Shortcut(&modifiers);
-		if (shortcut != 0) {
-			uint32 key = uint32(tolower(static_cast<unsigned char>(shortcut)));
-			keys->push_back({key, modifiers & (B_SHIFT_KEY | B_OPTION_KEY)});
-		}
-		if (item->Submenu() != nullptr)
-			CollectShortcuts(item->Submenu(), keys);
-	}
-}
-
-// The window's shortcut table is where Command+key is looked up first, so
-// the bar keeps its items' shortcuts there, pointing at itself; the bar then
-// finds the item when the key comes, which also works while the bar is
-// scrolled out of sight.
-void BMenuBar::SyncShortcuts()
-{
-	BWindow* window = Window();
-	if (window == nullptr)
-		return;
-	std::vector<ShortcutKey> keys;
-	CollectShortcuts(this, &keys);
-	for (const ShortcutKey& old : fRegistered) {
-		if (std::find(keys.begin(), keys.end(), old) == keys.end())
-			window->RemoveShortcut(old.key, old.modifiers);
-	}
-	for (const ShortcutKey& key : keys) {
-		BMessage* message = new BMessage(Menus::kMsgShortcut);
-		message->AddInt32("key", int32(key.key));
-		message->AddInt32("modifiers", int32(key.modifiers | B_COMMAND_KEY));
-		window->AddShortcut(key.key, key.modifiers, message, this);
-	}
-	fRegistered = keys;
 }
 
 void BMenuBar::DetachedFromWindow()
@@ -84,9 +44,6 @@ void BMenuBar::DetachedFromWindow()
 	BMenu::Private(this).SetTracker(nullptr);
 	if (Window()->KeyMenuBar() == this)
 		Window()->SetKeyMenuBar(nullptr);
-	for (const ShortcutKey& old : fRegistered)
-		Window()->RemoveShortcut(old.key, old.modifiers);
-	fRegistered.clear();
 	BMenu::DetachedFromWindow();
 }
 
@@ -188,13 +145,6 @@ void BMenuBar::MessageReceived(BMessage* message)
 {
 	if (message->what == Menus::kMsgTrackingDone) {
 		TrackingEnded(message);
-		return;
-	}
-	if (message->what == Menus::kMsgShortcut) {
-		int32 key = 0, modifiers = 0;
-		message->FindInt32("key", &key);
-		message->FindInt32("modifiers", &modifiers);
-		Menus::DispatchShortcut(this, uint32(key), uint32(modifiers));
 		return;
 	}
 	BMenu::MessageReceived(message);

@@ -83,13 +83,6 @@ void BMenu::InvalidateLayout()
 	LayoutItems();
 	if (Window() != nullptr && Window()->IsLocked())
 		Invalidate();
-	// A bar keeps its window's shortcut table in step with its items.
-	BMenu* root = this;
-	while (root->Supermenu() != nullptr)
-		root = root->Supermenu();
-	BMenuBar* bar = dynamic_cast<BMenuBar*>(root);
-	if (bar != nullptr && bar->Window() != nullptr && bar->Window()->IsLocked())
-		bar->SyncShortcuts();
 }
 
 void BMenu::GetPreferredSize(float* width, float* height)

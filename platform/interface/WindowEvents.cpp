@@ -10,6 +10,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "MenuPrivate.h"
 #include "ModalWindows.h"
 #include "View.h"
 #include "ViewPrivate.h"
@@ -273,6 +274,11 @@ bool WindowCore::HandleShortcut(BMessage* message)
 	    bytes[0] == '\0' || bytes[1] != '\0')
 		return false;
 	uint32 key = static_cast<uint32>(std::tolower(static_cast<unsigned char>(bytes[0])));
+	// The key menu bar's items come first (a disabled item still uses its
+	// key up); keys no item has fall to the window's own table.
+	if (fKeyMenuBar != nullptr &&
+	    Menus::DispatchShortcut(fKeyMenuBar, key, static_cast<uint32>(modifiers)))
+		return true;
 	uint32 held = static_cast<uint32>(modifiers) & kShortcutModifiers;
 	for (const Shortcut& shortcut : fShortcuts) {
 		if (shortcut.key != key ||

@@ -27,7 +27,6 @@ enum : uint32
 	kMsgSelectItem = 'mTSL',   // to a menu: int32 "index" is now selected
 	kMsgCloseMenu = 'mTCL',    // to a menu window: detach the menu and quit
 	kMsgTrackingDone = 'mTDN', // to a bar: pointer "item" was chosen (or none)
-	kMsgShortcut = 'mTSC',     // to a bar: int32 "key" and "modifiers" were typed
 };
 
 // What the session is rooted in.

@@ -271,6 +271,32 @@ TEST_F(MenuTrackingTest, ShortcutsFollowItemChanges)
 	(void)late;
 }
 
+// The bar is asked before the window's own shortcuts: an item's key wins
+// over a window default, even while the item is disabled, and keys that no
+// item has fall to the defaults (Command+W closes the window).
+TEST_F(MenuTrackingTest, ItemShortcutsComeBeforeTheWindowsDefaults)
+{
+	fWindow->Lock();
+	fDisabled->SetShortcut('W', 0);
+	fWindow->Unlock();
+	Key("w", B_COMMAND_KEY);
+	EXPECT_EQ(be_app->CountWindows(), 1) << "the disabled item swallows the key";
+	EXPECT_TRUE(Sent().empty());
+	fWindow->Lock();
+	fDisabled->SetEnabled(true);
+	fWindow->Unlock();
+	Key("w", B_COMMAND_KEY);
+	EXPECT_EQ(Sent(), std::vector<uint32>{'dis_'});
+	EXPECT_EQ(be_app->CountWindows(), 1);
+	fWindow->Lock();
+	fDisabled->SetShortcut(0, 0);
+	fWindow->Unlock();
+	Key("w", B_COMMAND_KEY);
+	fApp.WaitForIdle();
+	EXPECT_EQ(be_app->CountWindows(), 0) << "no item has the key: the window closes";
+	fWindow = nullptr;
+}
+
 namespace {
 
 class FlaggedPopUp : public BPopUpMenu

@@ -41,8 +41,8 @@ public:
 	virtual void SetEnabled(bool enabled);
 	bool IsEnabled() const { return fEnabled; }
 
-	virtual void GetPreferredSize(float* width, float* height);
-	virtual void ResizeToPreferred();
+	void GetPreferredSize(float* width, float* height) override;
+	void ResizeToPreferred() override;
 
 	status_t Invoke(BMessage* message = nullptr) override;
 

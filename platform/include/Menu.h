@@ -85,8 +85,8 @@ public:
 	void Draw(BRect updateRect) override;
 	void AttachedToWindow() override;
 	void MessageReceived(BMessage* message) override;
-	virtual void GetPreferredSize(float* width, float* height);
-	virtual void ResizeToPreferred();
+	void GetPreferredSize(float* width, float* height) override;
+	void ResizeToPreferred() override;
 
 	// Platform-internal access for the tracker and tests; see MenuPrivate.h.
 	class Private;

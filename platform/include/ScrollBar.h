@@ -49,7 +49,7 @@ public:
 	void MessageReceived(BMessage* message) override;
 	void FrameResized(float newWidth, float newHeight) override;
 
-	virtual void GetPreferredSize(float* width, float* height);
+	void GetPreferredSize(float* width, float* height) override;
 
 private:
 	friend class BView;

@@ -9,6 +9,8 @@
 #include "Button.h"
 #include "HeadlessApp.h"
 #include "InterfaceDefs.h"
+#include "Menu.h"
+#include "MenuItem.h"
 #include "Message.h"
 #include "RadioButton.h"
 #include "TextControl.h"
@@ -122,6 +124,28 @@ TEST_F(ControlsTest, RadioButtonsWithOneParentExcludeEachOther)
 	EXPECT_EQ(c->Value(), B_CONTROL_ON);
 	EXPECT_EQ(b->Value(), B_CONTROL_OFF);
 	fWindow->Unlock();
+}
+
+// Layout code that only knows BView gets each class's own preferred size.
+TEST_F(ControlsTest, PreferredSizeDispatchesThroughBView)
+{
+	BMenu* menu = new BMenu("Zoom");
+	menu->AddItem(new BMenuItem("Fit to window", nullptr));
+	BView* views[] = {
+	        new BButton(BRect(0, 0, 1, 1), "button", "Job Setup", nullptr),
+	        new BTextControl(BRect(0, 0, 1, 1), "field", "Label:", "72", nullptr),
+	        menu,
+	};
+	for (BView* view : views) {
+		fBox->AddChild(view);
+		float width = 0, height = 0;
+		view->GetPreferredSize(&width, &height);
+		EXPECT_GT(width, 10) << view->Name();
+		EXPECT_GT(height, 5) << view->Name();
+		view->ResizeToPreferred();
+		EXPECT_EQ(view->Bounds().Width(), width) << view->Name();
+		EXPECT_EQ(view->Bounds().Height(), height) << view->Name();
+	}
 }
 
 TEST_F(ControlsTest, ButtonInvokesOnReleaseInsideOnly)

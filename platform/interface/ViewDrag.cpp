@@ -12,6 +12,7 @@
 #include "Entry.h"
 #include "Message.h"
 #include "Messenger.h"
+#include "Mime.h"
 #include "TypeConstants.h"
 #include "ViewPrivate.h"
 #include "Window.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-// The generic type, which says "a file" rather than naming a format.
-constexpr const char* kOctetStream = "application/octet-stream";
 constexpr int32 kMaxDragImageSide = 1024;
 // How long another program's request waits for the view's answer.
 constexpr bigtime_t kAnswerTimeout = 5000000;
@@ -92,8 +91,10 @@ void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode
 		request.imageHasAlpha = false;
 	request.hotSpot = {static_cast<int32>(offset.x), static_cast<int32>(offset.y)};
 	for (const std::string& type : Strings(*message, "be:types")) {
-		if (type != kOctetStream && std::find(request.mimeTypes.begin(), request.mimeTypes.end(),
-		                                      type) == request.mimeTypes.end())
+		// The generic type says "a file" rather than naming a format.
+		if (type != B_FILE_MIME_TYPE &&
+		    std::find(request.mimeTypes.begin(), request.mimeTypes.end(), type) ==
+		            request.mimeTypes.end())
 			request.mimeTypes.push_back(type);
 	}
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Directory.h"
+#include "Mime.h"
 #include "TempFolder.h"
 #include "TypeConstants.h"
 
@@ -54,6 +55,10 @@ TEST_F(NodeInfoTest, TypeRoundTripInTheSharedMimeInfoAttribute)
 	ASSERT_EQ(B_OK, info.SetType("image/svg+xml"));
 	ASSERT_EQ(B_OK, otherInfo.GetType(type));
 	EXPECT_STREQ("image/svg+xml", type);
+
+	ASSERT_EQ(B_OK, info.SetType(B_FILE_MIME_TYPE));
+	ASSERT_EQ(B_OK, otherInfo.GetType(type));
+	EXPECT_STREQ("application/octet-stream", type);
 
 	ASSERT_EQ(B_OK, info.SetType(nullptr));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, info.GetType(type));

@@ -181,8 +181,7 @@ TEST(ScrollBarLinkTest, DeletingEitherEndFirstLeavesNoDanglingPointer)
 	}
 	BWindow* window = new BWindow(BRect(100, 100, 299, 299), "link", B_TITLED_WINDOW, 0);
 	BView* target = new BView(BRect(0, 0, 99, 99), "target", B_FOLLOW_ALL, B_WILL_DRAW);
-	BScrollBar* bar =
-	        new BScrollBar(BRect(0, 100, 99, 113), "bar", target, 0, 100, B_HORIZONTAL);
+	BScrollBar* bar = new BScrollBar(BRect(0, 100, 99, 113), "bar", target, 0, 100, B_HORIZONTAL);
 	window->AddChild(target);
 	window->AddChild(bar);
 	window->Show();

@@ -32,9 +32,9 @@ public:
 	// The main screen's frame in screen coordinates.
 	virtual IntRect ScreenFrame() = 0;
 
-	// Creates a hidden window whose content covers spec.frame, with a
+	// Creates a hidden window whose content covers request.frame, with a
 	// framebuffer of the frame's pixel size. Borrows sink until DestroyWindow.
-	virtual status_t CreateWindow(const WindowSpec& spec, EventSink* sink, WindowId* id) = 0;
+	virtual status_t CreateWindow(const WindowSpec& request, EventSink* sink, WindowId* id) = 0;
 	// Destroys the window and its framebuffer; the sink is not called again
 	// once this returns (it waits for a delivery in progress on another thread).
 	virtual status_t DestroyWindow(WindowId id) = 0;

@@ -63,20 +63,20 @@ HeadlessBackend::Window* HeadlessBackend::Find(WindowId id)
 	return found == fWindows.end() ? nullptr : found->second.get();
 }
 
-status_t HeadlessBackend::CreateWindow(const WindowSpec& spec, EventSink* sink, WindowId* id)
+status_t HeadlessBackend::CreateWindow(const WindowSpec& request, EventSink* sink, WindowId* id)
 {
 	if (sink == nullptr || id == nullptr)
 		return B_BAD_VALUE;
-	if (!AcceptableSize(spec.frame.PixelWidth(), spec.frame.PixelHeight()))
+	if (!AcceptableSize(request.frame.PixelWidth(), request.frame.PixelHeight()))
 		return B_BAD_VALUE;
 	auto window = std::make_unique<Window>();
-	window->frame = spec.frame;
-	window->title = spec.title;
-	window->flags = spec.flags;
-	window->parent = spec.parent;
-	window->limits = spec.limits;
-	int32 width = spec.frame.PixelWidth();
-	int32 height = spec.frame.PixelHeight();
+	window->frame = request.frame;
+	window->title = request.title;
+	window->flags = request.flags;
+	window->parent = request.parent;
+	window->limits = request.limits;
+	int32 width = request.frame.PixelWidth();
+	int32 height = request.frame.PixelHeight();
 	ResizePixels(window->framebuffer, window->bufferWidth, window->bufferHeight, width, height, 0);
 	ResizePixels(window->presented, window->presentedWidth, window->presentedHeight, width,
 			height, 0);

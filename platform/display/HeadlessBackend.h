@@ -40,7 +40,7 @@ public:
 	uint32 Capabilities() const override;
 	IntRect ScreenFrame() override;
 
-	status_t CreateWindow(const WindowSpec& spec, EventSink* sink, WindowId* id) override;
+	status_t CreateWindow(const WindowSpec& request, EventSink* sink, WindowId* id) override;
 	status_t DestroyWindow(WindowId id) override;
 	status_t SetTitle(WindowId id, const char* utf8Title) override;
 	status_t SetFrame(WindowId id, const IntRect& frame) override;

@@ -99,14 +99,14 @@ void CreateDisplayWindow(WindowCore& core, Display::WindowId parent)
 	auto pixels = [](float size) {
 		return static_cast<int32>(std::clamp(std::round(size) + 1, 1.0f, 32768.0f));
 	};
-	Display::WindowSpec spec;
-	spec.frame = core.DisplayFrame(core.fFrame);
-	spec.title = core.fTitle;
-	spec.flags = DisplayFlags(core);
-	spec.parent = parent;
-	spec.limits = {pixels(core.fMinWidth), pixels(core.fMaxWidth), pixels(core.fMinHeight),
+	Display::WindowSpec request;
+	request.frame = core.DisplayFrame(core.fFrame);
+	request.title = core.fTitle;
+	request.flags = DisplayFlags(core);
+	request.parent = parent;
+	request.limits = {pixels(core.fMinWidth), pixels(core.fMaxWidth), pixels(core.fMinHeight),
 	               pixels(core.fMaxHeight)};
-	if (core.fBackend->CreateWindow(spec, &core, &core.fId) != B_OK)
+	if (core.fBackend->CreateWindow(request, &core, &core.fId) != B_OK)
 		core.fId = Display::kNoWindow;
 	core.EnsureFramebuffer();
 }

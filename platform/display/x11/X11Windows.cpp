@@ -64,20 +64,20 @@ IntRect X11Backend::NativeGeometry(const X11Window& window) const
 	return window.fullScreen ? fScreenFrame : window.frame;
 }
 
-status_t X11Backend::CreateWindow(const WindowSpec& spec, EventSink* sink, WindowId* id)
+status_t X11Backend::CreateWindow(const WindowSpec& request, EventSink* sink, WindowId* id)
 {
 	if (sink == nullptr || id == nullptr
-			|| !AcceptableSize(spec.frame.PixelWidth(), spec.frame.PixelHeight()))
+			|| !AcceptableSize(request.frame.PixelWidth(), request.frame.PixelHeight()))
 		return B_BAD_VALUE;
 	std::lock_guard<std::mutex> locker(fLock);
 	auto window = std::make_unique<X11Window>();
-	window->frame = spec.frame;
-	window->title = spec.title;
-	window->flags = spec.flags;
-	window->parent = spec.parent;
-	window->limits = spec.limits;
+	window->frame = request.frame;
+	window->title = request.title;
+	window->flags = request.flags;
+	window->parent = request.parent;
+	window->limits = request.limits;
 	window->fullScreen = IsFullScreen(*window);
-	status_t status = AllocatePixels(*window, spec.frame.PixelWidth(), spec.frame.PixelHeight());
+	status_t status = AllocatePixels(*window, request.frame.PixelWidth(), request.frame.PixelHeight());
 	if (status != B_OK)
 		return status;
 
@@ -91,7 +91,7 @@ status_t X11Backend::CreateWindow(const WindowSpec& spec, EventSink* sink, Windo
 	// Background none: the framebuffer is presented over whatever was there,
 	// so resizing does not flash.
 	uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST,
-			(spec.flags & kPopup) != 0 ? 1u : 0u, eventMask, fColormap};
+			(request.flags & kPopup) != 0 ? 1u : 0u, eventMask, fColormap};
 	xcb_create_window(fConnection, fDepth, window->xid, fScreen->root, geometry.left,
 			geometry.top, geometry.PixelWidth(), geometry.PixelHeight(), 0,
 			XCB_WINDOW_CLASS_INPUT_OUTPUT, fVisual,

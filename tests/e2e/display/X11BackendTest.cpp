@@ -36,12 +36,12 @@ protected:
 
 	WindowId ShowWindow(const IntRect& frame, const char* title = "Vistel", uint32 flags = 0)
 	{
-		WindowSpec spec;
-		spec.frame = frame;
-		spec.title = title;
-		spec.flags = flags;
+		WindowSpec request;
+		request.frame = frame;
+		request.title = title;
+		request.flags = flags;
 		WindowId id = kNoWindow;
-		EXPECT_EQ(fBackend->CreateWindow(spec, &fEvents, &id), B_OK);
+		EXPECT_EQ(fBackend->CreateWindow(request, &fEvents, &id), B_OK);
 		EXPECT_EQ(fBackend->Show(id), B_OK);
 		EXPECT_TRUE(fEvents.Take(EventType::kExpose).has_value());
 		return id;
@@ -83,10 +83,10 @@ TEST_F(X11Test, ActivateMovesTheFocusWithoutAWindowManager)
 	WindowId first = ShowWindow(IntRect::FromSize(10, 10, 50, 50));
 	ASSERT_TRUE(fEvents.Take(EventType::kActivated).has_value());
 	EventRecorder secondEvents;
-	WindowSpec spec;
-	spec.frame = IntRect::FromSize(100, 10, 50, 50);
+	WindowSpec request;
+	request.frame = IntRect::FromSize(100, 10, 50, 50);
 	WindowId second;
-	ASSERT_EQ(fBackend->CreateWindow(spec, &secondEvents, &second), B_OK);
+	ASSERT_EQ(fBackend->CreateWindow(request, &secondEvents, &second), B_OK);
 	ASSERT_EQ(fBackend->Show(second), B_OK);
 	ASSERT_TRUE(secondEvents.Take(EventType::kActivated).has_value());
 	ASSERT_EQ(fBackend->Activate(first), B_OK);
@@ -249,12 +249,12 @@ TEST_F(X11Test, AGrabbingPopUpGetsThePointerEverywhere)
 	if (!XTest::OnPath("xdotool"))
 		GTEST_SKIP() << "xdotool is not installed";
 	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
-	WindowSpec spec;
-	spec.frame = IntRect::FromSize(500, 400, 100, 150);
-	spec.flags = kPopup;
+	WindowSpec request;
+	request.frame = IntRect::FromSize(500, 400, 100, 150);
+	request.flags = kPopup;
 	EventRecorder menuEvents;
 	WindowId menu;
-	ASSERT_EQ(fBackend->CreateWindow(spec, &menuEvents, &menu), B_OK);
+	ASSERT_EQ(fBackend->CreateWindow(request, &menuEvents, &menu), B_OK);
 	ASSERT_EQ(fBackend->Show(menu), B_OK);
 	ASSERT_TRUE(menuEvents.Take(EventType::kExpose).has_value());
 	ASSERT_EQ(fBackend->SetPointerGrab(menu, true), B_OK);
@@ -495,15 +495,15 @@ TEST_F(X11Test, PresentsWithoutSharedMemoryToo)
 	ASSERT_NE(backend, nullptr) << error;
 	EXPECT_FALSE(static_cast<X11Backend*>(backend.get())->UsesSharedMemory());
 	EventRecorder events;
-	WindowSpec spec;
-	spec.frame = IntRect::FromSize(0, 0, 1024, 700); // several requests' worth of rows
+	WindowSpec request;
+	request.frame = IntRect::FromSize(0, 0, 1024, 700); // several requests' worth of rows
 	WindowId id;
-	ASSERT_EQ(backend->CreateWindow(spec, &events, &id), B_OK);
+	ASSERT_EQ(backend->CreateWindow(request, &events, &id), B_OK);
 	ASSERT_EQ(backend->Show(id), B_OK);
 	ASSERT_TRUE(events.Take(EventType::kExpose).has_value());
-	XTest::PresentPattern(*backend, id, spec.frame);
+	XTest::PresentPattern(*backend, id, request.frame);
 	std::vector<uint32> pixels;
-	ASSERT_EQ(backend->ReadPixels(id, spec.frame, &pixels), B_OK);
+	ASSERT_EQ(backend->ReadPixels(id, request.frame, &pixels), B_OK);
 	int64 wrong = 0;
 	for (int32 y = 0; y < 700; y++) {
 		for (int32 x = 0; x < 1024; x++)
@@ -548,10 +548,10 @@ TEST(X11Lost, TheServerEndingIsReportedAndNothingHangs)
 	LossWatcher watcher;
 	backend->SetListener(&watcher);
 	EventRecorder events;
-	WindowSpec spec;
-	spec.frame = IntRect::FromSize(0, 0, 64, 64);
+	WindowSpec request;
+	request.frame = IntRect::FromSize(0, 0, 64, 64);
 	WindowId id;
-	ASSERT_EQ(backend->CreateWindow(spec, &events, &id), B_OK);
+	ASSERT_EQ(backend->CreateWindow(request, &events, &id), B_OK);
 
 	server.StopServer();
 	EXPECT_TRUE(watcher.WaitForLoss());

@@ -138,9 +138,9 @@ protected:
 		std::string error;
 		fBackend = X11Backend::Create(Options(), &error);
 		ASSERT_NE(fBackend, nullptr) << error;
-		WindowSpec spec;
-		spec.frame = IntRect::FromSize(0, 0, 200, 200);
-		ASSERT_EQ(fBackend->CreateWindow(spec, &fEvents, &fSource), B_OK);
+		WindowSpec request;
+		request.frame = IntRect::FromSize(0, 0, 200, 200);
+		ASSERT_EQ(fBackend->CreateWindow(request, &fEvents, &fSource), B_OK);
 		ASSERT_EQ(fBackend->Show(fSource), B_OK);
 		ASSERT_TRUE(fEvents.Take(EventType::kExpose).has_value());
 

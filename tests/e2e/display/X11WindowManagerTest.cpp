@@ -32,12 +32,12 @@ protected:
 
 	WindowId ShowWindow(const IntRect& frame, uint32 flags = 0)
 	{
-		WindowSpec spec;
-		spec.frame = frame;
-		spec.title = "managed";
-		spec.flags = flags;
+		WindowSpec request;
+		request.frame = frame;
+		request.title = "managed";
+		request.flags = flags;
 		WindowId id = kNoWindow;
-		EXPECT_EQ(fBackend->CreateWindow(spec, &fEvents, &id), B_OK);
+		EXPECT_EQ(fBackend->CreateWindow(request, &fEvents, &id), B_OK);
 		EXPECT_EQ(fBackend->Show(id), B_OK);
 		EXPECT_TRUE(fEvents.Take(EventType::kExpose).has_value());
 		// The manager focuses new windows; once it has, it has placed the window too.
@@ -147,10 +147,10 @@ TEST_F(X11ManagedTest, ActivateGivesAnotherWindowTheFocus)
 {
 	WindowId first = ShowWindow(IntRect::FromSize(50, 50, 200, 150));
 	EventRecorder secondEvents;
-	WindowSpec spec;
-	spec.frame = IntRect::FromSize(400, 50, 200, 150);
+	WindowSpec request;
+	request.frame = IntRect::FromSize(400, 50, 200, 150);
 	WindowId second;
-	ASSERT_EQ(fBackend->CreateWindow(spec, &secondEvents, &second), B_OK);
+	ASSERT_EQ(fBackend->CreateWindow(request, &secondEvents, &second), B_OK);
 	ASSERT_EQ(fBackend->Show(second), B_OK);
 	ASSERT_TRUE(secondEvents.Take(EventType::kActivated).has_value());
 	EXPECT_TRUE(fEvents.Take(EventType::kDeactivated).has_value());
@@ -164,16 +164,16 @@ TEST_F(X11ManagedTest, ActivateGivesAnotherWindowTheFocus)
 TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
 {
 	WindowId owner = ShowWindow(IntRect::FromSize(100, 100, 300, 200));
-	WindowSpec spec;
-	spec.frame = IntRect::FromSize(150, 130, 120, 80);
-	spec.flags = kPopup;
-	spec.parent = owner;
+	WindowSpec request;
+	request.frame = IntRect::FromSize(150, 130, 120, 80);
+	request.flags = kPopup;
+	request.parent = owner;
 	EventRecorder popupEvents;
 	WindowId popup;
-	ASSERT_EQ(fBackend->CreateWindow(spec, &popupEvents, &popup), B_OK);
+	ASSERT_EQ(fBackend->CreateWindow(request, &popupEvents, &popup), B_OK);
 	ASSERT_EQ(fBackend->Show(popup), B_OK);
 	ASSERT_TRUE(popupEvents.Take(EventType::kExpose).has_value());
-	XTest::PresentPattern(*fBackend, popup, spec.frame);
+	XTest::PresentPattern(*fBackend, popup, request.frame);
 	XTest::Observer observer;
 	xcb_window_t xid = fX11->NativeWindow(popup);
 	auto tree = xcb_query_tree_reply(observer.Connection(),
@@ -181,10 +181,10 @@ TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
 	ASSERT_NE(tree, nullptr);
 	EXPECT_EQ(tree->parent, observer.Root()); // not reparented: no decorations
 	free(tree);
-	EXPECT_EQ(observer.ContentOnRoot(xid), spec.frame);
+	EXPECT_EQ(observer.ContentOnRoot(xid), request.frame);
 	// It lies above its owner on screen.
 	std::vector<uint32> pixels;
-	ASSERT_EQ(fBackend->ReadPixels(kNoWindow, spec.frame, &pixels), B_OK);
+	ASSERT_EQ(fBackend->ReadPixels(kNoWindow, request.frame, &pixels), B_OK);
 	EXPECT_EQ(pixels[0], XTest::Pattern(0, 0));
 	EXPECT_EQ(pixels.back(), XTest::Pattern(119, 79));
 	EXPECT_FALSE(popupEvents.Take(EventType::kActivated, std::chrono::milliseconds(0)).has_value());

@@ -49,12 +49,12 @@ protected:
 	// Creates and shows a window, waiting until it may be presented.
 	Display::WindowId ShowWindow(const IntRect& frame, uint32 flags = 0)
 	{
-		Display::WindowSpec spec;
-		spec.frame = frame;
-		spec.title = "Conformance \xc3\xa9t\xc3\xa9";
-		spec.flags = flags;
+		Display::WindowSpec request;
+		request.frame = frame;
+		request.title = "Conformance \xc3\xa9t\xc3\xa9";
+		request.flags = flags;
 		Display::WindowId id = Display::kNoWindow;
-		EXPECT_EQ(fBackend->CreateWindow(spec, &fEvents, &id), B_OK);
+		EXPECT_EQ(fBackend->CreateWindow(request, &fEvents, &id), B_OK);
 		EXPECT_EQ(fBackend->Show(id), B_OK);
 		EXPECT_TRUE(fEvents.Take(EventType::kExpose).has_value());
 		return id;
@@ -161,12 +161,12 @@ TEST_F(BackendConformance, AWindowShownAgainAsksToBePresentedAgain)
 
 TEST_F(BackendConformance, RejectsBadWindowsAndCallsOnUnknownIds)
 {
-	Display::WindowSpec spec;
-	spec.frame = IntRect{10, 10, 5, 5}; // empty
+	Display::WindowSpec request;
+	request.frame = IntRect{10, 10, 5, 5}; // empty
 	Display::WindowId id = Display::kNoWindow;
-	EXPECT_EQ(fBackend->CreateWindow(spec, &fEvents, &id), B_BAD_VALUE);
-	spec.frame = IntRect::FromSize(0, 0, 100000, 10);
-	EXPECT_EQ(fBackend->CreateWindow(spec, &fEvents, &id), B_BAD_VALUE);
+	EXPECT_EQ(fBackend->CreateWindow(request, &fEvents, &id), B_BAD_VALUE);
+	request.frame = IntRect::FromSize(0, 0, 100000, 10);
+	EXPECT_EQ(fBackend->CreateWindow(request, &fEvents, &id), B_BAD_VALUE);
 	EXPECT_EQ(fBackend->Show(12345), B_BAD_VALUE);
 	EXPECT_EQ(fBackend->DestroyWindow(12345), B_BAD_VALUE);
 	Framebuffer buffer;
@@ -180,10 +180,10 @@ TEST_F(BackendConformance, NoEventsAfterDestroy)
 	fEvents.Clear();
 	// A second window's traffic must not reach the first window's sink.
 	EventRecorder other;
-	Display::WindowSpec spec;
-	spec.frame = IntRect::FromSize(0, 0, 32, 32);
+	Display::WindowSpec request;
+	request.frame = IntRect::FromSize(0, 0, 32, 32);
 	Display::WindowId second;
-	ASSERT_EQ(fBackend->CreateWindow(spec, &other, &second), B_OK);
+	ASSERT_EQ(fBackend->CreateWindow(request, &other, &second), B_OK);
 	ASSERT_EQ(fBackend->Show(second), B_OK);
 	EXPECT_TRUE(other.Take(EventType::kExpose).has_value());
 	EXPECT_TRUE(fEvents.TakeAll().empty());

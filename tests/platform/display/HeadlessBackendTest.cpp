@@ -22,11 +22,11 @@ protected:
 	// A shown window filled with one colour and presented.
 	WindowId Shown(const IntRect& frame, uint32 colour, EventRecorder* sink, uint32 flags = 0)
 	{
-		WindowSpec spec;
-		spec.frame = frame;
-		spec.flags = flags;
+		WindowSpec request;
+		request.frame = frame;
+		request.flags = flags;
 		WindowId id;
-		EXPECT_EQ(fBackend.CreateWindow(spec, sink, &id), B_OK);
+		EXPECT_EQ(fBackend.CreateWindow(request, sink, &id), B_OK);
 		Paint(id, frame, colour);
 		EXPECT_EQ(fBackend.Show(id), B_OK);
 		return id;

@@ -1,6 +1,9 @@
 // BLooper: the message loop, its lock, its handlers and its end.
 #include "Looper.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Autolock.h"
 #include "Delivery.h"
 #include "LooperPrivate.h"
@@ -401,4 +404,14 @@ status_t BLooper::Private::WaitForIdle(const BMessenger& target, bigtime_t timeo
 	if (status != B_OK)
 		return status;
 	return port->WaitForIdle(timeout);
+}
+
+std::vector<std::unique_ptr<BMessage>>
+BLooper::Private::TakeQueued(std::initializer_list<uint32> whats)
+{
+	std::vector<uint32> codes(whats);
+	Messaging::MessageBatch taken = fLooper->fPort->TakeMatching([&](const BMessage& message) {
+		return std::find(codes.begin(), codes.end(), message.what) != codes.end();
+	});
+	return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
 }

@@ -116,6 +116,19 @@ bigtime_t Port::PulseRate() const
 	return fPulseRate;
 }
 
+MessageBatch Port::TakeMatching(const std::function<bool(const BMessage&)>& matches)
+{
+	MessageBatch taken;
+	std::lock_guard<std::mutex> lock(fLock);
+	MessageBatch kept;
+	for (std::unique_ptr<BMessage>& message : fQueue)
+		(matches(*message) ? taken : kept).push_back(std::move(message));
+	fQueue.swap(kept);
+	if (!taken.empty())
+		fNotFull.notify_all();
+	return taken;
+}
+
 status_t Port::WaitForIdle(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> lock(fLock);

@@ -181,8 +181,9 @@ int32 BAlert::Go()
 		status_t status = acquire_sem_etc(result->done, 1, B_RELATIVE_TIMEOUT, 20000);
 		if (status != B_TIMED_OUT && status != B_INTERRUPTED)
 			break;
-		// The waiting window keeps redrawing what was invalidated meanwhile.
-		BWindow::Private(caller).FlushNow();
+		// The waiting window keeps redrawing what was invalidated or
+		// uncovered meanwhile.
+		BWindow::Private(caller).FlushWhileWaiting();
 	}
 	return result->which;
 }

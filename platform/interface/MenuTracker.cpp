@@ -541,7 +541,7 @@ BMenuItem* Tracker::WaitForResult(BWindow* caller)
 			break;
 		// The caller's window keeps redrawing while it waits here.
 		if (caller != nullptr)
-			BWindow::Private(caller).FlushNow();
+			BWindow::Private(caller).FlushWhileWaiting();
 	}
 	return fChosen;
 }

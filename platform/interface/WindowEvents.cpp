@@ -10,11 +10,13 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "LooperPrivate.h"
 #include "MenuPrivate.h"
 #include "ModalWindows.h"
 #include "View.h"
 #include "ViewPrivate.h"
 #include "WindowCore.h"
+#include "WindowPrivate.h"
 
 using Interface::WindowCore;
 
@@ -298,6 +300,13 @@ bool WindowCore::HandleShortcut(BMessage* message)
 	return false;
 }
 
+void WindowCore::HandleExpose(BMessage* message)
+{
+	BRect rect;
+	if (message->FindRect("rect", &rect) == B_OK)
+		AddDirty({int32(rect.left), int32(rect.top), int32(rect.right), int32(rect.bottom)});
+}
+
 bool WindowCore::PressDefaultButton()
 {
 	BButton* button = fDefaultButton;
@@ -475,13 +484,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	case Interface::kMsgUpdate:
 		core.Update();
 		break;
-	case Interface::kMsgExpose: {
-		BRect rect;
-		if (message->FindRect("rect", &rect) == B_OK)
-			core.AddDirty(
-			        {int32(rect.left), int32(rect.top), int32(rect.right), int32(rect.bottom)});
+	case Interface::kMsgExpose:
+		core.HandleExpose(message);
 		break;
-	}
 	case B_ZOOM:
 		Zoom(Frame().LeftTop(), Frame().Width(), Frame().Height());
 		break;
@@ -595,4 +600,18 @@ void BWindow::Flush() const
 void BWindow::Sync() const
 {
 	fCore->PresentDirty();
+}
+
+void BWindow::Private::FlushWhileWaiting()
+{
+	WindowCore& core = *fWindow->fCore;
+	auto pending =
+	        BLooper::Private(fWindow).TakeQueued({Interface::kMsgExpose, Interface::kMsgUpdate});
+	for (const std::unique_ptr<BMessage>& message : pending) {
+		if (message->what == Interface::kMsgExpose)
+			core.HandleExpose(message.get());
+		else
+			core.Update();
+	}
+	FlushNow();
 }

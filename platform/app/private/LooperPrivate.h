@@ -3,6 +3,10 @@
 // and waiting until a looper is idle.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
 #include "Looper.h"
 #include "Messenger.h"
 
@@ -41,6 +45,11 @@ public:
 	// looper that is deleted meanwhile.
 	status_t WaitForIdle(bigtime_t timeout) const;
 	static status_t WaitForIdle(const BMessenger& target, bigtime_t timeout);
+
+	// On the looper's own thread while a handler waits (a modal Go): takes
+	// the queued messages whose code is one of whats, in order, leaving the
+	// rest queued. The caller handles them.
+	std::vector<std::unique_ptr<BMessage>> TakeQueued(std::initializer_list<uint32> whats);
 
 private:
 	BLooper* fLooper;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -45,6 +46,10 @@ public:
 	bool Take(MessageBatch* batch);
 	// Makes the current or next Take return (to see a quit request).
 	void Wake();
+	// The loop side, while its thread waits inside a handler: moves the
+	// queued messages that matches accepts into the result, in order, and
+	// leaves the others queued in theirs.
+	MessageBatch TakeMatching(const std::function<bool(const BMessage&)>& matches);
 
 	// Pulse period in microseconds; 0 stops the pulse.
 	void SetPulseRate(bigtime_t rate);

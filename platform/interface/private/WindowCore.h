@@ -121,6 +121,7 @@ public:
 	void HandleActivated(BMessage* message);
 	void HandlePulse();
 	void HandleFrame(BMessage* message);
+	void HandleExpose(BMessage* message);
 	void DropSamplesUpTo(int64 sequence);
 	void DeliverMouse(BView* view, BMessage* message, BPoint where, uint32 transit);
 	bool TakePointerSample(PointerSample* sample);

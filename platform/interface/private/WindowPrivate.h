@@ -18,6 +18,11 @@ public:
 	void SetPopup(BWindow* parent);
 	// Runs pending updates and presents now; window locked.
 	void FlushNow();
+	// FlushNow for a window whose thread waits inside a handler (an alert's
+	// or a pop-up menu's Go): first handles the expose and update messages
+	// queued meanwhile, and only those, so that what the display uncovers
+	// is redrawn during the wait. On the window's thread.
+	void FlushWhileWaiting();
 
 private:
 	BWindow* fWindow;

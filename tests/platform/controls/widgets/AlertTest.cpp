@@ -159,6 +159,31 @@ TEST(AlertTest, GoFromAWindowThreadKeepsThatWindowDrawing)
 	window->Quit();
 }
 
+// What the display uncovers of the waiting window is presented again
+// during the wait, not once Go returns.
+TEST(AlertTest, GoFromAWindowThreadHandlesExposesMeanwhile)
+{
+	TestSupport::HeadlessApp app;
+	AskingWindow* window = new AskingWindow();
+	window->Show();
+	app.WaitForIdle();
+	window->PostMessage('ask?');
+	ASSERT_TRUE(WaitUntil([&] { return ShownTitled(app, "About Vistel") != Display::kNoWindow; }));
+	ASSERT_TRUE(WaitUntil([&] { return app.PixelAt(window, 10, 10) == 0x00c80000u; }));
+	Display::WindowId id = app.IdOf(window);
+	int32 presents = app.Backend().PresentCount(id);
+	app.Backend().Expose(id, {0, 0, 49, 49});
+	EXPECT_TRUE(WaitUntil([&] { return app.Backend().PresentCount(id) > presents; }));
+	EXPECT_EQ(window->answer, -2) << "still waiting";
+	ASSERT_TRUE(WaitUntil(
+	        [&] { return app.Backend().ActiveWindow() == ShownTitled(app, "About Vistel"); }));
+	app.TypeKey("\n");
+	app.WaitForIdle();
+	EXPECT_EQ(window->answer, 0);
+	window->Lock();
+	window->Quit();
+}
+
 TEST(AlertTest, AsynchronousGoSendsTheAnswerToTheInvoker)
 {
 	TestSupport::HeadlessApp app;

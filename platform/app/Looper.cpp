@@ -385,6 +385,11 @@ void BLooper::Private::SetManualPulses(bool manual)
 	Messaging::Port::SetManualPulses(manual);
 }
 
+uint64 BLooper::Private::MessagesQueued()
+{
+	return Messaging::Port::MessagesQueued();
+}
+
 int32 BLooper::Private::Token() const
 {
 	return fLooper->Token();

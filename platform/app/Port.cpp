@@ -9,6 +9,9 @@ namespace Messaging {
 
 namespace {
 std::atomic<bool> sManualPulses{false};
+// Every message queued in any port, so a test can tell a quiet moment from
+// one in which a message passed between two loopers it had looked at.
+std::atomic<uint64> sMessagesQueued{0};
 }
 
 Port::Port(int32 capacity) : fCapacity(capacity > 0 ? capacity : 1), fLooperLock("looper") {}
@@ -36,6 +39,7 @@ status_t Port::Push(std::unique_ptr<BMessage> message, bigtime_t timeout)
 			return B_BAD_PORT_ID;
 	}
 	fQueue.push_back(std::move(message));
+	sMessagesQueued++;
 	fNotEmpty.notify_one();
 	return B_OK;
 }
@@ -46,7 +50,13 @@ void Port::PushFront(std::unique_ptr<BMessage> message)
 	if (fClosed)
 		return;
 	fQueue.push_front(std::move(message));
+	sMessagesQueued++;
 	fNotEmpty.notify_one();
+}
+
+uint64 Port::MessagesQueued()
+{
+	return sMessagesQueued;
 }
 
 void Port::SetManualPulses(bool manual)

@@ -82,6 +82,11 @@ status_t HeadlessApp::WaitForIdle(bigtime_t timeout)
 	bigtime_t deadline = system_time() + timeout;
 	int32 quietPasses = 0;
 	while (quietPasses < 2) {
+		// Loopers are looked at one after another: a pass counts as quiet
+		// only if no message was queued anywhere while it ran.
+		if (system_time() > deadline)
+			return B_TIMED_OUT;
+		uint64 queuedBefore = BLooper::Private::MessagesQueued();
 		bool quiet = true;
 		for (const BMessenger& looper : AllLoopers()) {
 			if (BLooper::Private::WaitForIdle(looper, 0) == B_TIMED_OUT) {
@@ -92,6 +97,8 @@ status_t HeadlessApp::WaitForIdle(bigtime_t timeout)
 					return B_TIMED_OUT;
 			}
 		}
+		if (BLooper::Private::MessagesQueued() != queuedBefore)
+			quiet = false;
 		quietPasses = quiet ? quietPasses + 1 : 0;
 	}
 	return B_OK;

@@ -34,6 +34,9 @@ public:
 	// Process-wide: true stops every pulse timer, so that only Pulse()
 	// delivers pulses. Set it before the loopers under test start.
 	static void SetManualPulses(bool manual);
+	// How many messages all loopers have been sent so far; WaitForIdle
+	// callers use it to see that nothing moved while they looked.
+	static uint64 MessagesQueued();
 
 	// The looper's token, as messengers hold it.
 	int32 Token() const;

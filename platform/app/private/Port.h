@@ -57,6 +57,8 @@ public:
 	// Process-wide: with manual pulses no timer fires, and tests deliver
 	// each pulse themselves (BLooper::Private::Pulse).
 	static void SetManualPulses(bool manual);
+	// How many messages all ports have queued so far.
+	static uint64 MessagesQueued();
 
 	// Waits until the queue is empty and the loop is between messages.
 	// B_OK, B_TIMED_OUT, or B_BAD_PORT_ID once the port has closed.

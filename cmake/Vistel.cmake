@@ -9,7 +9,7 @@ if(VISTEL_SANITIZE)
 endif()
 
 # Where test data shared with the project lives (../shared/testdata beside the checkout).
-get_filename_component(VISTEL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" ABSOLUTE)
+get_filename_component(VISTEL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" REALPATH)
 
 # The public headers of the platform API: the only headers the program includes.
 add_library(vistel_headers INTERFACE)

@@ -4,6 +4,7 @@
 #include "private/ThreadTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace Kernel {
@@ -12,7 +13,9 @@ namespace {
 
 // Never destroyed: parked workers still wait on it while the process runs its
 // static destructors.
-WorkerPool* sPool = nullptr;
+// Atomic because a fork's child replaces it while, to the race detector, the
+// parent's parked workers (gone in the child) still read it.
+std::atomic<WorkerPool*> sPool{nullptr};
 
 } // namespace
 
@@ -24,7 +27,7 @@ WorkerPool& WorkerPool::Default()
 		return true;
 	}();
 	(void)sCreated;
-	return *sPool;
+	return *sPool.load();
 }
 
 void WorkerPool::ForgetWorkersInChild()

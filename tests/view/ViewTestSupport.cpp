@@ -10,6 +10,8 @@
 
 #include "VistelConstants.h"
 
+#include <filesystem>
+
 namespace ViewTest {
 
 namespace {
@@ -36,10 +38,22 @@ void PutLe(std::string& out, uint32 value, int bytes)
 
 } // namespace
 
+// Removes the scratch folder when the test program ends.
+struct ScratchFolderOwner {
+	std::string path = MakeScratchFolder();
+	~ScratchFolderOwner()
+	{
+		if (path != "/tmp") {
+			std::error_code error;
+			std::filesystem::remove_all(path, error);
+		}
+	}
+};
+
 const std::string& ScratchFolder()
 {
-	static const std::string folder = MakeScratchFolder();
-	return folder;
+	static const ScratchFolderOwner folder;
+	return folder.path;
 }
 
 // Set up before any test builds a settings store.

@@ -12,6 +12,7 @@
 #include "LooperPrivate.h"
 #include "ModalWindows.h"
 #include "Screen.h"
+#include "ScrollBar.h"
 #include "View.h"
 #include "ViewPrivate.h"
 #include "WindowCore.h"
@@ -127,6 +128,52 @@ void UpdateModal(BWindow* window, const WindowCore& core)
 		Interface::UnregisterModal(window);
 }
 
+// The root of a window's views. A document window leaves the square between
+// its scroll bars to the top view; there it shows the resize corner in the
+// panel colour with a faint diagonal grip, so that the square does not look
+// like an unpainted hole. Lives on the window's thread.
+class TopView : public BView
+{
+public:
+	explicit TopView(BRect frame) : BView(frame, "top view", B_FOLLOW_ALL, B_WILL_DRAW) {}
+
+	// The corner in the top view's (the window's) coordinates.
+	static BRect CornerOf(BRect bounds)
+	{
+		return BRect(bounds.right - B_V_SCROLL_BAR_WIDTH + 1,
+		             bounds.bottom - B_H_SCROLL_BAR_HEIGHT + 1, bounds.right, bounds.bottom);
+	}
+
+	void Draw(BRect update) override
+	{
+		if (Window() == nullptr || Window()->Look() != B_DOCUMENT_WINDOW_LOOK)
+			return;
+		BRect corner = CornerOf(Bounds());
+		if (!corner.Intersects(update))
+			return;
+		rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+		PushState();
+		SetDrawingMode(B_OP_COPY);
+		SetHighColor(panel);
+		FillRect(corner);
+		// Three diagonal rows of dots toward the corner, each with a lit
+		// pixel below-right, as a grip that stays quiet on the panel.
+		rgb_color dark = tint_color(panel, B_DARKEN_2_TINT);
+		rgb_color light = tint_color(panel, B_LIGHTEN_2_TINT);
+		for (int32 row = 0; row < 3; row++) {
+			for (int32 dot = 0; dot <= row; dot++) {
+				float x = corner.right - 3 - 4 * (row - dot);
+				float y = corner.bottom - 3 - 4 * dot;
+				SetHighColor(dark);
+				FillRect(BRect(x, y, x, y));
+				SetHighColor(light);
+				FillRect(BRect(x + 1, y + 1, x + 1, y + 1));
+			}
+		}
+		PopState();
+	}
+};
+
 BRect WholePixels(BRect frame)
 {
 	return BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
@@ -180,7 +227,7 @@ void BWindow::InitWindow(BRect frame, const char* title, window_look look, windo
 
 	CreateDisplayWindow(core, Display::kNoWindow);
 
-	core.fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
+	core.fTopView = new TopView(Bounds());
 	core.fTopView->fIsTopView = true;
 	core.fTopView->AttachTo(this);
 	core.AddDefaultShortcuts();
@@ -508,7 +555,7 @@ uint32 BWindow::Flags() const
 status_t BWindow::SetType(window_type type)
 {
 	fCore->fType = type;
-	fCore->fLook = LookFor(type);
+	SetLook(LookFor(type));
 	return SetFeel(FeelFor(type));
 }
 
@@ -519,7 +566,11 @@ window_type BWindow::Type() const
 
 status_t BWindow::SetLook(window_look look)
 {
+	bool corner = look == B_DOCUMENT_WINDOW_LOOK || fCore->fLook == B_DOCUMENT_WINDOW_LOOK;
 	fCore->fLook = look;
+	// The resize corner comes or goes with the document look.
+	if (corner && fCore->fTopView != nullptr)
+		fCore->fTopView->Invalidate(TopView::CornerOf(Bounds()));
 	return B_OK;
 }
 

@@ -12,105 +12,37 @@
 #include <string>
 #include <vector>
 
-#include "../display/XServer.h"
+#include "XScreen.h"
+#include "XServer.h"
 
 namespace {
 
 constexpr int kWaitMilliseconds = 10000;
 
-// Waits (without spinning) for a condition that another process makes true.
 template <typename Condition>
 bool WaitFor(Condition condition, int milliseconds = kWaitMilliseconds)
 {
-	for (int waited = 0; waited < milliseconds; waited += 20) {
-		if (condition())
-			return true;
-		poll(nullptr, 0, 20);
-	}
-	return condition();
+	return XTest::WaitFor(condition, milliseconds);
 }
 
-struct Placed
-{
-	xcb_window_t window = 0;
-	int x = 0, y = 0, width = 0, height = 0;
-};
+using XTest::Placed;
 
-// A client of the test's server that looks at the demo from outside.
-class Screen
+// The test's view of the demo from outside, with its pop-up menus.
+class Screen : public XTest::Screen
 {
 public:
-	Screen() : fConnection(xcb_connect(nullptr, nullptr))
-	{
-		fRoot = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root;
-	}
-	~Screen() { xcb_disconnect(fConnection); }
-
-	bool Connected() const { return !xcb_connection_has_error(fConnection); }
-
-	std::string Name(xcb_window_t window)
-	{
-		auto reply =
-		        xcb_get_property_reply(fConnection,
-		                               xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME,
-		                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-		                               nullptr);
-		std::string name;
-		if (reply != nullptr)
-			name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-			            size_t(xcb_get_property_value_length(reply)));
-		free(reply);
-		return name;
-	}
-
-	// The client window named name, searched two levels below the root.
-	xcb_window_t Find(const std::string& name, xcb_window_t parent = 0, int depth = 0)
-	{
-		if (parent == 0)
-			parent = fRoot;
-		auto tree = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, parent), nullptr);
-		if (tree == nullptr)
-			return 0;
-		xcb_window_t found = 0;
-		xcb_window_t* children = xcb_query_tree_children(tree);
-		for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; i++) {
-			if (Name(children[i]) == name)
-				found = children[i];
-			else if (depth < 2)
-				found = Find(name, children[i], depth + 1);
-		}
-		free(tree);
-		return found;
-	}
-
-	Placed Geometry(xcb_window_t window)
-	{
-		Placed placed;
-		placed.window = window;
-		auto place = xcb_translate_coordinates_reply(
-		        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
-		auto geometry =
-		        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
-		placed.x = place != nullptr ? place->dst_x : -1;
-		placed.y = place != nullptr ? place->dst_y : -1;
-		placed.width = geometry != nullptr ? geometry->width : 0;
-		placed.height = geometry != nullptr ? geometry->height : 0;
-		free(place);
-		free(geometry);
-		return placed;
-	}
-
 	// The mapped override-redirect windows at the top level: menus and pop-ups.
 	std::vector<Placed> Popups()
 	{
 		std::vector<Placed> popups;
-		auto tree = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, fRoot), nullptr);
+		auto tree = xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()),
+		                                 nullptr);
 		if (tree == nullptr)
 			return popups;
 		xcb_window_t* children = xcb_query_tree_children(tree);
 		for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
 			auto attributes = xcb_get_window_attributes_reply(
-			        fConnection, xcb_get_window_attributes(fConnection, children[i]), nullptr);
+			        Connection(), xcb_get_window_attributes(Connection(), children[i]), nullptr);
 			if (attributes != nullptr && attributes->override_redirect &&
 			    attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
 				// Helper windows parked off screen are no menus.
@@ -123,26 +55,6 @@ public:
 		free(tree);
 		return popups;
 	}
-
-	// The screen's pixel at (x, y) as 0xRRGGBB.
-	uint32_t Pixel(int x, int y)
-	{
-		auto image = xcb_get_image_reply(fConnection,
-		                                 xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP,
-		                                               fRoot, int16_t(x), int16_t(y), 1, 1, ~0u),
-		                                 nullptr);
-		uint32_t value = 0xdeadbeef;
-		if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
-			const uint8_t* data = xcb_get_image_data(image);
-			value = (uint32_t(data[2]) << 16) | (uint32_t(data[1]) << 8) | data[0];
-		}
-		free(image);
-		return value;
-	}
-
-private:
-	xcb_connection_t* fConnection;
-	xcb_window_t fRoot = 0;
 };
 
 // Moves the pointer and clicks. xdotool may report a failure while a menu

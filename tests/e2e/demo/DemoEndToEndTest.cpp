@@ -3,104 +3,34 @@
 // reaches the view under it, and the close box ends the program.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "../display/XServer.h"
+#include "XScreen.h"
+#include "XServer.h"
 
 namespace {
 
 constexpr int kWaitMilliseconds = 10000;
 
-// A client of the test's server that looks at the demo from outside.
-class Screen
+// The test's view of the demo from outside, with the close box.
+class Screen : public XTest::Screen
 {
 public:
-	Screen() : fConnection(xcb_connect(nullptr, nullptr))
-	{
-		fRoot = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root;
-	}
-	~Screen() { xcb_disconnect(fConnection); }
-
-	bool Connected() const { return !xcb_connection_has_error(fConnection); }
-
 	xcb_atom_t Atom(const char* name)
 	{
 		auto reply = xcb_intern_atom_reply(
-		        fConnection, xcb_intern_atom(fConnection, 0, uint16_t(strlen(name)), name),
+		        Connection(), xcb_intern_atom(Connection(), 0, uint16_t(strlen(name)), name),
 		        nullptr);
 		xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 		free(reply);
 		return atom;
-	}
-
-	std::string Name(xcb_window_t window)
-	{
-		auto reply =
-		        xcb_get_property_reply(fConnection,
-		                               xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME,
-		                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-		                               nullptr);
-		std::string name;
-		if (reply != nullptr)
-			name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-			            size_t(xcb_get_property_value_length(reply)));
-		free(reply);
-		return name;
-	}
-
-	// The client window named `name`, searched two levels below the root
-	// (the window manager's frame holds it).
-	xcb_window_t Find(const std::string& name, xcb_window_t parent = 0, int depth = 0)
-	{
-		if (parent == 0)
-			parent = fRoot;
-		auto tree = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, parent), nullptr);
-		if (tree == nullptr)
-			return 0;
-		xcb_window_t found = 0;
-		xcb_window_t* children = xcb_query_tree_children(tree);
-		for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; i++) {
-			if (Name(children[i]) == name)
-				found = children[i];
-			else if (depth < 2)
-				found = Find(name, children[i], depth + 1);
-		}
-		free(tree);
-		return found;
-	}
-
-	// The window's content: left-top on the root and size.
-	void Geometry(xcb_window_t window, int* x, int* y, int* width, int* height)
-	{
-		auto place = xcb_translate_coordinates_reply(
-		        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
-		auto geometry =
-		        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
-		*x = place != nullptr ? place->dst_x : -1;
-		*y = place != nullptr ? place->dst_y : -1;
-		*width = geometry != nullptr ? geometry->width : 0;
-		*height = geometry != nullptr ? geometry->height : 0;
-		free(place);
-		free(geometry);
-	}
-
-	// The screen's pixel at (x, y) as 0xRRGGBB.
-	uint32_t Pixel(int x, int y)
-	{
-		auto image = xcb_get_image_reply(fConnection,
-		                                 xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP,
-		                                               fRoot, int16_t(x), int16_t(y), 1, 1, ~0u),
-		                                 nullptr);
-		uint32_t value = 0xdeadbeef;
-		if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
-			const uint8_t* data = xcb_get_image_data(image);
-			value = (uint32_t(data[2]) << 16) | (uint32_t(data[1]) << 8) | data[0];
-		}
-		free(image);
-		return value;
 	}
 
 	// What the close box does: ask the window manager to close the window.
@@ -113,26 +43,16 @@ public:
 		event.type = Atom("_NET_CLOSE_WINDOW");
 		event.data.data32[0] = XCB_CURRENT_TIME;
 		event.data.data32[1] = 2; // from a pager or the user
-		xcb_send_event(fConnection, 0, fRoot,
+		xcb_send_event(Connection(), 0, Root(),
 		               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
 		               reinterpret_cast<const char*>(&event));
-		xcb_flush(fConnection);
+		xcb_flush(Connection());
 	}
-
-private:
-	xcb_connection_t* fConnection;
-	xcb_window_t fRoot = 0;
 };
 
-// Waits (without spinning) for a condition that another process makes true.
 template <typename Condition> bool WaitFor(Condition condition)
 {
-	for (int waited = 0; waited < kWaitMilliseconds; waited += 20) {
-		if (condition())
-			return true;
-		poll(nullptr, 0, 20);
-	}
-	return condition();
+	return XTest::WaitFor(condition, kWaitMilliseconds);
 }
 
 TEST(DemoEndToEndTest, WindowAppearsDrawsTakesAClickAndClosesWithTheCloseBox)
@@ -153,7 +73,8 @@ TEST(DemoEndToEndTest, WindowAppearsDrawsTakesAClickAndClosesWithTheCloseBox)
 	// The content lies where the frame asked, at its pixel size.
 	int x = 0, y = 0, width = 0, height = 0;
 	ASSERT_TRUE(WaitFor([&] {
-		screen.Geometry(window, &x, &y, &width, &height);
+		XTest::Placed content = screen.Geometry(window);
+		x = content.x, y = content.y, width = content.width, height = content.height;
 		return x == 150 && y == 120;
 	})) << "content at "
 	    << x << "," << y;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <cstring>
 #include <string>
 
 namespace XTest {

@@ -4,11 +4,20 @@
 // and the panel's closing; Escape closes the panel without a choice.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "../display/XServer.h"
+#include "XServer.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // exits; Ctrl+Q ends the program.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -11,110 +12,19 @@
 #include <filesystem>
 #include <string>
 
-#include "../display/XServer.h"
+#include "XScreen.h"
+#include "XServer.h"
 
 namespace {
 
 constexpr int kWaitMilliseconds = 15000;
 
-// A client of the test's server that looks at the viewer from outside.
-class Screen
-{
-public:
-	Screen() : fConnection(xcb_connect(nullptr, nullptr))
-	{
-		fRoot = xcb_setup_roots_iterator(xcb_get_setup(fConnection)).data->root;
-	}
-	~Screen() { xcb_disconnect(fConnection); }
-
-	bool Connected() const { return !xcb_connection_has_error(fConnection); }
-
-	std::string Name(xcb_window_t window)
-	{
-		auto reply = xcb_get_property_reply(fConnection,
-				xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME,
-						XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-				nullptr);
-		std::string name;
-		if (reply != nullptr)
-			name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-					size_t(xcb_get_property_value_length(reply)));
-		free(reply);
-		return name;
-	}
-
-	bool Viewable(xcb_window_t window)
-	{
-		auto reply = xcb_get_window_attributes_reply(fConnection,
-				xcb_get_window_attributes(fConnection, window), nullptr);
-		bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-		free(reply);
-		return viewable;
-	}
-
-	// The shown client window named name, two levels below the root at most.
-	xcb_window_t Find(const std::string& name, xcb_window_t parent = 0, int depth = 0)
-	{
-		if (parent == 0)
-			parent = fRoot;
-		auto tree = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, parent), nullptr);
-		if (tree == nullptr)
-			return 0;
-		xcb_window_t found = 0;
-		xcb_window_t* children = xcb_query_tree_children(tree);
-		for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; i++) {
-			if (Name(children[i]) == name && Viewable(children[i]))
-				found = children[i];
-			else if (depth < 2)
-				found = Find(name, children[i], depth + 1);
-		}
-		free(tree);
-		return found;
-	}
-
-	void Geometry(xcb_window_t window, int* x, int* y, int* width, int* height)
-	{
-		auto place = xcb_translate_coordinates_reply(fConnection,
-				xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
-		auto geometry = xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window),
-				nullptr);
-		*x = place != nullptr ? place->dst_x : -1;
-		*y = place != nullptr ? place->dst_y : -1;
-		*width = geometry != nullptr ? geometry->width : 0;
-		*height = geometry != nullptr ? geometry->height : 0;
-		free(place);
-		free(geometry);
-	}
-
-	uint32_t Pixel(int x, int y)
-	{
-		auto image = xcb_get_image_reply(fConnection,
-				xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fRoot, int16_t(x), int16_t(y),
-						1, 1, ~0u),
-				nullptr);
-		uint32_t value = 0xdeadbeef;
-		if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
-			const uint8_t* data = xcb_get_image_data(image);
-			value = (uint32_t(data[2]) << 16) | (uint32_t(data[1]) << 8) | data[0];
-		}
-		free(image);
-		return value;
-	}
-
-private:
-	xcb_connection_t* fConnection;
-	xcb_window_t fRoot = 0;
-};
+using XTest::Screen;
 
 template<typename Condition>
 bool WaitFor(Condition condition)
 {
-	for (int waited = 0; waited < kWaitMilliseconds; waited += 20) {
-		if (condition())
-			return true;
-		poll(nullptr, 0, 20);
-	}
-	return condition();
+	return XTest::WaitFor(condition, kWaitMilliseconds);
 }
 
 // Within the JPEG's tolerance of 8 a channel.
@@ -187,13 +97,14 @@ TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 	pid_t viewer = XTest::Spawn({VISTEL_PATH, first});
 	ASSERT_GT(viewer, 0);
 	xcb_window_t window = 0;
-	ASSERT_TRUE(WaitFor([&] { return (window = screen.Find(first)) != 0; }))
+	ASSERT_TRUE(WaitFor([&] { return (window = screen.Find(first, true)) != 0; }))
 			<< "a window titled with the file's full path";
 
 	// The window asked for (50, 50), 250 wide and 100 high (its smallest).
 	int x = 0, y = 0, width = 0, height = 0;
 	ASSERT_TRUE(WaitFor([&] {
-		screen.Geometry(window, &x, &y, &width, &height);
+		XTest::Placed content = screen.Geometry(window);
+		x = content.x, y = content.y, width = content.width, height = content.height;
 		return x == 50 && y == 50;
 	})) << "content at " << x << "," << y;
 	EXPECT_EQ(width, 251);
@@ -226,7 +137,7 @@ TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 	pid_t again = XTest::Spawn({VISTEL_PATH, second});
 	ASSERT_GT(again, 0);
 	EXPECT_EQ(WaitForExit(again), 0);
-	EXPECT_TRUE(WaitFor([&] { return screen.Find(second) != 0; }))
+	EXPECT_TRUE(WaitFor([&] { return screen.Find(second, true) != 0; }))
 			<< "the second file opens in the first viewer";
 	EXPECT_EQ(waitpid(viewer, nullptr, WNOHANG), 0) << "the first viewer still runs";
 

@@ -1,0 +1,67 @@
+// A private X server (Xvfb) with an optional window manager (openbox) for
+// the end-to-end tests, and the process helpers they drive it with.
+#pragma once
+
+#include <poll.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace XTest {
+
+// Whether `program` is an executable on PATH.
+bool OnPath(const char* program);
+
+// Starts a program with its output discarded. It is killed when this
+// process ends, even by a crash, so no server outlives its test.
+pid_t Spawn(const std::vector<std::string>& arguments);
+
+// Ends a spawned program by its pid and reaps it; pid becomes -1.
+void Stop(pid_t& pid);
+
+// Runs a command to its end (with this process' DISPLAY); its exit status.
+int Run(const std::vector<std::string>& arguments);
+
+// Waits (without spinning) for a condition that another process makes true.
+template <typename Condition>
+bool WaitFor(Condition condition, int milliseconds)
+{
+	for (int waited = 0; waited < milliseconds; waited += 20) {
+		if (condition())
+			return true;
+		poll(nullptr, 0, 20);
+	}
+	return condition();
+}
+
+// An Xvfb of 1024 x 768 x 24 on a free display number, which it reports
+// itself (-displayfd). Unless told otherwise, Start sets DISPLAY for this
+// process. Owns the server's and the window manager's processes and ends
+// them, by pid, when destroyed. Used from the test's thread only.
+class Xvfb
+{
+public:
+	Xvfb() = default;
+	Xvfb(const Xvfb&) = delete;
+	Xvfb& operator=(const Xvfb&) = delete;
+	~Xvfb();
+
+	static bool Available() { return OnPath("Xvfb"); }
+
+	bool Start(bool setDisplay = true);
+	const std::string& Display() const { return fDisplay; }
+
+	// Starts openbox and waits until it manages windows.
+	bool StartWindowManager();
+
+	void StopWindowManager() { Stop(fWindowManager); }
+	void StopServer() { Stop(fPid); }
+
+private:
+	pid_t fPid = -1;
+	pid_t fWindowManager = -1;
+	std::string fDisplay;
+};
+
+} // namespace XTest

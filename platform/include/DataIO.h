@@ -52,6 +52,12 @@ public:
 	// The base SetSize returns B_ERROR; GetSize seeks to the end and back.
 	virtual status_t SetSize(off_t size);
 	virtual status_t GetSize(off_t* size) const;
+
+protected:
+	// Where a Seek lands for a stream at current whose data ends at length:
+	// the new position, or B_BAD_VALUE for an unknown mode, an overflow or a
+	// position before the start.
+	static off_t SeekTarget(off_t position, uint32 seekMode, off_t current, off_t length);
 };
 
 // A growable stream in memory. Writing past the end grows it (a gap is zero

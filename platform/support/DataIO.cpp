@@ -83,6 +83,28 @@ ssize_t BPositionIO::Write(const void* buffer, size_t size)
 	return result;
 }
 
+off_t BPositionIO::SeekTarget(off_t position, uint32 seekMode, off_t current, off_t length)
+{
+	off_t base;
+	switch (seekMode) {
+		case SEEK_SET:
+			base = 0;
+			break;
+		case SEEK_CUR:
+			base = current;
+			break;
+		case SEEK_END:
+			base = length;
+			break;
+		default:
+			return B_BAD_VALUE;
+	}
+	off_t target;
+	if (__builtin_add_overflow(base, position, &target) || target < 0)
+		return B_BAD_VALUE;
+	return target;
+}
+
 status_t BPositionIO::SetSize(off_t /*size*/)
 {
 	return B_ERROR;

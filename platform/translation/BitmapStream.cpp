@@ -260,11 +260,10 @@ void* BBitmapStream::DirectData(off_t position, size_t size)
 
 off_t BBitmapStream::Seek(off_t position, uint32 seekMode)
 {
-	off_t base = seekMode == SEEK_SET ? 0 : seekMode == SEEK_CUR ? fPosition
-		: seekMode == SEEK_END ? fSize : -1;
-	if (base < 0 || base + position < 0)
-		return B_BAD_VALUE;
-	fPosition = base + position;
+	off_t target = SeekTarget(position, seekMode, fPosition, fSize);
+	if (target < 0)
+		return target;
+	fPosition = target;
 	return fPosition;
 }
 

@@ -55,6 +55,11 @@ TEST(BitmapStreamTest, PresentsABitmapAsTheStream)
 	uint8 left[4];
 	EXPECT_EQ(stream.Read(left, 4), 4);
 	EXPECT_EQ(memcmp(left, bytes.data() + 4, 4), 0);
+	// A seek that would overflow or land before the start changes nothing.
+	EXPECT_EQ(stream.Seek(INT64_MAX, SEEK_CUR), B_BAD_VALUE);
+	EXPECT_EQ(stream.Seek(-1, SEEK_SET), B_BAD_VALUE);
+	EXPECT_EQ(stream.Seek(7, 42), B_BAD_VALUE);
+	EXPECT_EQ(stream.Position(), 8);
 }
 
 TEST(BitmapStreamTest, BuildsABitmapFromAWrittenStream)

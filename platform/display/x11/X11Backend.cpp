@@ -16,6 +16,29 @@
 
 namespace Display {
 
+namespace {
+
+// A true-colour visual of the given depth with 8-bit red, green and blue in
+// the byte order our framebuffers use, or null.
+const xcb_visualtype_t* FindTrueColorVisual(xcb_screen_t* screen, uint8_t depth)
+{
+	for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
+			xcb_depth_next(&depths)) {
+		if (depths.data->depth != depth)
+			continue;
+		for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+				xcb_visualtype_next(&visuals)) {
+			const xcb_visualtype_t* visual = visuals.data;
+			if (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000
+					&& visual->green_mask == 0xff00 && visual->blue_mask == 0xff)
+				return visual;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
 std::unique_ptr<Backend> X11Backend::Create(const Options& options, std::string* error)
 {
 	std::unique_ptr<X11Backend> backend(new X11Backend());
@@ -111,51 +134,31 @@ bool X11Backend::FindVisual()
 	}
 	if (!bpp32)
 		return false;
-	for (auto depths = xcb_screen_allowed_depths_iterator(fScreen); depths.rem > 0;
-			xcb_depth_next(&depths)) {
-		if (depths.data->depth != 24)
-			continue;
-		for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-				xcb_visualtype_next(&visuals)) {
-			const xcb_visualtype_t* visual = visuals.data;
-			if (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000
-					&& visual->green_mask == 0xff00 && visual->blue_mask == 0xff) {
-				fVisual = visual->visual_id;
-				fDepth = 24;
-				if (fVisual == fScreen->root_visual) {
-					fColormap = fScreen->default_colormap;
-				} else {
-					fColormap = xcb_generate_id(fConnection);
-					xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fColormap,
-							fScreen->root, fVisual);
-				}
-				return true;
-			}
-		}
+	const xcb_visualtype_t* visual = FindTrueColorVisual(fScreen, 24);
+	if (visual == nullptr)
+		return false;
+	fVisual = visual->visual_id;
+	fDepth = 24;
+	if (fVisual == fScreen->root_visual) {
+		fColormap = fScreen->default_colormap;
+	} else {
+		fColormap = xcb_generate_id(fConnection);
+		xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fColormap, fScreen->root,
+				fVisual);
 	}
-	return false;
+	return true;
 }
 
 // A 32-bit visual with alpha, where the server has one (Composite).
 void X11Backend::FindAlphaVisual()
 {
-	for (auto depths = xcb_screen_allowed_depths_iterator(fScreen); depths.rem > 0;
-			xcb_depth_next(&depths)) {
-		if (depths.data->depth != 32)
-			continue;
-		for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-				xcb_visualtype_next(&visuals)) {
-			const xcb_visualtype_t* visual = visuals.data;
-			if (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000
-					&& visual->green_mask == 0xff00 && visual->blue_mask == 0xff) {
-				fAlphaVisual = visual->visual_id;
-				fAlphaColormap = xcb_generate_id(fConnection);
-				xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fAlphaColormap,
-						fScreen->root, fAlphaVisual);
-				return;
-			}
-		}
-	}
+	const xcb_visualtype_t* visual = FindTrueColorVisual(fScreen, 32);
+	if (visual == nullptr)
+		return;
+	fAlphaVisual = visual->visual_id;
+	fAlphaColormap = xcb_generate_id(fConnection);
+	xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fAlphaColormap, fScreen->root,
+			fAlphaVisual);
 }
 
 void X11Backend::InternAtoms()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeadlessApp.h"
+#include "RecordingWindow.h"
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
@@ -16,37 +17,11 @@
 
 namespace MenuTests {
 
-// Records the command of every invocation (a message with "source").
-class RecordingWindow : public BWindow
+// Records the command of every invocation; titled "menus".
+class RecordingWindow : public TestSupport::RecordingWindow
 {
 public:
-	explicit RecordingWindow(BRect frame) : BWindow(frame, "menus", B_TITLED_WINDOW, 0) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->HasPointer("source")) {
-			std::lock_guard<std::mutex> locker(fLock);
-			fWhats.push_back(message->what);
-			return;
-		}
-		BWindow::MessageReceived(message);
-	}
-
-	std::vector<uint32> Whats()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		return fWhats;
-	}
-
-	void Clear()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fWhats.clear();
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<uint32> fWhats;
+	explicit RecordingWindow(BRect frame) : TestSupport::RecordingWindow(frame, "menus") {}
 };
 
 inline BMenuItem* Item(BMenu* menu, const char* label, uint32 what, char shortcut = 0,

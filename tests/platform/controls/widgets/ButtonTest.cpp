@@ -8,6 +8,7 @@
 #include "Box.h"
 #include "Button.h"
 #include "HeadlessApp.h"
+#include "RecordingWindow.h"
 #include "InterfaceDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
@@ -18,37 +19,11 @@
 
 namespace {
 
-// Records the commands that controls send it, with their "be:value".
-class FormWindow : public BWindow
+// Records the commands that controls send it.
+class FormWindow : public TestSupport::RecordingWindow
 {
 public:
-	explicit FormWindow(BRect frame) : BWindow(frame, "form", B_TITLED_WINDOW, 0) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (!message->HasPointer("source")) {
-			BWindow::MessageReceived(message);
-			return;
-		}
-		std::lock_guard<std::mutex> locker(fLock);
-		fWhats.push_back(message->what);
-	}
-
-	std::vector<uint32> Whats()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		return fWhats;
-	}
-
-	void Clear()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fWhats.clear();
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<uint32> fWhats;
+	explicit FormWindow(BRect frame) : TestSupport::RecordingWindow(frame, "form") {}
 };
 
 class ControlsTest : public ::testing::Test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "HeadlessApp.h"
+#include "RecordingWindow.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
 #include "TextControl.h"
@@ -14,36 +15,11 @@
 
 namespace {
 
-class FieldWindow : public BWindow
+// Records the commands that controls send it.
+class FieldWindow : public TestSupport::RecordingWindow
 {
 public:
-	explicit FieldWindow(BRect frame) : BWindow(frame, "field", B_TITLED_WINDOW, 0) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (!message->HasPointer("source")) {
-			BWindow::MessageReceived(message);
-			return;
-		}
-		std::lock_guard<std::mutex> locker(fLock);
-		fWhats.push_back(message->what);
-	}
-
-	std::vector<uint32> Whats()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		return fWhats;
-	}
-
-	void Clear()
-	{
-		std::lock_guard<std::mutex> locker(fLock);
-		fWhats.clear();
-	}
-
-private:
-	std::mutex fLock;
-	std::vector<uint32> fWhats;
+	explicit FieldWindow(BRect frame) : TestSupport::RecordingWindow(frame, "field") {}
 };
 
 class TextControlTest : public ::testing::Test

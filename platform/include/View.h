@@ -20,6 +20,7 @@ class BScrollBar;
 class BWindow;
 
 namespace Interface {
+class PrintTarget;
 class ViewDrawing;
 class WindowCore;
 struct ViewState;
@@ -326,7 +327,8 @@ public:
 	// Shows what was drawn so far (Sync also waits until the screen has it).
 	void Flush() const;
 	void Sync() const;
-	bool IsPrinting() const { return false; }
+	// True while a print job draws the view (its Draw then describes a page).
+	bool IsPrinting() const { return fPrintTarget != nullptr; }
 
 	// Platform-internal access; see ViewPrivate.h.
 	class Private;
@@ -367,4 +369,5 @@ private:
 	BScrollBar* fVerticalScrollBar = nullptr;
 	struct LineArray;
 	std::unique_ptr<LineArray> fLineArray;
+	Interface::PrintTarget* fPrintTarget = nullptr; // borrowed, while printing
 };

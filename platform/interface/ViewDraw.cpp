@@ -9,6 +9,7 @@
 
 #include "Bitmap.h"
 #include "FontFace.h"
+#include "PrintTarget.h"
 #include "Region.h"
 #include "ViewDrawing.h"
 #include "ViewPrivate.h"
@@ -362,6 +363,10 @@ void BView::PopState()
 
 void BView::FillRect(BRect rect, ::pattern fill)
 {
+	if (fPrintTarget != nullptr) {
+		fPrintTarget->FillRect(this, rect, fill);
+		return;
+	}
 	ViewDrawing drawing(this);
 	if (!drawing.CanDraw())
 		return;
@@ -372,6 +377,10 @@ void BView::FillRect(BRect rect, ::pattern fill)
 
 void BView::StrokeRect(BRect rect, ::pattern stroke)
 {
+	if (fPrintTarget != nullptr) {
+		fPrintTarget->StrokeRect(this, rect, stroke);
+		return;
+	}
 	ViewDrawing drawing(this);
 	if (!drawing.CanDraw())
 		return;
@@ -390,6 +399,10 @@ void BView::StrokeLine(BPoint toPoint, ::pattern stroke)
 void BView::StrokeLine(BPoint start, BPoint end, ::pattern stroke)
 {
 	fState->pen = end;
+	if (fPrintTarget != nullptr) {
+		fPrintTarget->StrokeLine(this, start, end, stroke);
+		return;
+	}
 	ViewDrawing drawing(this);
 	if (!drawing.CanDraw())
 		return;
@@ -403,6 +416,11 @@ void BView::StrokeLine(BPoint start, BPoint end, ::pattern stroke)
 
 void BView::FillRegion(BRegion* region, ::pattern fill)
 {
+	if (fPrintTarget != nullptr) {
+		for (int32 i = 0; region != nullptr && i < region->CountRects(); i++)
+			fPrintTarget->FillRect(this, region->RectAt(i), fill);
+		return;
+	}
 	ViewDrawing drawing(this);
 	if (region == nullptr || !drawing.CanDraw())
 		return;
@@ -436,6 +454,11 @@ static void FillRows(ViewDrawing& drawing, float top, float bottom, SpanFunction
 
 void BView::FillTriangle(BPoint p1, BPoint p2, BPoint p3, ::pattern fill)
 {
+	if (fPrintTarget != nullptr) {
+		const BPoint points[3] = {p1, p2, p3};
+		fPrintTarget->FillPolygon(this, points, 3, fill);
+		return;
+	}
 	ViewDrawing drawing(this);
 	if (!drawing.CanDraw())
 		return;
@@ -472,6 +495,10 @@ void BView::StrokeTriangle(BPoint p1, BPoint p2, BPoint p3, ::pattern stroke)
 
 void BView::FillEllipse(BRect rect, ::pattern fill)
 {
+	if (fPrintTarget != nullptr) {
+		fPrintTarget->Ellipse(this, rect, true, fill);
+		return;
+	}
 	ViewDrawing drawing(this);
 	if (!drawing.CanDraw() || !rect.IsValid())
 		return;
@@ -498,6 +525,10 @@ void BView::FillEllipse(BRect rect, ::pattern fill)
 
 void BView::StrokeEllipse(BRect rect, ::pattern stroke)
 {
+	if (fPrintTarget != nullptr) {
+		fPrintTarget->Ellipse(this, rect, false, stroke);
+		return;
+	}
 	// The ring between the ellipse and the one inset by the pen, drawn as
 	// the outline's row spans left and right of the inner hole.
 	ViewDrawing drawing(this);
@@ -571,7 +602,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 {
 	if (bitmap == nullptr)
 		return;
-	if (fState->scale != 1.0f) {
+	if (fState->scale != 1.0f || fPrintTarget != nullptr) {
 		BRect bounds = bitmap->Bounds();
 		DrawBitmap(bitmap, bounds, bounds.OffsetToCopy(where));
 		return;
@@ -596,6 +627,11 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect viewRect)
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
 {
+	if (fPrintTarget != nullptr) {
+		if (bitmap != nullptr)
+			fPrintTarget->DrawBitmap(this, bitmap, bitmapRect, viewRect);
+		return;
+	}
 	ViewDrawing drawing(this);
 	Raster::SourceBitmap source;
 	if (!drawing.CanDraw() || !SourceFor(bitmap, &source))
@@ -653,6 +689,12 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
 	if (string == nullptr || length <= 0)
 		return;
 	std::string_view text(string, strnlen(string, static_cast<size_t>(length)));
+	if (fPrintTarget != nullptr) {
+		fState->pen =
+		        where +
+		        BPoint(fPrintTarget->DrawString(this, text.data(), int32(text.size()), where), 0);
+		return;
+	}
 	const BFont& font = fState->font;
 	ViewDrawing drawing(this);
 	Font::Face* face = font.FontFace();
@@ -684,6 +726,9 @@ float BView::StringWidth(const char* string, int32 length) const
 
 void BView::CopyBits(BRect source, BRect dest)
 {
+	// A page has no pixels to copy.
+	if (fPrintTarget != nullptr)
+		return;
 	ViewDrawing drawing(this);
 	if (!drawing.CanDraw())
 		return;

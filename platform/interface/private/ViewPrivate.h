@@ -5,6 +5,10 @@
 #include "Region.h"
 #include "View.h"
 
+namespace Interface {
+class PrintTarget;
+}
+
 // A thin accessor over one view; holds a borrowed pointer.
 class BView::Private
 {
@@ -20,6 +24,12 @@ public:
 	// The pixels of the view's frame in window coordinates (not clipped).
 	clipping_rect FramePixels() const;
 	bool IsTopView() const { return fView->fIsTopView; }
+	// Sends the view's drawing to target instead of its window (nullptr:
+	// back to the window). On the window's thread.
+	void SetPrintTarget(Interface::PrintTarget* target) const
+	{
+		const_cast<BView*>(fView)->fPrintTarget = target;
+	}
 
 private:
 	const BView* fView;

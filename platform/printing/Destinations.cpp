@@ -1,0 +1,98 @@
+// Asking CUPS for its destinations and their media, and submitting a job.
+#include "Destinations.h"
+
+#include <cups/cups.h>
+
+#include <cmath>
+#include <set>
+
+#include "Errors.h"
+
+namespace Printing {
+
+namespace {
+
+// cups_dest_t names a queue and, for a saved instance, its instance.
+std::string NameOf(const cups_dest_t& dest)
+{
+	std::string name = dest.name != nullptr ? dest.name : "";
+	if (dest.instance != nullptr && dest.instance[0] != '\0')
+		name += std::string("/") + dest.instance;
+	return name;
+}
+
+cups_dest_t* FindDest(const std::string& name, int count, cups_dest_t* dests)
+{
+	if (name.empty())
+		return cupsGetDest(nullptr, nullptr, count, dests);
+	std::string queue = name.substr(0, name.find('/'));
+	std::string instance =
+	        name.find('/') == std::string::npos ? "" : name.substr(name.find('/') + 1);
+	return cupsGetDest(queue.c_str(), instance.empty() ? nullptr : instance.c_str(), count, dests);
+}
+
+// Hundredths of a millimetre to points.
+float Points(int hundredths)
+{
+	return std::round(hundredths * 72.0f / 2540.0f);
+}
+
+} // namespace
+
+std::vector<Destination> ListDestinations()
+{
+	cups_dest_t* dests = nullptr;
+	int count = cupsGetDests(&dests);
+	std::vector<Destination> result;
+	for (int i = 0; i < count; i++)
+		result.push_back({NameOf(dests[i]), dests[i].is_default != 0});
+	cupsFreeDests(count, dests);
+	return result;
+}
+
+std::vector<PaperSize> DestinationMedia(const std::string& name)
+{
+	std::vector<PaperSize> result;
+	cups_dest_t* dests = nullptr;
+	int count = cupsGetDests(&dests);
+	cups_dest_t* dest = FindDest(name, count, dests);
+	cups_dinfo_t* info = dest != nullptr ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest) : nullptr;
+	if (info != nullptr) {
+		std::set<std::string> seen;
+		int media = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, 0);
+		for (int i = 0; i < media; i++) {
+			cups_size_t size;
+			if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, 0, &size))
+				continue;
+			const char* label = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info, 0, &size);
+			PaperSize paper{size.media, label != nullptr ? label : size.media, Points(size.width),
+			                Points(size.length)};
+			if (paper.width >= 72 && paper.height >= 72 && seen.insert(paper.name).second)
+				result.push_back(paper);
+		}
+		cupsFreeDestInfo(info);
+	}
+	cupsFreeDests(count, dests);
+	return result;
+}
+
+status_t SubmitFile(const std::string& destination, const std::string& path,
+                    const std::string& title, const PageSettings& settings, std::string* error)
+{
+	cups_option_t* options = nullptr;
+	int optionCount = 0;
+	optionCount =
+	        cupsAddOption("copies", std::to_string(settings.copies).c_str(), optionCount, &options);
+	if (!settings.paper.empty())
+		optionCount = cupsAddOption("media", settings.paper.c_str(), optionCount, &options);
+	std::string queue = destination.substr(0, destination.find('/'));
+	int job = cupsPrintFile(queue.c_str(), path.c_str(), title.c_str(), optionCount, options);
+	cupsFreeOptions(optionCount, options);
+	if (job > 0)
+		return B_OK;
+	if (error != nullptr)
+		*error = cupsLastErrorString() != nullptr ? cupsLastErrorString() : "unknown error";
+	return B_ERROR;
+}
+
+} // namespace Printing

@@ -50,6 +50,11 @@ public:
 	void ResizeToWindow(bool shrink, uint32 command);
 	void ToggleFullScreen();
 
+	void SavePrintOptions();
+	bool PageSetup();
+	void PrepareForPrint();
+	void Print(BMessage* message);
+
 private:
 	void BuildLayout();
 	void UpdateStatus(BMessage* message);

@@ -90,6 +90,15 @@ void VistelWindow::MessageReceived(BMessage* message)
 			EnableMenuItem(fBar, B_PASTE, available);
 		break;
 	}
+	case MSG_PAGE_SETUP:
+		PageSetup();
+		break;
+	case MSG_PREPARE_PRINT:
+		PrepareForPrint();
+		break;
+	case MSG_PRINT:
+		Print(message);
+		break;
 	case MSG_UPDATE_RECENT_DOCUMENTS:
 		UpdateRecentDocumentsMenu();
 		break;

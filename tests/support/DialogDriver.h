@@ -1,0 +1,93 @@
+// Driving a dialog with real input while another thread waits inside a
+// modal call (a print dialog's Go blocks its caller's window, so the whole
+// application never goes idle): each step waits for the dialog alone.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Application.h"
+#include "Autolock.h"
+#include "HeadlessApp.h"
+#include "LooperPrivate.h"
+#include "Messenger.h"
+#include "View.h"
+#include "Window.h"
+#include "WindowPrivate.h"
+
+namespace TestSupport {
+
+// The shown and active window titled title, or nullptr after 10 s.
+inline BWindow* WaitForActiveWindow(HeadlessApp& app, const char* title)
+{
+	bigtime_t deadline = system_time() + 10000000;
+	while (system_time() < deadline) {
+		if (be_app != nullptr) {
+			for (int32 i = 0; i < be_app->CountWindows(); i++) {
+				BWindow* window = be_app->WindowAt(i);
+				if (window == nullptr || strcmp(window->Title(), title) != 0)
+					continue;
+				Display::WindowId id = BWindow::Private(window).DisplayId();
+				if (app.Backend().IsShown(id) && app.Backend().ActiveWindow() == id)
+					return window;
+			}
+		}
+		std::this_thread::yield();
+	}
+	return nullptr;
+}
+
+// Waits until window has handled everything queued for it, with nothing
+// queued anywhere while it looked (twice in a row).
+inline void Settle(BWindow* window)
+{
+	BMessenger target(window);
+	int quiet = 0;
+	bigtime_t deadline = system_time() + 10000000;
+	while (quiet < 2 && system_time() < deadline) {
+		uint64 before = BLooper::Private::MessagesQueued();
+		status_t status = BLooper::Private::WaitForIdle(target, 1000000);
+		if (status == B_BAD_PORT_ID)
+			return;
+		quiet = status == B_OK && BLooper::Private::MessagesQueued() == before ? quiet + 1 : 0;
+	}
+}
+
+// Keys as a person types them into window, one after another.
+inline void TypeInto(HeadlessApp& app, BWindow* window, const std::string& text)
+{
+	for (char c : text) {
+		app.Backend().TypeKey(std::string(1, c).c_str());
+		Settle(window);
+	}
+}
+
+// A click into the view named name, inset from its right-bottom corner.
+inline void ClickInto(HeadlessApp& app, BWindow* window, const char* name,
+                      BPoint inset = BPoint(5, 5))
+{
+	BPoint where;
+	{
+		BAutolock lock(window);
+		BView* view = window->FindView(name);
+		if (view == nullptr)
+			return;
+		where = view->ConvertToScreen(view->Bounds().RightBottom() - inset);
+	}
+	app.Backend().Click({int32(where.x), int32(where.y)});
+	Settle(window);
+}
+
+// Replaces the text of the field named name by text, by keys: a click, End,
+// and Backspace until it is empty.
+inline void RetypeField(HeadlessApp& app, BWindow* window, const char* name,
+                        const std::string& text, int32 erase = 12)
+{
+	ClickInto(app, window, name);
+	TypeInto(app, window, std::string(1, char(B_END)));
+	TypeInto(app, window, std::string(size_t(erase), '\b'));
+	TypeInto(app, window, text);
+}
+
+} // namespace TestSupport

@@ -29,7 +29,8 @@ struct PdfFacts
 	std::vector<PdfImage> images;
 };
 
-// The pixels, in points from the page's left-top, that are not white:
+// The pixels, from the page's left-top, that are not white (at 72 pixels
+// per inch, in points):
 // left and top inclusive, right and bottom exclusive; all 0 for none.
 struct InkBox
 {
@@ -87,10 +88,12 @@ inline PdfFacts ReadPdf(const std::string& path)
 	return facts;
 }
 
-inline InkBox InkOnFirstPage(const std::string& path, const std::string& scratchPrefix)
+inline InkBox InkOnFirstPage(const std::string& path, const std::string& scratchPrefix,
+                             int pixelsPerInch = 72)
 {
 	InkBox box;
-	CommandOutput("pdftoppm -r 72 -aa no -aaVector no -f 1 -l 1 -singlefile " + Quoted(path) + " " +
+	CommandOutput("pdftoppm -r " + std::to_string(pixelsPerInch) +
+	              " -aa no -aaVector no -f 1 -l 1 -singlefile " + Quoted(path) + " " +
 	              Quoted(scratchPrefix) + " 2>/dev/null");
 	std::ifstream file(scratchPrefix + ".ppm", std::ios::binary);
 	std::string magic;

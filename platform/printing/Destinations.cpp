@@ -37,6 +37,11 @@ float Points(int hundredths)
 	return std::round(hundredths * 72.0f / 2540.0f);
 }
 
+bool IsBorderless(const cups_size_t& size)
+{
+	return size.left == 0 && size.right == 0 && size.top == 0 && size.bottom == 0;
+}
+
 } // namespace
 
 std::vector<Destination> ListDestinations()
@@ -53,6 +58,7 @@ std::vector<Destination> ListDestinations()
 std::vector<PaperSize> DestinationMedia(const std::string& name)
 {
 	std::vector<PaperSize> result;
+	std::vector<PaperSize> borderless;
 	cups_dest_t* dests = nullptr;
 	int count = cupsGetDests(&dests);
 	cups_dest_t* dest = FindDest(name, count, dests);
@@ -68,10 +74,13 @@ std::vector<PaperSize> DestinationMedia(const std::string& name)
 			PaperSize paper{size.media, label != nullptr ? label : size.media, Points(size.width),
 			                Points(size.length)};
 			if (paper.width >= 72 && paper.height >= 72 && seen.insert(paper.name).second)
-				result.push_back(paper);
+				(IsBorderless(size) ? borderless : result).push_back(paper);
 		}
 		cupsFreeDestInfo(info);
 	}
+	// Borderless variants after the others, so a paper found by its size
+	// keeps the printer's margins.
+	result.insert(result.end(), borderless.begin(), borderless.end());
 	cupsFreeDests(count, dests);
 	return result;
 }
@@ -85,6 +94,9 @@ status_t SubmitFile(const std::string& destination, const std::string& path,
 	        cupsAddOption("copies", std::to_string(settings.copies).c_str(), optionCount, &options);
 	if (!settings.paper.empty())
 		optionCount = cupsAddOption("media", settings.paper.c_str(), optionCount, &options);
+	// The page is laid out already, by the page setup: the printer is not
+	// to fit it to its own idea of the printable area.
+	optionCount = cupsAddOption("print-scaling", "none", optionCount, &options);
 	std::string queue = destination.substr(0, destination.find('/'));
 	int job = cupsPrintFile(queue.c_str(), path.c_str(), title.c_str(), optionCount, options);
 	cupsFreeOptions(optionCount, options);

@@ -43,22 +43,17 @@ PageSetupWindow::PageSetupWindow(const PageSettings& settings, std::vector<Paper
 	fPaperMenu = new BMenu("Paper", B_ITEMS_IN_COLUMN);
 	fPaperMenu->SetRadioMode(true);
 	fPaperMenu->SetLabelFromMarked(true);
-	bool marked = false;
 	for (size_t i = 0; i < fSizes.size(); i++) {
 		BMessage* message = new BMessage(kMsgPaper);
 		message->AddInt32("index", int32(i));
-		BMenuItem* item = new BMenuItem(fSizes[i].label.c_str(), message);
-		fPaperMenu->AddItem(item);
-		if (!marked && fSizes[i].name == fSettings.paper) {
-			item->SetMarked(true);
-			marked = true;
-		}
+		fPaperMenu->AddItem(new BMenuItem(fSizes[i].label.c_str(), message));
 	}
-	if (!marked && fPaperMenu->ItemAt(0) != nullptr) {
-		fPaperMenu->ItemAt(0)->SetMarked(true);
-		fSettings.paper = fSizes[0].name;
-		fSettings.width = fSizes[0].width;
-		fSettings.height = fSizes[0].height;
+	size_t current = CurrentPaper();
+	if (BMenuItem* item = fPaperMenu->ItemAt(int32(current))) {
+		item->SetMarked(true);
+		fSettings.paper = fSizes[current].name;
+		fSettings.width = fSizes[current].width;
+		fSettings.height = fSizes[current].height;
 	}
 	bar->AddItem(fPaperMenu);
 	panel->AddChild(bar);
@@ -86,6 +81,22 @@ PageSetupWindow::PageSetupWindow(const PageSettings& settings, std::vector<Paper
 		y = fMargins[i]->Frame().bottom + 5;
 	}
 	AddButtons(panel, y, kWidth, "OK");
+}
+
+// The offered paper named as the settings' one, else the one of its size
+// (a destination names its media its own way), else the first.
+size_t PageSetupWindow::CurrentPaper() const
+{
+	for (size_t i = 0; i < fSizes.size(); i++) {
+		if (fSizes[i].name == fSettings.paper)
+			return i;
+	}
+	for (size_t i = 0; i < fSizes.size(); i++) {
+		if (std::fabs(fSizes[i].width - fSettings.width) <= 1 &&
+		    std::fabs(fSizes[i].height - fSettings.height) <= 1)
+			return i;
+	}
+	return 0;
 }
 
 void PageSetupWindow::MessageReceived(BMessage* message)

@@ -359,9 +359,12 @@ void PdfDocument::DrawBitmap(const BView* view, const BBitmap* bitmap, BRect sou
 		cairo_scale(fContext, (to.right - to.left) / (right - left),
 		            (to.bottom - to.top) / (bottom - top));
 		cairo_set_source_surface(fContext, image, 0, 0);
-		cairo_paint_with_alpha(fContext, view->DrawingMode() == B_OP_ALPHA
-		                                         ? view->HighColor().alpha / 255.0
-		                                         : 1.0);
+		// A plain paint when opaque: a constant alpha, even of 1, reads as
+		// transparency to converters that then rasterise the whole page.
+		if (view->DrawingMode() == B_OP_ALPHA && view->HighColor().alpha < 255)
+			cairo_paint_with_alpha(fContext, view->HighColor().alpha / 255.0);
+		else
+			cairo_paint(fContext);
 	}
 	if (image != nullptr)
 		cairo_surface_destroy(image);

@@ -22,6 +22,8 @@ protected:
 	bool Collect() override;
 
 private:
+	size_t CurrentPaper() const;
+
 	std::vector<PaperSize> fSizes;
 	BMenu* fPaperMenu = nullptr;
 	BRadioButton* fPortrait = nullptr;

@@ -38,11 +38,11 @@ inline BWindow* WaitForActiveWindow(HeadlessApp& app, const char* title)
 	return nullptr;
 }
 
-// Waits until window has handled everything queued for it, with nothing
-// queued anywhere while it looked (twice in a row).
-inline void Settle(BWindow* window)
+// Waits until the window has handled everything queued for it, with
+// nothing queued anywhere while it looked (twice in a row); at once when it
+// has gone. The messenger is taken while the window surely exists.
+inline void Settle(const BMessenger& target)
 {
-	BMessenger target(window);
 	int quiet = 0;
 	bigtime_t deadline = system_time() + 10000000;
 	while (quiet < 2 && system_time() < deadline) {
@@ -54,12 +54,19 @@ inline void Settle(BWindow* window)
 	}
 }
 
-// Keys as a person types them into window, one after another.
+inline void Settle(BWindow* window)
+{
+	Settle(BMessenger(window));
+}
+
+// Keys as a person types them into window, one after another (the window
+// may close on one of them).
 inline void TypeInto(HeadlessApp& app, BWindow* window, const std::string& text)
 {
+	BMessenger target(window);
 	for (char c : text) {
 		app.Backend().TypeKey(std::string(1, c).c_str());
-		Settle(window);
+		Settle(target);
 	}
 }
 
@@ -68,6 +75,7 @@ inline void ClickInto(HeadlessApp& app, BWindow* window, const char* name,
                       BPoint inset = BPoint(5, 5))
 {
 	BPoint where;
+	BMessenger target(window);
 	{
 		BAutolock lock(window);
 		BView* view = window->FindView(name);
@@ -76,7 +84,7 @@ inline void ClickInto(HeadlessApp& app, BWindow* window, const char* name,
 		where = view->ConvertToScreen(view->Bounds().RightBottom() - inset);
 	}
 	app.Backend().Click({int32(where.x), int32(where.y)});
-	Settle(window);
+	Settle(target);
 }
 
 // Replaces the text of the field named name by text, by keys: a click, End,

@@ -83,11 +83,10 @@ void WriteImage(const std::filesystem::path& path, int width, int height)
 }
 
 // The test's own CUPS server, as root: configuration, spool, logs and the
-// queue's output all in one folder. Where the process may have a mount
-// namespace of its own, cups-pdf (which reads only /etc/cups) sees the
-// folder's configuration bound over its own; elsewhere the queue is a raw
-// one that writes the submitted PDF to a file of the folder. Ends cupsd
-// by its pid.
+// queue's output all in one folder. cups-pdf reads its configuration only
+// from /etc/cups, so cupsd runs in a mount namespace of its own in which
+// the folder's configuration is bound over the system's: nothing outside
+// the folder changes. Ends cupsd by its pid.
 class PrivateCups
 {
 public:
@@ -100,10 +99,16 @@ public:
 		if (geteuid() != 0)
 			return "cups-pdf runs only under a cupsd started as root";
 		for (const char* program :
-		     {"cupsd", "lpadmin", "lpstat", "pdfimages", "pdfinfo", "pdftoppm"})
+		     {"cupsd", "lpadmin", "unshare", "pdfimages", "pdfinfo", "pdftoppm"})
 			if (!XTest::OnPath(program) &&
 			    access((std::string("/usr/sbin/") + program).c_str(), X_OK) != 0)
 				return std::string(program) + " is missing";
+		if (access(kBackend, X_OK) != 0 || access(kPpd, R_OK) != 0 ||
+		    access("/etc/cups/cups-pdf.conf", R_OK) != 0)
+			return "cups-pdf is missing";
+		// Without a mount namespace cups-pdf would write where /etc/cups says.
+		if (XTest::Run({"unshare", "-m", "true"}) != 0)
+			return "no mount namespace of its own for cupsd (unshare -m fails)";
 		return "";
 	}
 
@@ -112,7 +117,7 @@ public:
 		for (const char* folder :
 		     {"etc", "spool", "tmp", "state", "cache", "log", "out", "spool-pdf"})
 			std::filesystem::create_directories(fRoot / folder);
-		// Filters run as lp and need the temporary folder.
+		// Filters run as lp and write the temporary folder.
 		std::filesystem::permissions(fRoot / "tmp", std::filesystem::perms::all |
 		                                                    std::filesystem::perms::sticky_bit);
 		std::filesystem::permissions(fRoot, std::filesystem::perms::owner_all |
@@ -131,41 +136,29 @@ public:
 		                  "/tmp\nStateDir " + root + "/state\nCacheDir " + root +
 		                  "/cache\nErrorLog " + root + "/log/error_log\nAccessLog " + root +
 		                  "/log/access_log\nPageLog " + root +
-		                  "/log/page_log\nSystemGroup root\nSandboxing Relaxed\nFileDevice Yes\n");
+		                  "/log/page_log\nSystemGroup root\nSandboxing Relaxed\n");
 		WriteFile(fRoot / "etc/cups-pdf.conf", "Out " + root + "/out\nSpool " + root +
 		                                               "/spool-pdf\nAnonDirName " + root +
 		                                               "/out\nLabel 0\n");
-		fWithCupsPdf = access(kBackend, X_OK) == 0 && access(kPpd, R_OK) == 0 &&
-		               access("/etc/cups/cups-pdf.conf", R_OK) == 0 &&
-		               XTest::Run({"unshare", "-m", "true"}) == 0;
 		std::string cupsd =
 		        "exec cupsd -f -c " + root + "/etc/cupsd.conf -s " + root + "/etc/cups-files.conf";
-		if (fWithCupsPdf) {
-			fPid = XTest::Spawn({"unshare", "-m", "sh", "-c",
-			                     "mount --bind " + root +
-			                             "/etc/cups-pdf.conf /etc/cups/cups-pdf.conf && " + cupsd});
-		} else {
-			fPid = XTest::Spawn({"sh", "-c", cupsd});
-		}
+		fPid = XTest::Spawn({"unshare", "-m", "sh", "-c",
+		                     "mount --bind " + root +
+		                             "/etc/cups-pdf.conf /etc/cups/cups-pdf.conf && " + cupsd});
 		if (fPid <= 0)
 			return false;
 		setenv("CUPS_SERVER", Socket().c_str(), 1);
-		std::vector<std::string> add = {"lpadmin", "-p", kQueue, "-E"};
-		if (fWithCupsPdf) {
-			// Poppler turns the PDF into PostScript with its images as they
-			// are; Ghostscript would flatten the page into one picture.
-			add.insert(add.end(),
-			           {"-v", "cups-pdf:/", "-P", kPpd, "-o", "pdftops-renderer-default=pdftops"});
-		} else {
-			add.insert(add.end(), {"-v", "file://" + root + "/out/job.pdf", "-m", "raw"});
-		}
+		// Poppler turns the PDF into PostScript with its images as they are;
+		// Ghostscript would flatten the page into one picture.
+		std::vector<std::string> add = {
+		        "lpadmin",    "-p", kQueue, "-E", "-v",
+		        "cups-pdf:/", "-P", kPpd,   "-o", "pdftops-renderer-default=pdftops"};
 		// lpadmin fails until the server answers.
 		return WaitFor([&] { return XTest::Run(add) == 0; }) &&
 		       XTest::Run({"lpadmin", "-d", kQueue}) == 0;
 	}
 
 	std::string Socket() const { return (fRoot / "cups.sock").string(); }
-	bool WithCupsPdf() const { return fWithCupsPdf; }
 
 	// The first PDF the queue wrote, once complete.
 	std::string Output() const
@@ -182,7 +175,6 @@ private:
 	std::filesystem::path fRoot;
 	pid_t fPid = -1;
 	int fPort = -1;
-	bool fWithCupsPdf = false;
 };
 
 // Gives the window titled title the focus, once it is shown.
@@ -256,7 +248,7 @@ TEST(PrintEndToEndTest, PrintsAnImageFittedToALetterPageThroughARealCupsQueue)
 
 		std::string pdf;
 		ASSERT_TRUE(WaitFor([&] { return !(pdf = cups.Output()).empty(); }))
-		        << "the queue wrote no PDF" << (cups.WithCupsPdf() ? " (cups-pdf)" : " (raw)");
+		        << "the queue wrote no PDF";
 		TestSupport::PdfFacts facts = TestSupport::ReadPdf(pdf);
 		EXPECT_EQ(facts.pageWidth, 612);
 		EXPECT_EQ(facts.pageHeight, 792);

@@ -191,8 +191,16 @@ void PrintOptionsWindow::MessageReceived(BMessage* message)
 		break;
 	case MSG_PRINT_OPTION_JOB_SETUP:
 		// The caller reads its record only once MSG_PRINT arrives, which the
-		// destructor sends after this write.
-		*fOptions = fCurrentOptions;
+		// destructor sends after this write. Its close box is not kept from
+		// it by this dialog: the record is written only while the window
+		// exists, and held locked so that it stays.
+		if (fListener.LockTarget()) {
+			BLooper* looper = nullptr;
+			fListener.Target(&looper);
+			*fOptions = fCurrentOptions;
+			if (looper != nullptr)
+				looper->Unlock();
+		}
 		fStatus = B_OK;
 		PostMessage(B_QUIT_REQUESTED);
 		break;

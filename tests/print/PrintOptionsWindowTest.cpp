@@ -88,6 +88,15 @@ struct Dialog
 	PrintOptionsWindow* dialog = nullptr;
 };
 
+// How many shown windows have the title.
+int ShownCount(HeadlessApp& app, const std::string& title)
+{
+	int count = 0;
+	for (Display::WindowId id : app.Backend().StackingOrder())
+		count += app.Backend().IsShown(id) && app.Backend().Title(id) == title ? 1 : 0;
+	return count;
+}
+
 } // namespace
 
 TEST(PrintOptionsWindowTest, JobSetupWritesTheEditedOptionsAndReportsOkOnce)
@@ -129,6 +138,20 @@ TEST(PrintOptionsWindowTest, TheCloseBoxReportsAnErrorAndLeavesTheRecordAlone)
 	EXPECT_FLOAT_EQ(d.record.DPI(), 72);
 	EXPECT_FLOAT_EQ(d.record.Width(), 1000);
 	EXPECT_FLOAT_EQ(d.record.Height(), 800);
+}
+
+TEST(PrintOptionsWindowTest, JobSetupAfterTheWindowClosedWritesNothing)
+{
+	Dialog d;
+	RetypeField(d.app, d.dialog, "width", "500");
+	// The image window's close box still works while the dialog is open.
+	d.app.RequestClose(d.listener);
+	d.app.WaitForIdle();
+	ASSERT_EQ(ShownCount(d.app, "listener"), 0);
+	d.app.Click(d.dialog, d.Center("job setup") + BPoint(10, 0));
+	d.app.WaitForIdle();
+	EXPECT_EQ(ShownCount(d.app, "Print Options"), 0);
+	EXPECT_FLOAT_EQ(d.record.Width(), 1000);
 }
 
 TEST(PrintOptionsWindowTest, TheButtonIsCentredBelowTheFieldsAndTheWindowFitsThem)

@@ -40,7 +40,10 @@ PageSetupWindow::PageSetupWindow(const PageSettings& settings, std::vector<Paper
 	// A one-menu bar stands in for a pop-up field: its label is the paper.
 	BMenuBar* bar = new BMenuBar(BRect(kMargin, kMargin, kWidth - kMargin, kMargin + 20),
 	                             "paper_bar", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, false);
-	fPaperMenu = new BMenu("Paper", B_ITEMS_IN_COLUMN);
+	// Titled with the current paper: the title follows later choices.
+	size_t current = CurrentPaper();
+	fPaperMenu = new BMenu(current < fSizes.size() ? fSizes[current].label.c_str() : "Paper",
+	                       B_ITEMS_IN_COLUMN);
 	fPaperMenu->SetRadioMode(true);
 	fPaperMenu->SetLabelFromMarked(true);
 	for (size_t i = 0; i < fSizes.size(); i++) {
@@ -48,7 +51,6 @@ PageSetupWindow::PageSetupWindow(const PageSettings& settings, std::vector<Paper
 		message->AddInt32("index", int32(i));
 		fPaperMenu->AddItem(new BMenuItem(fSizes[i].label.c_str(), message));
 	}
-	size_t current = CurrentPaper();
 	if (BMenuItem* item = fPaperMenu->ItemAt(int32(current))) {
 		item->SetMarked(true);
 		fSettings.paper = fSizes[current].name;

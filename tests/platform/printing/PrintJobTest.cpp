@@ -15,6 +15,8 @@
 #include "Bitmap.h"
 #include "DialogDriver.h"
 #include "HeadlessApp.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
 #include "Message.h"
 #include "PdfFacts.h"
 #include "PrintJob.h"
@@ -359,4 +361,40 @@ TEST_F(PrintJobTest, PageSetupConfirmsTheDefaultsAndRefusesMarginsThatLeaveNoRoo
 	EXPECT_EQ(status, B_OK);
 	EXPECT_EQ(job.PaperRect(), BRect(0, 0, 612, 792));
 	EXPECT_EQ(job.PrintableRect(), BRect(72, 36, 575, 755));
+}
+
+TEST_F(PrintJobTest, PageSetupTakesTheChosenPaperAndOrientation)
+{
+	HeadlessApp app;
+	BPrintJob job("page");
+	std::string first, title;
+	auto paperTitle = [](BWindow* dialog) {
+		BAutolock lock(dialog);
+		auto* bar = dynamic_cast<BMenuBar*>(dialog->FindView("paper_bar"));
+		return bar != nullptr && bar->ItemAt(0) != nullptr ? std::string(bar->ItemAt(0)->Label())
+		                                                   : std::string();
+	};
+	std::thread driver([&] {
+		BWindow* dialog = WaitForActiveWindow(app, "Page Setup");
+		if (dialog == nullptr)
+			return;
+		Settle(dialog);
+		first = paperTitle(dialog);
+		// The last three of the standard sizes are A4, A5 and B5.
+		ClickInto(app, dialog, "paper_bar", BPoint(250, 5));
+		TypeInto(app, dialog, std::string(3, char(B_UP_ARROW)) + "\n");
+		ClickInto(app, dialog, "landscape", BPoint(40, 5));
+		title = paperTitle(dialog);
+		app.Backend().TypeKey("\n");
+	});
+	status_t status = job.ConfigPage();
+	driver.join();
+	EXPECT_EQ(status, B_OK);
+	EXPECT_EQ(first, "Letter (8.5 × 11 in)");
+	EXPECT_EQ(title, "A4 (210 × 297 mm)");
+	EXPECT_EQ(job.PaperRect(), BRect(0, 0, 842, 595));
+	std::unique_ptr<BMessage> settings(job.Settings());
+	const char* paper = nullptr;
+	ASSERT_EQ(settings->FindString("paper", &paper), B_OK);
+	EXPECT_STREQ(paper, "A4");
 }

@@ -18,18 +18,24 @@
 
 namespace TestSupport {
 
-// The shown and active window titled title, or nullptr after 10 s.
+// The shown and active window titled title, or nullptr after 10 s. The
+// display is asked first; a window is looked at only under its lock (one
+// busy in a handler, such as a window waiting in a print dialog, is not
+// the one wanted).
 inline BWindow* WaitForActiveWindow(HeadlessApp& app, const char* title)
 {
 	bigtime_t deadline = system_time() + 10000000;
 	while (system_time() < deadline) {
-		if (be_app != nullptr) {
+		Display::WindowId active = app.Backend().ActiveWindow();
+		if (be_app != nullptr && active != Display::kNoWindow && app.Backend().IsShown(active) &&
+		    app.Backend().Title(active) == title) {
 			for (int32 i = 0; i < be_app->CountWindows(); i++) {
 				BWindow* window = be_app->WindowAt(i);
-				if (window == nullptr || strcmp(window->Title(), title) != 0)
+				if (window == nullptr || window->LockWithTimeout(10000) != B_OK)
 					continue;
-				Display::WindowId id = BWindow::Private(window).DisplayId();
-				if (app.Backend().IsShown(id) && app.Backend().ActiveWindow() == id)
+				bool found = BWindow::Private(window).DisplayId() == active;
+				window->Unlock();
+				if (found)
 					return window;
 			}
 		}

@@ -137,6 +137,7 @@ private:
 	uint32 Modifiers(uint16 state) const;
 	void TrackModifierKey(uint32 keysym, bool press);
 	bool TranslateKey(uint8 keycode, uint16 state, Event* event);
+	uint32 RawCharacter(uint8 keycode, uint16 state);
 
 	// Clipboard (event thread unless said otherwise).
 	void HandleSelectionRequest(const xcb_selection_request_event_t* event);

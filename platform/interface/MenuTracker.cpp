@@ -56,6 +56,7 @@ std::shared_ptr<Tracker> Tracker::StartBar(BMenu* bar, int32 index, bool pressed
 		Display::PointerState pointer = backend->Pointer();
 		tracker->fStartPoint = BPoint(pointer.where.x, pointer.where.y);
 	}
+	tracker->fLastPointer = tracker->fStartPoint;
 	tracker->Select(0, index);
 	tracker->OpenSubmenu(0, !pressed);
 	return tracker;
@@ -83,6 +84,7 @@ std::shared_ptr<Tracker> Tracker::StartPopUp(BMenu* menu, BPoint screenWhere,
 		Display::PointerState pointer = backend->Pointer();
 		tracker->fStartPoint = BPoint(pointer.where.x, pointer.where.y);
 	}
+	tracker->fLastPointer = tracker->fStartPoint;
 	Level level = MakeLevel(menu, placement);
 	BMenu::Private(menu).SetTracker(tracker.get());
 	level.window = new MenuWindow(placement.frame, tracker, menu, parent, placement.maxScroll);

@@ -287,6 +287,19 @@ TEST_F(MenusEndToEndTest, TheLastPageIsReachableThroughGoToPage)
 	EXPECT_TRUE(ShowsPage(kPages)) << std::hex << Inside();
 	EXPECT_TRUE(WaitFor([&] { return fScreen->Menus().empty(); })) << "the menus closed";
 
+	// With the wheel over the list: it scrolls to its end too.
+	Key("ctrl+shift+Left");
+	ASSERT_TRUE(ShowsPage(1));
+	OpenGoToPage(&menu);
+	XTest::Run({"xdotool", "mousemove", std::to_string(menu.x + 20),
+	            std::to_string(menu.y + menu.height / 2)});
+	ASSERT_TRUE(WaitFor([&] {
+		XTest::Run({"xdotool", "click", "5"});
+		return !Dark(fScreen->Pixel(arrowX, arrowY));
+	})) << "the wheel did not scroll the list to its end";
+	ClickAt(menu.x + 20, menu.y + menu.height - 14 - 10);
+	EXPECT_TRUE(ShowsPage(kPages)) << std::hex << Inside();
+
 	// With the keys: Up from the first page wraps to the last one.
 	Key("ctrl+shift+Left");
 	ASSERT_TRUE(ShowsPage(1));

@@ -58,7 +58,14 @@ protected:
 		ASSERT_NE(fPages->Window(), nullptr);
 	}
 
-	BRect PagesFrame() { return fPages->Window()->Frame(); }
+	BRect PagesFrame()
+	{
+		BWindow* window = fPages->Window();
+		window->Lock();
+		BRect frame = window->Frame();
+		window->Unlock();
+		return frame;
+	}
 
 	// The screen area in which the items show, between the arrows.
 	BRect ItemArea() { return PagesFrame().InsetByCopy(0, MenuScroller::kArrowHeight); }

@@ -12,7 +12,10 @@
 #include <View.h>
 
 class BBitmap;
+class BDirectory;
+class BList;
 class BMessage;
+struct translation_format;
 class Scaler;
 class VistelSettings;
 
@@ -98,13 +101,67 @@ public:
 	void SetBorder(bool enable);
 	void SetShowCaption(bool show);
 
-	// Selection (as far as loading and drawing call it; completed with the
-	// selection commands)
+	// Folder browsing and slide show
+	bool FindNextImage(entry_ref* ref, bool next, bool rewind);
+	static int CompareEntries(const void* a, const void* b);
+	void FreeEntries(BList* list);
+	bool FirstFile();
+	bool NextFile();
+	bool PrevFile();
+	bool ShowNextImage(bool next, bool rewind);
+	void StartSlideShow();
+	void StopSlideShow();
+	void SetSlideShowDelay(float seconds);
+
+	// Selection and the mouse
+	uint32 GetMouseButtons();
+	void UpdateSelectionRect(BPoint point, bool mouseUp);
+	void ConstrainToImage(BRect& rect);
+	void ConstrainToImage(BPoint& point);
 	void SetHasSelection(bool hasSelection);
-	void DeleteSelBitmap();
-	void GetSelMergeRects(BRect& srcBits, BRect& destRect);
+	void SelectAll();
+	void ClearSelection();
+	void InitPatterns();
+	void RotatePatterns();
+	void AnimateSelection(bool enabled);
 	void DrawSelectionBox(BRect frame);
+	BBitmap* CopySelection(uint8 alpha = 255);
+	void MoveImage();
+	void GetSelMergeRects(BRect& srcBits, BRect& destRect);
+	void MergeSelection();
+	void DeleteSelBitmap();
 	bool HasSelection() const { return fHasSelection; }
+	BRect SelectionRect() const { return fSelectionRect; }
+	BBitmap* SelBitmap() const { return fSelBitmap; }
+
+	// Clipboard and drag and drop
+	void CopySelectionToClipboard();
+	void Cut();
+	void Paste();
+	void BeginDrag(BPoint sourcePoint);
+	bool AddSupportedTypes(BMessage* msg, BBitmap* bitmap);
+	bool OutputFormatForType(BBitmap* bitmap, const char* type, translation_format* format);
+	void SendInMessage(BMessage* msg, BBitmap* bitmap, translation_format* format);
+	void SaveToFile(BDirectory* dir, const char* name, BBitmap* bitmap, translation_format* format);
+	void HandleDrop(BMessage* msg);
+
+	// Image operations
+	enum image_operation
+	{
+		kRotateClockwise = 0,
+		kRotateAntiClockwise = 1,
+		kMirrorVertical = 2,
+		kMirrorHorizontal = 3,
+		kInvert = 4
+	};
+	void Rotate(int32 degrees);
+	void Mirror(bool vertical);
+	void Invert();
+	void DoImageOperation(image_operation op);
+	int32 BytesPerPixel(color_space space) const;
+
+	// The pop-up menu, opened at a point in screen coordinates.
+	void ShowPopUpMenu(BPoint screenWhere);
 
 	// State the window's menus show.
 	float Zoom() const { return fZoom; }
@@ -136,9 +193,6 @@ private:
 	void ScrollByKey(float dx, float dy);
 	// The caption's box in view coordinates, as DrawCaption paints it.
 	BRect CaptionBox();
-	// Moves both corners, or the point, into the image's bounds.
-	void ConstrainToImage(BRect& rect);
-	void ConstrainToImage(BPoint& point);
 
 	entry_ref fCurrentRef;
 	int32 fDocumentIndex;

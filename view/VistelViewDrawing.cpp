@@ -19,8 +19,7 @@ constexpr rgb_color kCaptionTextColor = {255, 255, 255, 255};
 
 } // namespace
 
-void
-VistelView::Draw(BRect)
+void VistelView::Draw(BRect)
 {
 	if (fBitmap == nullptr)
 		return;
@@ -49,8 +48,7 @@ VistelView::Draw(BRect)
 	}
 }
 
-void
-VistelView::DrawImage(BRect placed)
+void VistelView::DrawImage(BRect placed)
 {
 	if (fScaleBilinear) {
 		Scaler* scaler = GetScaler(placed);
@@ -65,8 +63,7 @@ VistelView::DrawImage(BRect placed)
 	DrawBitmap(fBitmap, fBitmap->Bounds(), placed);
 }
 
-Scaler*
-VistelView::GetScaler(BRect placed)
+Scaler* VistelView::GetScaler(BRect placed)
 {
 	if (fScaler != nullptr && fScaler->Matches(placed))
 		return fScaler;
@@ -76,8 +73,7 @@ VistelView::GetScaler(BRect placed)
 	return fScaler;
 }
 
-void
-VistelView::DeleteScaler()
+void VistelView::DeleteScaler()
 {
 	if (fScaler == nullptr)
 		return;
@@ -86,8 +82,7 @@ VistelView::DeleteScaler()
 	fScaler = nullptr;
 }
 
-void
-VistelView::DrawBorder(BRect frame)
+void VistelView::DrawBorder(BRect frame)
 {
 	BRect bounds = Bounds();
 	// Empty bands (right below left) cover nothing.
@@ -97,8 +92,7 @@ VistelView::DrawBorder(BRect frame)
 	FillRect(BRect(0, frame.bottom + 1, bounds.right, bounds.bottom), B_SOLID_LOW);
 }
 
-BRect
-VistelView::CaptionBox()
+BRect VistelView::CaptionBox()
 {
 	BRect bounds = Bounds();
 	BFont font(be_plain_font);
@@ -113,8 +107,7 @@ VistelView::CaptionBox()
 	return box;
 }
 
-void
-VistelView::DrawCaption()
+void VistelView::DrawCaption()
 {
 	BRect bounds = Bounds();
 	BFont font(be_plain_font);
@@ -140,14 +133,12 @@ VistelView::DrawCaption()
 	PopState();
 }
 
-void
-VistelView::EraseCaption()
+void VistelView::EraseCaption()
 {
 	Draw(CaptionBox());
 }
 
-void
-VistelView::SetScaleBilinear(bool enable)
+void VistelView::SetScaleBilinear(bool enable)
 {
 	if (enable == fScaleBilinear)
 		return;
@@ -156,8 +147,7 @@ VistelView::SetScaleBilinear(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetBorder(bool enable)
+void VistelView::SetBorder(bool enable)
 {
 	if (enable == fHasBorder)
 		return;
@@ -166,8 +156,7 @@ VistelView::SetBorder(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetShowCaption(bool show)
+void VistelView::SetShowCaption(bool show)
 {
 	if (show == fShowCaption)
 		return;

@@ -17,43 +17,38 @@ constexpr float kKeyScrollStep = 10.0f;
 
 } // namespace
 
-void
-VistelView::MessageReceived(BMessage* message)
+void VistelView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case MSG_INVALIDATE:
-			// A scaler has finished: the next draw shows its result.
-			Invalidate();
-			break;
-		case B_MOUSE_WHEEL_CHANGED:
-			MouseWheelChanged(message);
-			break;
-		default:
-			BView::MessageReceived(message);
-			break;
+	case MSG_INVALIDATE:
+		// A scaler has finished: the next draw shows its result.
+		Invalidate();
+		break;
+	case B_MOUSE_WHEEL_CHANGED:
+		MouseWheelChanged(message);
+		break;
+	default:
+		BView::MessageReceived(message);
+		break;
 	}
 }
 
-void
-VistelView::MouseDown(BPoint where)
+void VistelView::MouseDown(BPoint where)
 {
 	BView::MouseDown(where);
 }
 
-void
-VistelView::MouseUp(BPoint where)
+void VistelView::MouseUp(BPoint where)
 {
 	BView::MouseUp(where);
 }
 
-void
-VistelView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void VistelView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	BView::MouseMoved(where, transit, dragMessage);
 }
 
-void
-VistelView::KeyDown(const char* bytes, int32 numBytes)
+void VistelView::KeyDown(const char* bytes, int32 numBytes)
 {
 	// Only single-byte keys act; nothing is passed on.
 	// FIXME: Backspace, Enter and Space step through the folder's files
@@ -61,36 +56,35 @@ VistelView::KeyDown(const char* bytes, int32 numBytes)
 	if (numBytes != 1)
 		return;
 	switch (bytes[0]) {
-		case B_ESCAPE:
-			if (fSlideShow && Window() != nullptr)
-				BMessenger(Window()).SendMessage(MSG_SLIDE_SHOW);
-			break;
-		case B_LEFT_ARROW:
-			ScrollByKey(-kKeyScrollStep, 0);
-			break;
-		case B_RIGHT_ARROW:
-			ScrollByKey(kKeyScrollStep, 0);
-			break;
-		case B_UP_ARROW:
-			ScrollByKey(0, -kKeyScrollStep);
-			break;
-		case B_DOWN_ARROW:
-			ScrollByKey(0, kKeyScrollStep);
-			break;
-		default:
-			break;
+	case B_ESCAPE:
+		if (fSlideShow && Window() != nullptr)
+			BMessenger(Window()).SendMessage(MSG_SLIDE_SHOW);
+		break;
+	case B_LEFT_ARROW:
+		ScrollByKey(-kKeyScrollStep, 0);
+		break;
+	case B_RIGHT_ARROW:
+		ScrollByKey(kKeyScrollStep, 0);
+		break;
+	case B_UP_ARROW:
+		ScrollByKey(0, -kKeyScrollStep);
+		break;
+	case B_DOWN_ARROW:
+		ScrollByKey(0, kKeyScrollStep);
+		break;
+	default:
+		break;
 	}
 }
 
-void
-VistelView::ScrollByKey(float dx, float dy)
+void VistelView::ScrollByKey(float dx, float dy)
 {
 	ScrollRestricted(dx, dy);
 	// Also at an edge, where nothing moved.
 	Invalidate();
 }
 
-void
-VistelView::Pulse()
-{
-}
+void VistelView::Pulse() {}
+
+// FIXME: the pop-up menu is being written.
+void VistelView::ShowPopUpMenu(BPoint) {}

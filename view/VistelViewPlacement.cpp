@@ -22,8 +22,7 @@ constexpr float kWheelFactor = 40.0f;
 
 } // namespace
 
-BRect
-VistelView::AlignBitmap()
+BRect VistelView::AlignBitmap()
 {
 	BRect rect = fBitmap->Bounds();
 	BRect bounds = Bounds();
@@ -33,9 +32,10 @@ VistelView::AlignBitmap()
 	if (availableWidth == 0 || availableHeight == 0)
 		return rect;
 
-	const bool fitted = (fShrinkToBounds
-			&& (bounds.Width() <= rect.Width() || bounds.Height() <= rect.Height()))
-		|| (fZoomToBounds && bounds.Width() > rect.Width() && bounds.Height() > rect.Height());
+	const bool fitted =
+	        (fShrinkToBounds &&
+	         (bounds.Width() <= rect.Width() || bounds.Height() <= rect.Height())) ||
+	        (fZoomToBounds && bounds.Width() > rect.Width() && bounds.Height() > rect.Height());
 	if (fitted) {
 		const float w = rect.right - rect.left + 1;
 		const float h = rect.bottom - rect.top + 1;
@@ -69,8 +69,7 @@ VistelView::AlignBitmap()
 	return rect;
 }
 
-void
-VistelView::SetZoom(float zoom)
+void VistelView::SetZoom(float zoom)
 {
 	// The scaler made for the old size would only waste work.
 	if (fScaleBilinear && zoom != fZoom)
@@ -80,21 +79,18 @@ VistelView::SetZoom(float zoom)
 	Invalidate();
 }
 
-void
-VistelView::ZoomIn()
+void VistelView::ZoomIn()
 {
 	SetZoom(fZoom + kZoomStep);
 }
 
-void
-VistelView::ZoomOut()
+void VistelView::ZoomOut()
 {
 	if (fZoom > kSmallestZoom)
 		SetZoom(fZoom - kZoomStep);
 }
 
-void
-VistelView::SetShrinkToBounds(bool enable)
+void VistelView::SetShrinkToBounds(bool enable)
 {
 	if (enable == fShrinkToBounds)
 		return;
@@ -104,8 +100,7 @@ VistelView::SetShrinkToBounds(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetZoomToBounds(bool enable)
+void VistelView::SetZoomToBounds(bool enable)
 {
 	if (enable == fZoomToBounds)
 		return;
@@ -115,8 +110,7 @@ VistelView::SetZoomToBounds(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetAlignment(alignment horizontal, vertical_alignment vertical)
+void VistelView::SetAlignment(alignment horizontal, vertical_alignment vertical)
 {
 	if (horizontal == fHAlignment && vertical == fVAlignment)
 		return;
@@ -126,8 +120,7 @@ VistelView::SetAlignment(alignment horizontal, vertical_alignment vertical)
 	Invalidate();
 }
 
-void
-VistelView::FixupScrollBars()
+void VistelView::FixupScrollBars()
 {
 	BRect placed(0, 0, 0, 0);
 	float width = 0;
@@ -142,8 +135,7 @@ VistelView::FixupScrollBars()
 	FixupScrollBar(B_VERTICAL, height, bounds.Height());
 }
 
-void
-VistelView::FixupScrollBar(orientation which, float length, float viewLength)
+void VistelView::FixupScrollBar(orientation which, float length, float viewLength)
 {
 	BScrollBar* bar = ScrollBar(which);
 	if (bar == nullptr)
@@ -161,8 +153,7 @@ VistelView::FixupScrollBar(orientation which, float length, float viewLength)
 	bar->SetSteps(kSmallStep, kLargeStep);
 }
 
-float
-VistelView::LimitToRange(float delta, orientation which)
+float VistelView::LimitToRange(float delta, orientation which)
 {
 	BScrollBar* bar = ScrollBar(which);
 	if (bar == nullptr)
@@ -179,8 +170,7 @@ VistelView::LimitToRange(float delta, orientation which)
 	return target - value;
 }
 
-void
-VistelView::ScrollRestricted(float dx, float dy)
+void VistelView::ScrollRestricted(float dx, float dy)
 {
 	if (dx != 0)
 		dx = LimitToRange(dx, B_HORIZONTAL);
@@ -201,14 +191,12 @@ VistelView::ScrollRestricted(float dx, float dy)
 	}
 }
 
-void
-VistelView::ScrollRestrictedBy(float dx, float dy)
+void VistelView::ScrollRestrictedBy(float dx, float dy)
 {
 	ScrollRestricted(dx, dy);
 }
 
-void
-VistelView::MouseWheelChanged(BMessage* message)
+void VistelView::MouseWheelChanged(BMessage* message)
 {
 	float dx = 0;
 	float dy = 0;
@@ -219,14 +207,12 @@ VistelView::MouseWheelChanged(BMessage* message)
 	ScrollRestricted(kWheelFactor * dx, kWheelFactor * dy);
 }
 
-void
-VistelView::FrameResized(float, float)
+void VistelView::FrameResized(float, float)
 {
 	FixupScrollBars();
 }
 
-void
-VistelView::FlushToLeftTop()
+void VistelView::FlushToLeftTop()
 {
 	if (fBitmap == nullptr)
 		return;
@@ -234,8 +220,7 @@ VistelView::FlushToLeftTop()
 	ScrollTo(placed.LeftTop());
 }
 
-void
-VistelView::Setup(BRect placed)
+void VistelView::Setup(BRect placed)
 {
 	BRect image = fBitmap->Bounds();
 	fLeft = placed.left;
@@ -246,22 +231,19 @@ VistelView::Setup(BRect placed)
 	fScaleY = image.Height() > 0 ? placed.Height() / image.Height() : placed.Height() + 1;
 }
 
-BPoint
-VistelView::ImageToView(BPoint p) const
+BPoint VistelView::ImageToView(BPoint p) const
 {
 	return BPoint(p.x * fScaleX + fLeft, p.y * fScaleY + fTop);
 }
 
-BRect
-VistelView::ImageToView(BRect r) const
+BRect VistelView::ImageToView(BRect r) const
 {
 	BPoint leftTop = ImageToView(r.LeftTop());
 	BPoint rightBottom = ImageToView(r.RightBottom());
 	return BRect(leftTop, rightBottom);
 }
 
-BPoint
-VistelView::ViewToImage(BPoint p) const
+BPoint VistelView::ViewToImage(BPoint p) const
 {
 	return BPoint((p.x - fLeft) / fScaleX, (p.y - fTop) / fScaleY);
 }

@@ -10,8 +10,7 @@
 
 #include "VistelConstants.h"
 
-void
-VistelView::SetHasSelection(bool hasSelection)
+void VistelView::SetHasSelection(bool hasSelection)
 {
 	DeleteSelBitmap();
 	fHasSelection = hasSelection;
@@ -22,22 +21,19 @@ VistelView::SetHasSelection(bool hasSelection)
 	SendToWindow(&message);
 }
 
-void
-VistelView::DeleteSelBitmap()
+void VistelView::DeleteSelBitmap()
 {
 	delete fSelBitmap;
 	fSelBitmap = nullptr;
 }
 
-void
-VistelView::ConstrainToImage(BPoint& point)
+void VistelView::ConstrainToImage(BPoint& point)
 {
 	if (fBitmap != nullptr)
 		point.ConstrainTo(fBitmap->Bounds());
 }
 
-void
-VistelView::ConstrainToImage(BRect& rect)
+void VistelView::ConstrainToImage(BRect& rect)
 {
 	BPoint leftTop = rect.LeftTop();
 	BPoint rightBottom = rect.RightBottom();
@@ -46,8 +42,7 @@ VistelView::ConstrainToImage(BRect& rect)
 	rect.Set(leftTop.x, leftTop.y, rightBottom.x, rightBottom.y);
 }
 
-void
-VistelView::GetSelMergeRects(BRect& srcBits, BRect& destRect)
+void VistelView::GetSelMergeRects(BRect& srcBits, BRect& destRect)
 {
 	if (fBitmap == nullptr || fSelBitmap == nullptr)
 		return;
@@ -67,8 +62,7 @@ VistelView::GetSelMergeRects(BRect& srcBits, BRect& destRect)
 		srcBits.bottom = floating.bottom;
 }
 
-void
-VistelView::DrawSelectionBox(BRect frame)
+void VistelView::DrawSelectionBox(BRect frame)
 {
 	if (fBitmap == nullptr)
 		return;
@@ -86,3 +80,33 @@ VistelView::DrawSelectionBox(BRect frame)
 	StrokeLine(BPoint(left, top + 1), BPoint(left, bottom - 1), fPatternLeft);
 	PopState();
 }
+
+// FIXME: the selection commands are being written.
+uint32 VistelView::GetMouseButtons()
+{
+	return 0;
+}
+
+void VistelView::UpdateSelectionRect(BPoint, bool) {}
+
+void VistelView::SelectAll() {}
+
+void VistelView::ClearSelection() {}
+
+void VistelView::InitPatterns() {}
+
+void VistelView::RotatePatterns() {}
+
+void VistelView::AnimateSelection(bool enabled)
+{
+	fAnimateSelection = enabled;
+}
+
+BBitmap* VistelView::CopySelection(uint8)
+{
+	return nullptr;
+}
+
+void VistelView::MoveImage() {}
+
+void VistelView::MergeSelection() {}

@@ -9,6 +9,8 @@
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
+#include <Menu.h>
+#include <MenuItem.h>
 
 #include "VistelConstants.h"
 
@@ -352,4 +354,35 @@ TEST_F(SelectionTest, TheAntsAdvanceOneStepAPulseInTheActiveWindowOnly)
 	other->Lock();
 	other->Quit();
 	fApp.WaitForIdle();
+}
+
+TEST_F(SelectionTest, ARightClickOpensTheMenuUpAndLeftOfThePointerWithCancelLast)
+{
+	Load(SolidBmp(100, 50, kGrey));
+	Settle();
+	// The window's content starts at (50, 50): view point (250, 150) is
+	// screen point (300, 200).
+	fApp.Click(fWindow, BPoint(250, 150), B_SECONDARY_MOUSE_BUTTON);
+	BWindow* menuWindow = nullptr;
+	for (int32 i = 0; i < fApp.Application()->CountWindows(); i++) {
+		BWindow* window = fApp.Application()->WindowAt(i);
+		if (window != fWindow)
+			menuWindow = window;
+	}
+	ASSERT_NE(menuWindow, nullptr) << "no pop-up menu";
+	menuWindow->Lock();
+	EXPECT_EQ(menuWindow->Frame().LeftTop(), BPoint(290, 190));
+	BMenu* menu = dynamic_cast<BMenu*>(menuWindow->ChildAt(0));
+	ASSERT_NE(menu, nullptr);
+	// Without a window that builds the View items, only the end is there.
+	ASSERT_EQ(menu->CountItems(), 2);
+	EXPECT_NE(dynamic_cast<BSeparatorItem*>(menu->ItemAt(0)), nullptr);
+	EXPECT_STREQ(menu->ItemAt(1)->Label(), "Cancel");
+	EXPECT_EQ(menu->ItemAt(1)->Message(), nullptr);
+	menuWindow->Unlock();
+	EXPECT_FALSE(fView->HasSelection());
+	// Choosing Cancel closes the menu and does nothing else.
+	fApp.Click(fWindow, BPoint(250, 150) + BPoint(20, 10 + 14));
+	Settle();
+	EXPECT_EQ(fApp.Application()->CountWindows(), 1);
 }

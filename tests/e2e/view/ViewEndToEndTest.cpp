@@ -179,11 +179,10 @@ TEST(ViewEndToEndTest, MouseKeysAndThePopUpMenuActOnTheImage)
 	// the red; its "Zoom In" row (the fifth, below a separator) zooms to
 	// 1.25, which moves the edge to 650.
 	const int px = left + 100, py = top + 200;
-	ASSERT_EQ(Xdotool({"mousemove", Number(px), Number(py), "mousedown", "3"}), 0);
+	ASSERT_EQ(Xdotool({"mousemove", Number(px), Number(py), "click", "3"}), 0);
 	EXPECT_TRUE(WaitFor([&] { return screen.Pixel(px + 20, py + 5) != kRed; }))
 	        << "no menu under the pointer";
 	EXPECT_EQ(screen.Pixel(px - 12, py - 12), kRed) << "the menu starts 10 pixels up and left";
-	ASSERT_EQ(Xdotool({"mouseup", "3"}), 0);
 	ASSERT_EQ(Xdotool({"mousemove", Number(px + 30), Number(py + 61), "click", "1"}), 0);
 	EXPECT_TRUE(WaitFor([&] { return at(645, 100) == kRed && at(655, 100) == kGreen; }))
 	        << "no zoom: the edge is not at 650";

@@ -10,7 +10,8 @@
 #include <MenuItem.h>
 #include <Message.h>
 
-#include "VistelApp.h"
+#include "SettingsProvider.h"
+#include "VistelSettings.h"
 #include "VistelConstants.h"
 #include "VistelStatusView.h"
 #include "VistelView.h"
@@ -161,10 +162,10 @@ void VistelWindow::GoToPage(BMessage* message)
 void VistelWindow::ShowCaption()
 {
 	fFullScreenCaption = ToggleMenuItem(MSG_SHOW_CAPTION);
-	VistelApp* app = dynamic_cast<VistelApp*>(be_app);
-	if (app != nullptr && app->Settings()->Lock()) {
-		app->Settings()->SetBool("ShowCaption", fFullScreenCaption);
-		app->Settings()->Unlock();
+	VistelSettings* settings = SettingsProvider::Find();
+	if (settings != nullptr && settings->Lock()) {
+		settings->SetBool("ShowCaption", fFullScreenCaption);
+		settings->Unlock();
 	}
 	if (fFullScreen)
 		fImageView->SetShowCaption(fFullScreenCaption);

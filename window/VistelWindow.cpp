@@ -143,6 +143,19 @@ void VistelWindow::LoadSettings()
 	settings->Unlock();
 }
 
+void VistelWindow::ShowCaption()
+{
+	fFullScreenCaption = ToggleMenuItem(MSG_SHOW_CAPTION);
+	VistelSettings* settings = SettingsStore();
+	if (settings != nullptr && settings->Lock()) {
+		settings->SetBool("ShowCaption", fFullScreenCaption);
+		settings->Unlock();
+	}
+	// Outside full screen the caption stays hidden; entering shows it.
+	if (fFullScreen)
+		fImageView->SetShowCaption(fFullScreenCaption);
+}
+
 void VistelWindow::WindowRedimension(BBitmap* bitmap)
 {
 	BScreen screen(B_MAIN_SCREEN_ID);

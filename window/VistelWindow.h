@@ -50,8 +50,14 @@ public:
 	void ResizeToWindow(bool shrink, uint32 command);
 	void ToggleFullScreen();
 
+	void SaveAs(BMessage* message);
+	void SaveToFile(BMessage* message);
+
 private:
 	void BuildLayout();
+	// The commands that the view carries out; false for any other code.
+	bool DispatchToView(uint32 what);
+	void StartOrStopSlideShow();
 	void UpdateStatus(BMessage* message);
 	void UpdatePageList(int32 pageCount, int32 currentPage);
 	void GoToPage(BMessage* message);

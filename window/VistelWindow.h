@@ -2,6 +2,7 @@
 // scroll bars and status bar.
 #pragma once
 
+#include <Point.h>
 #include <Rect.h>
 #include <Window.h>
 
@@ -66,6 +67,8 @@ private:
 	// Flips the mark of the menu bar's item for command; the new mark, or
 	// false when there is no such item.
 	bool ToggleMenuItem(uint32 command);
+	// Scrolls the image view back within its scroll bars' ranges.
+	void ScrollViewIntoRange();
 
 	BFilePanel* fSavePanel;
 	BMenuBar* fBar;
@@ -77,6 +80,11 @@ private:
 	VistelStatusView* fStatusView;
 	bool fFullScreen;
 	BRect fWindowFrame;
+	// The image view's scroll position when full screen mode was entered,
+	// and whether it is still to be shown again once the window is back at
+	// fWindowFrame (the display may pass through other sizes on the way).
+	BPoint fWindowScroll;
+	bool fRestoreScroll;
 	bool fFullScreenCaption;
 	BMessage* fPrintSettings;
 	PrintOptions fPrintOptions;

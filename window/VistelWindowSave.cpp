@@ -59,8 +59,8 @@ TemporaryFile::TemporaryFile(const BDirectory& folder)
 	// exclusively makes it ours.
 	uint64 seed = uint64(system_time());
 	for (int32 attempt = 0; attempt < kTemporaryTries; attempt++) {
-		std::string name = ".vistel-save-" + std::to_string(seed % 1000000007) + "-"
-				+ std::to_string(attempt);
+		std::string name =
+		        ".vistel-save-" + std::to_string(seed % 1000000007) + "-" + std::to_string(attempt);
 		fFile.SetTo(&folder, name.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		if (fFile.InitCheck() == B_OK) {
 			fEntry.SetTo(&folder, name.c_str());
@@ -84,8 +84,8 @@ void TemporaryFile::SetPermissions(mode_t mode)
 	if (fEntry.GetPath(&path) != B_OK)
 		return;
 	std::error_code ignored;
-	std::filesystem::permissions(path.Path(),
-			std::filesystem::perms(mode) & std::filesystem::perms::mask, ignored);
+	std::filesystem::permissions(
+	        path.Path(), std::filesystem::perms(mode) & std::filesystem::perms::mask, ignored);
 }
 
 status_t TemporaryFile::Replace(const char* name)
@@ -109,15 +109,15 @@ status_t TemporaryFile::Replace(const char* name)
 // directory means, following a symbolic link to the file it leads to. False
 // when there is no such place, or when the file there is no regular file or
 // cannot be written, as opening it for writing would tell.
-bool FindSavePlace(const entry_ref& directory, const char* name, BDirectory* folder,
-		char* leaf, mode_t* existingMode)
+bool FindSavePlace(const entry_ref& directory, const char* name, BDirectory* folder, char* leaf,
+                   mode_t* existingMode)
 {
 	BDirectory chosen(&directory);
 	if (chosen.InitCheck() != B_OK)
 		return false;
 	BEntry target(&chosen, name, true);
-	if (target.InitCheck() != B_OK || target.GetParent(folder) != B_OK
-			|| target.GetName(leaf) != B_OK)
+	if (target.InitCheck() != B_OK || target.GetParent(folder) != B_OK ||
+	    target.GetName(leaf) != B_OK)
 		return false;
 	*existingMode = 0;
 	if (!target.Exists())
@@ -138,15 +138,15 @@ void VistelWindow::SaveAs(BMessage* message)
 {
 	int32 translator = 0;
 	int32 type = 0;
-	if (message->FindInt32("be:translator", &translator) != B_OK
-			|| message->FindInt32("be:type", &type) != B_OK)
+	if (message->FindInt32("be:translator", &translator) != B_OK ||
+	    message->FindInt32("be:type", &type) != B_OK)
 		return;
 	BMessage* request = new BMessage(MSG_SAVE_PANEL);
 	request->AddInt32("be:translator", translator);
 	request->AddInt32("be:type", type);
 	BMessenger target(this);
-	fSavePanel = new BFilePanel(B_SAVE_PANEL, &target, nullptr, 0, false, request, nullptr,
-			false, true);
+	fSavePanel =
+	        new BFilePanel(B_SAVE_PANEL, &target, nullptr, 0, false, request, nullptr, false, true);
 	if (fSavePanel->Window() != nullptr)
 		fSavePanel->Window()->SetWorkspaces(B_CURRENT_WORKSPACE);
 	fSavePanel->Show();
@@ -158,10 +158,10 @@ void VistelWindow::SaveToFile(BMessage* message)
 	const char* name = nullptr;
 	int32 translator = 0;
 	int32 type = 0;
-	if (message->FindRef("directory", &directory) != B_OK
-			|| message->FindString("name", &name) != B_OK
-			|| message->FindInt32("be:translator", &translator) != B_OK
-			|| message->FindInt32("be:type", &type) != B_OK)
+	if (message->FindRef("directory", &directory) != B_OK ||
+	    message->FindString("name", &name) != B_OK ||
+	    message->FindInt32("be:translator", &translator) != B_OK ||
+	    message->FindInt32("be:type", &type) != B_OK)
 		return;
 	BBitmap* bitmap = fImageView->GetBitmap();
 	if (bitmap == nullptr)
@@ -180,7 +180,7 @@ void VistelWindow::SaveToFile(BMessage* message)
 
 	BBitmapStream stream(bitmap);
 	status_t status = BTranslatorRoster::Default()->Translate(translator, &stream, nullptr,
-			file.File(), uint32(type));
+	                                                          file.File(), uint32(type));
 	// The view keeps its bitmap, whatever the outcome.
 	BBitmap* detached = nullptr;
 	stream.DetachBitmap(&detached);
@@ -188,7 +188,7 @@ void VistelWindow::SaveToFile(BMessage* message)
 		status = file.Replace(leaf);
 	if (status != B_OK) {
 		BAlert* alert = new BAlert(nullptr, kWriteErrorText, "OK", nullptr, nullptr,
-				B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		                           B_WIDTH_AS_USUAL, B_INFO_ALERT);
 		alert->Go();
 	}
 }

@@ -32,11 +32,6 @@ namespace {
 // The store a test hands in; null means the application object's.
 VistelSettings* sSettingsStore = nullptr;
 
-void SetRows(pattern& target, const uint8 (&rows)[8])
-{
-	std::memcpy(target.data, rows, sizeof(rows));
-}
-
 } // namespace
 
 VistelView::VistelView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
@@ -48,10 +43,7 @@ VistelView::VistelView(BRect frame, const char* name, uint32 resizingMode, uint3
       fSelectionRect(0, 0, -1, -1), fCopyFromRect(0, 0, -1, -1), fSlideShow(false),
       fSlideShowDelay(30), fSlideShowCountDown(0), fShowCaption(false)
 {
-	SetRows(fPatternRight, {0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00});
-	SetRows(fPatternLeft, {0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff});
-	SetRows(fPatternTop, {0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33});
-	SetRows(fPatternBottom, {0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc});
+	InitPatterns();
 
 	VistelSettings* settings = Settings();
 	if (settings != nullptr && settings->Lock()) {

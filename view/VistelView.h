@@ -193,6 +193,14 @@ private:
 	void ScrollByKey(float dx, float dy);
 	// The caption's box in view coordinates, as DrawCaption paints it.
 	BRect CaptionBox();
+	// A press inside the selection: makes it floating, drags it and, once
+	// every button is up, moves it to where the pointer was let go.
+	void DragSelection(BPoint imagePoint);
+	// A primary press outside the selection: merges a floating selection
+	// and starts a new rubber band at the point.
+	void StartRubberBand(BPoint imagePoint);
+	// The checkerboard that shows through transparent pixels, under rect.
+	void DrawCheckerboard(BRect rect);
 
 	entry_ref fCurrentRef;
 	int32 fDocumentIndex;

@@ -16,6 +16,16 @@ namespace {
 constexpr rgb_color kCaptionBoxColor = {192, 192, 192, 160};
 constexpr rgb_color kCaptionShadowColor = {0, 0, 0, 128};
 constexpr rgb_color kCaptionTextColor = {255, 255, 255, 255};
+// Transparent pixels show a checkerboard of two light greys in squares of
+// four pixels, fixed to the view's coordinates.
+constexpr rgb_color kCheckerLight = {255, 255, 255, 255};
+constexpr rgb_color kCheckerDark = {204, 204, 204, 255};
+constexpr pattern kCheckerPattern = {{0xf0, 0xf0, 0xf0, 0xf0, 0x0f, 0x0f, 0x0f, 0x0f}};
+
+bool HasAlpha(const BBitmap* bitmap)
+{
+	return bitmap->ColorSpace() == B_RGBA32;
+}
 
 } // namespace
 
@@ -42,7 +52,15 @@ void VistelView::Draw(BRect)
 			BRect source(0, 0, -1, -1);
 			BRect destination(0, 0, -1, -1);
 			GetSelMergeRects(source, destination);
-			DrawBitmap(fSelBitmap, source, ImageToView(destination));
+			const BRect shown = ImageToView(destination);
+			if (HasAlpha(fSelBitmap)) {
+				DrawCheckerboard(shown);
+				PushState();
+				SetDrawingMode(B_OP_ALPHA);
+				DrawBitmap(fSelBitmap, source, shown);
+				PopState();
+			} else
+				DrawBitmap(fSelBitmap, source, shown);
 		}
 		DrawSelectionBox(fSelectionRect);
 	}
@@ -50,17 +68,36 @@ void VistelView::Draw(BRect)
 
 void VistelView::DrawImage(BRect placed)
 {
+	// Only the screen is composited: the bitmap keeps its alpha for the
+	// clipboard, saving and printing.
+	const bool alpha = HasAlpha(fBitmap);
+	if (alpha) {
+		DrawCheckerboard(placed);
+		PushState();
+		SetDrawingMode(B_OP_ALPHA);
+	}
+	BBitmap* smooth = nullptr;
 	if (fScaleBilinear) {
 		Scaler* scaler = GetScaler(placed);
-		if (scaler != nullptr && !scaler->IsRunning()) {
-			BBitmap* smooth = scaler->GetBitmap();
-			if (smooth != nullptr) {
-				DrawBitmap(smooth, placed.LeftTop());
-				return;
-			}
-		}
+		if (scaler != nullptr && !scaler->IsRunning())
+			smooth = scaler->GetBitmap();
 	}
-	DrawBitmap(fBitmap, fBitmap->Bounds(), placed);
+	if (smooth != nullptr)
+		DrawBitmap(smooth, placed.LeftTop());
+	else
+		DrawBitmap(fBitmap, fBitmap->Bounds(), placed);
+	if (alpha)
+		PopState();
+}
+
+void VistelView::DrawCheckerboard(BRect rect)
+{
+	PushState();
+	SetDrawingMode(B_OP_COPY);
+	SetHighColor(kCheckerDark);
+	SetLowColor(kCheckerLight);
+	FillRect(rect, kCheckerPattern);
+	PopState();
 }
 
 Scaler* VistelView::GetScaler(BRect placed)

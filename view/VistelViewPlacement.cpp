@@ -20,6 +20,22 @@ constexpr float kSmallStep = 10.0f;
 constexpr float kLargeStep = 100.0f;
 constexpr float kWheelFactor = 40.0f;
 
+// View units per image unit along one axis. The placed size divided by the
+// image's size, widths as right minus left; where that is no positive finite
+// number (an image one pixel across, or one placed a pixel wide or less at a
+// small zoom) the pixel counts are used, and failing those the zoom, so that
+// every mapped coordinate stays finite.
+float MappingScale(float placedWidth, float imageWidth, float zoom)
+{
+	float scale = imageWidth > 0 ? placedWidth / imageWidth : 0;
+	if (std::isfinite(scale) && scale > 0)
+		return scale;
+	scale = (placedWidth + 1) / (imageWidth + 1);
+	if (std::isfinite(scale) && scale > 0)
+		return scale;
+	return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0f;
+}
+
 } // namespace
 
 BRect VistelView::AlignBitmap()
@@ -225,10 +241,8 @@ void VistelView::Setup(BRect placed)
 	BRect image = fBitmap->Bounds();
 	fLeft = placed.left;
 	fTop = placed.top;
-	// An image one pixel across has no width to divide by: its one pixel
-	// spans the placed pixels instead.
-	fScaleX = image.Width() > 0 ? placed.Width() / image.Width() : placed.Width() + 1;
-	fScaleY = image.Height() > 0 ? placed.Height() / image.Height() : placed.Height() + 1;
+	fScaleX = MappingScale(placed.Width(), image.Width(), fZoom);
+	fScaleY = MappingScale(placed.Height(), image.Height(), fZoom);
 }
 
 BPoint VistelView::ImageToView(BPoint p) const

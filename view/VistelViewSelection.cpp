@@ -1,30 +1,162 @@
-// The selection as far as loading and drawing use it: the flag and its
-// notification, the floating bitmap's lifetime, where the floating bitmap
-// lands and the dashed frame.
-// FIXME: the selection commands (mouse selection, select all, merging,
-// marching-ants rotation) are completed with the next round.
+// The selection: the mouse hooks that make, drag and move it or scroll the
+// image, the floating copy and its merge into the image, the selection
+// commands and the marching-ants frame.
 #include "VistelView.h"
+
+#include <algorithm>
 
 #include <Bitmap.h>
 #include <Message.h>
+#include <OS.h>
+#include <Window.h>
 
+#include "Scaler.h"
 #include "VistelConstants.h"
 
-void VistelView::SetHasSelection(bool hasSelection)
+namespace {
+
+// How often a selection drag looks at the mouse.
+constexpr bigtime_t kDragPollInterval = 25000;
+
+void SetRows(pattern& target, const uint8 (&rows)[8])
 {
-	DeleteSelBitmap();
-	fHasSelection = hasSelection;
-	// The window enables its Cut, Copy and Clear items from this; it is told
-	// also when nothing changed.
-	BMessage message(MSG_SELECTION);
-	message.AddBool("has_selection", fHasSelection);
-	SendToWindow(&message);
+	std::copy(std::begin(rows), std::end(rows), target.data);
 }
 
-void VistelView::DeleteSelBitmap()
+} // namespace
+
+uint32 VistelView::GetMouseButtons()
 {
-	delete fSelBitmap;
-	fSelBitmap = nullptr;
+	BPoint where;
+	uint32 buttons = 0;
+	GetMouse(&where, &buttons, true);
+	if (buttons == B_PRIMARY_MOUSE_BUTTON) {
+		const uint32 keys = modifiers();
+		if ((keys & B_CONTROL_KEY) != 0)
+			buttons = B_SECONDARY_MOUSE_BUTTON;
+		else if ((keys & B_SHIFT_KEY) != 0)
+			buttons = B_TERTIARY_MOUSE_BUTTON;
+	}
+	return buttons;
+}
+
+void VistelView::MouseDown(BPoint where)
+{
+	MakeFocus(true);
+	// Without an image there is nothing to select, drag or scroll; the
+	// menu still opens.
+	const BPoint p = fBitmap != nullptr ? ViewToImage(where) : BPoint(0, 0);
+	const uint32 buttons = GetMouseButtons();
+	if (fBitmap != nullptr && fHasSelection && fSelectionRect.Contains(p) &&
+	    (buttons & (B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON)) != 0)
+		DragSelection(p);
+	else if (buttons == B_PRIMARY_MOUSE_BUTTON && fBitmap != nullptr)
+		StartRubberBand(p);
+	else if (buttons == B_SECONDARY_MOUSE_BUTTON)
+		ShowPopUpMenu(ConvertToScreen(where));
+	else if (buttons == B_TERTIARY_MOUSE_BUTTON && fBitmap != nullptr) {
+		SetMouseEventMask(B_POINTER_EVENTS, 0);
+		fMovesImage = true;
+		fFirstPoint = ConvertToScreen(where);
+		Invalidate();
+	}
+}
+
+void VistelView::DragSelection(BPoint p)
+{
+	if (fSelBitmap == nullptr)
+		fSelBitmap = CopySelection(255);
+	BeginDrag(p);
+	// The window's thread stays here until every button is up, as the drag
+	// is one gesture; a move that ends outside the view moves nothing.
+	BPoint q;
+	uint32 buttons = 0;
+	do {
+		GetMouse(&q, &buttons, true);
+		if (buttons != 0)
+			snooze(kDragPollInterval);
+	} while (buttons != 0);
+	if (fBitmap != nullptr && Bounds().Contains(q)) {
+		const BPoint image = ViewToImage(q);
+		BRect moved = fSelectionRect;
+		moved.OffsetBy(image.x - p.x, image.y - p.y);
+		if (moved.Intersects(fBitmap->Bounds())) {
+			fSelectionRect = moved;
+			Invalidate();
+		}
+	}
+	fAnimateSelection = true;
+}
+
+void VistelView::StartRubberBand(BPoint p)
+{
+	MergeSelection();
+	SetHasSelection(true);
+	fMakesSelection = true;
+	SetMouseEventMask(B_POINTER_EVENTS, 0);
+	ConstrainToImage(p);
+	fFirstPoint = p;
+	fCopyFromRect.Set(p.x, p.y, p.x, p.y);
+	fSelectionRect = fCopyFromRect;
+	Invalidate();
+}
+
+void VistelView::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+	if (fMakesSelection)
+		UpdateSelectionRect(where, false);
+	else if (fMovesImage)
+		MoveImage();
+}
+
+void VistelView::MouseUp(BPoint where)
+{
+	if (fMakesSelection) {
+		UpdateSelectionRect(where, true);
+		fMakesSelection = false;
+	} else if (fMovesImage) {
+		MoveImage();
+		if (fMovesImage) {
+			fMovesImage = false;
+			Invalidate();
+		}
+	}
+	fAnimateSelection = true;
+}
+
+void VistelView::UpdateSelectionRect(BPoint point, bool mouseUp)
+{
+	if (fBitmap == nullptr)
+		return;
+	const BRect old = fCopyFromRect;
+	BPoint p = ViewToImage(point);
+	ConstrainToImage(p);
+	fCopyFromRect.Set(std::min(p.x, fFirstPoint.x), std::min(p.y, fFirstPoint.y),
+	                  std::max(p.x, fFirstPoint.x), std::max(p.y, fFirstPoint.y));
+	fSelectionRect = fCopyFromRect;
+	// A click without movement, or a sliver, leaves no selection.
+	if (mouseUp && fCopyFromRect.Width() * fCopyFromRect.Height() <= 1)
+		SetHasSelection(false);
+	if (fCopyFromRect != old || !fHasSelection) {
+		BRect changed = ImageToView(old | fCopyFromRect);
+		changed.InsetBy(-1, -1);
+		Invalidate(changed);
+	}
+}
+
+void VistelView::MoveImage()
+{
+	BPoint where;
+	uint32 buttons = 0;
+	GetMouse(&where, &buttons, true);
+	const BPoint screen = ConvertToScreen(where);
+	const BPoint delta = fFirstPoint - screen;
+	fFirstPoint = screen;
+	ScrollRestrictedBy(delta.x, delta.y);
+	if ((GetMouseButtons() & B_TERTIARY_MOUSE_BUTTON) == 0) {
+		fMovesImage = false;
+		Invalidate();
+	}
 }
 
 void VistelView::ConstrainToImage(BPoint& point)
@@ -42,6 +174,74 @@ void VistelView::ConstrainToImage(BRect& rect)
 	rect.Set(leftTop.x, leftTop.y, rightBottom.x, rightBottom.y);
 }
 
+void VistelView::SetHasSelection(bool hasSelection)
+{
+	DeleteSelBitmap();
+	fHasSelection = hasSelection;
+	// The window enables its Cut, Copy and Clear items from this; it is told
+	// also when nothing changed.
+	BMessage message(MSG_SELECTION);
+	message.AddBool("has_selection", fHasSelection);
+	SendToWindow(&message);
+}
+
+void VistelView::SelectAll()
+{
+	if (fBitmap == nullptr)
+		return;
+	SetHasSelection(true);
+	const BRect bounds = fBitmap->Bounds();
+	fCopyFromRect.Set(0, 0, bounds.Width(), bounds.Height());
+	fSelectionRect = fCopyFromRect;
+	Invalidate();
+}
+
+void VistelView::ClearSelection()
+{
+	if (!fHasSelection)
+		return;
+	SetHasSelection(false);
+	Invalidate();
+}
+
+void VistelView::DeleteSelBitmap()
+{
+	delete fSelBitmap;
+	fSelBitmap = nullptr;
+}
+
+BBitmap* VistelView::CopySelection(uint8 alpha)
+{
+	if (!fHasSelection || fBitmap == nullptr)
+		return nullptr;
+	const BRect r(0, 0, fSelectionRect.Width(), fSelectionRect.Height());
+	const color_space space = alpha == 255 ? fBitmap->ColorSpace() : B_RGBA32;
+	BBitmap* copy = new BBitmap(r, B_BITMAP_ACCEPTS_VIEWS, space);
+	if (!copy->IsValid()) {
+		delete copy;
+		return nullptr;
+	}
+	if (!copy->Lock())
+		return copy;
+	BView* view = new BView(r, nullptr, 0, B_WILL_DRAW);
+	copy->AddChild(view);
+	if (fSelBitmap != nullptr)
+		view->DrawBitmap(fSelBitmap, fSelBitmap->Bounds(), r);
+	else
+		view->DrawBitmap(fBitmap, fCopyFromRect, r);
+	if (alpha != 255) {
+		// Lowers every pixel's alpha by the difference; colours stay.
+		view->SetDrawingMode(B_OP_SUBTRACT);
+		view->SetHighColor(0, 0, 0, 255 - alpha);
+		view->FillRect(r, B_SOLID_HIGH);
+	}
+	view->Sync();
+	copy->RemoveChild(view);
+	delete view;
+	copy->Unlock();
+	return copy;
+}
+
 void VistelView::GetSelMergeRects(BRect& srcBits, BRect& destRect)
 {
 	if (fBitmap == nullptr || fSelBitmap == nullptr)
@@ -50,8 +250,8 @@ void VistelView::GetSelMergeRects(BRect& srcBits, BRect& destRect)
 	ConstrainToImage(destRect);
 	srcBits.left = fSelectionRect.left < 0 ? -fSelectionRect.left : 0;
 	srcBits.top = fSelectionRect.top < 0 ? -fSelectionRect.top : 0;
-	BRect image = fBitmap->Bounds();
-	BRect floating = fSelBitmap->Bounds();
+	const BRect image = fBitmap->Bounds();
+	const BRect floating = fSelBitmap->Bounds();
 	if (fSelectionRect.right > image.right)
 		srcBits.right = srcBits.left + (destRect.right - destRect.left);
 	else
@@ -62,6 +262,69 @@ void VistelView::GetSelMergeRects(BRect& srcBits, BRect& destRect)
 		srcBits.bottom = floating.bottom;
 }
 
+void VistelView::MergeSelection()
+{
+	if (!fHasSelection || fSelBitmap == nullptr || fBitmap == nullptr)
+		return;
+	const BRect bounds = fBitmap->Bounds();
+	BBitmap* merged = new BBitmap(bounds, B_BITMAP_ACCEPTS_VIEWS, fBitmap->ColorSpace());
+	if (!merged->IsValid() || !merged->Lock()) {
+		delete merged;
+		return;
+	}
+	BView* view = new BView(bounds, nullptr, 0, B_WILL_DRAW);
+	merged->AddChild(view);
+	view->DrawBitmap(fBitmap, bounds, bounds);
+	BRect source(0, 0, -1, -1);
+	BRect destination(0, 0, -1, -1);
+	GetSelMergeRects(source, destination);
+	view->DrawBitmap(fSelBitmap, source, destination);
+	view->Sync();
+	merged->RemoveChild(view);
+	delete view;
+	merged->Unlock();
+
+	DeleteScaler();
+	DeleteSelBitmap();
+	delete fBitmap;
+	fBitmap = merged;
+}
+
+void VistelView::InitPatterns()
+{
+	SetRows(fPatternRight, {0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00});
+	SetRows(fPatternLeft, {0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff});
+	SetRows(fPatternTop, {0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33});
+	SetRows(fPatternBottom, {0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc});
+}
+
+void VistelView::RotatePatterns()
+{
+	const uint8 firstRight = fPatternRight.data[0];
+	for (int i = 0; i < 7; i++)
+		fPatternRight.data[i] = fPatternRight.data[i + 1];
+	fPatternRight.data[7] = firstRight;
+
+	const uint8 lastLeft = fPatternLeft.data[7];
+	for (int i = 7; i > 0; i--)
+		fPatternLeft.data[i] = fPatternLeft.data[i - 1];
+	fPatternLeft.data[0] = lastLeft;
+
+	const uint8 top = fPatternTop.data[0];
+	const uint8 bottom = fPatternBottom.data[0];
+	const uint8 topRotated = static_cast<uint8>((top << 1) | (top >> 7));
+	const uint8 bottomRotated = static_cast<uint8>((bottom >> 1) | (bottom << 7));
+	for (int i = 0; i < 8; i++) {
+		fPatternTop.data[i] = topRotated;
+		fPatternBottom.data[i] = bottomRotated;
+	}
+}
+
+void VistelView::AnimateSelection(bool enabled)
+{
+	fAnimateSelection = enabled;
+}
+
 void VistelView::DrawSelectionBox(BRect frame)
 {
 	if (fBitmap == nullptr)
@@ -70,43 +333,10 @@ void VistelView::DrawSelectionBox(BRect frame)
 	ConstrainToImage(r);
 	PushState();
 	SetLowColor(255, 255, 255, 0);
-	const float left = r.left * fScaleX + fLeft;
-	const float top = r.top * fScaleY + fTop;
-	const float right = r.right * fScaleX + fLeft;
-	const float bottom = r.bottom * fScaleY + fTop;
-	StrokeLine(BPoint(left, top), BPoint(right, top), fPatternTop);
-	StrokeLine(BPoint(right, top + 1), BPoint(right, bottom - 1), fPatternRight);
-	StrokeLine(BPoint(left, bottom), BPoint(right, bottom), fPatternBottom);
-	StrokeLine(BPoint(left, top + 1), BPoint(left, bottom - 1), fPatternLeft);
+	const BRect v = ImageToView(r);
+	StrokeLine(BPoint(v.left, v.top), BPoint(v.right, v.top), fPatternTop);
+	StrokeLine(BPoint(v.right, v.top + 1), BPoint(v.right, v.bottom - 1), fPatternRight);
+	StrokeLine(BPoint(v.left, v.bottom), BPoint(v.right, v.bottom), fPatternBottom);
+	StrokeLine(BPoint(v.left, v.top + 1), BPoint(v.left, v.bottom - 1), fPatternLeft);
 	PopState();
 }
-
-// FIXME: the selection commands are being written.
-uint32 VistelView::GetMouseButtons()
-{
-	return 0;
-}
-
-void VistelView::UpdateSelectionRect(BPoint, bool) {}
-
-void VistelView::SelectAll() {}
-
-void VistelView::ClearSelection() {}
-
-void VistelView::InitPatterns() {}
-
-void VistelView::RotatePatterns() {}
-
-void VistelView::AnimateSelection(bool enabled)
-{
-	fAnimateSelection = enabled;
-}
-
-BBitmap* VistelView::CopySelection(uint8)
-{
-	return nullptr;
-}
-
-void VistelView::MoveImage() {}
-
-void VistelView::MergeSelection() {}

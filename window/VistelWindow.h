@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include "PrintOptions.h"
+#include "VistelViewMenuBuilder.h"
 
 class BBitmap;
 class BFilePanel;
@@ -23,7 +24,7 @@ struct entry_ref;
 // thread. Owns its child views (menu bar, scroll view with the image view,
 // scroll bars, status bar), its save panel while one is open, and its page
 // setup message; holds its print options by value.
-class VistelWindow : public BWindow
+class VistelWindow : public BWindow, public VistelViewMenuBuilder
 {
 public:
 	explicit VistelWindow(const entry_ref* ref);
@@ -37,7 +38,7 @@ public:
 	status_t InitCheck();
 	void UpdateTitle();
 	void LoadMenus(BMenuBar* bar);
-	void BuildViewMenu(BMenu* menu);
+	void BuildViewMenu(BMenu* menu) override;
 	BMenuItem* AddItemMenu(BMenu* menu, const char* label, uint32 command, char shortcut,
 			uint32 modifiers, char target, bool enabled);
 	BMenuItem* AddDelayItem(BMenu* menu, const char* label, float delay);

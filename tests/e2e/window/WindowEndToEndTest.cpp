@@ -14,7 +14,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "TranslationDefs.h"
+#include "TranslationUtils.h"
 #include "XScreen.h"
 #include "XServer.h"
 
@@ -75,6 +81,63 @@ std::string Output(const std::string& command)
 	return pclose(pipe) == 0 ? output : "";
 }
 
+// The outside view, with the pop-up windows that menus open.
+class MenuScreen : public XTest::Screen
+{
+public:
+	// The shown override-redirect windows: the open menus, in stacking order.
+	std::vector<XTest::Placed> Menus()
+	{
+		std::vector<XTest::Placed> menus;
+		auto tree =
+		        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()), nullptr);
+		if (tree == nullptr)
+			return menus;
+		xcb_window_t* children = xcb_query_tree_children(tree);
+		for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
+			auto attributes = xcb_get_window_attributes_reply(
+			        Connection(), xcb_get_window_attributes(Connection(), children[i]), nullptr);
+			if (attributes != nullptr && attributes->override_redirect &&
+			    attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+				XTest::Placed placed = Geometry(children[i]);
+				if (placed.width > 1 && placed.height > 1) // not the window manager's own
+					menus.push_back(placed);
+			}
+			free(attributes);
+		}
+		free(tree);
+		return menus;
+	}
+};
+
+// Where the "Save As…" submenu lists PNG, and how many items it has: the
+// program's translators load from beside its executable, as this test's do.
+int PngItem(int* count)
+{
+	BMenu menu("Save As");
+	BTranslationUtils::AddTranslationItems(&menu, B_TRANSLATOR_BITMAP);
+	*count = int(menu.CountItems());
+	for (int32 i = 0; i < menu.CountItems(); i++) {
+		int32 type = 0;
+		BMessage* message = menu.ItemAt(i)->Message();
+		if (message != nullptr && message->FindInt32("be:type", &type) == B_OK &&
+		    uint32(type) == B_PNG_FORMAT)
+			return int(i);
+	}
+	return -1;
+}
+
+bool MoveAndClick(int x, int y, bool click)
+{
+	std::vector<std::string> command = {"xdotool", "mousemove", std::to_string(x),
+	                                    std::to_string(y)};
+	if (click) {
+		command.push_back("click");
+		command.push_back("1");
+	}
+	return XTest::Run(command) == 0;
+}
+
 // The program showing a 100 x 80 quadrant PNG in its window at (50, 50).
 class WindowEndToEndTest : public ::testing::Test
 {
@@ -94,7 +157,7 @@ protected:
 		          0);
 		ASSERT_TRUE(fServer.Start());
 		ASSERT_TRUE(fServer.StartWindowManager());
-		fScreen = std::make_unique<XTest::Screen>();
+		fScreen = std::make_unique<MenuScreen>();
 		ASSERT_TRUE(fScreen->Connected());
 		fViewer = XTest::Spawn({VISTEL_PATH, fImage});
 		ASSERT_GT(fViewer, 0);
@@ -120,7 +183,7 @@ protected:
 
 	PrivateFolders fFolders;
 	XTest::Xvfb fServer;
-	std::unique_ptr<XTest::Screen> fScreen;
+	std::unique_ptr<MenuScreen> fScreen;
 	std::string fImage;
 	pid_t fViewer = -1;
 	xcb_window_t fWindow = 0;
@@ -194,14 +257,47 @@ TEST_F(WindowEndToEndTest, CtrlEnterShowsOnlyTheCentredImageAndItsCaptionAndRetu
 
 TEST_F(WindowEndToEndTest, SaveAsPngWithTheMouseWritesAFileOthersRead)
 {
-	// Click "File" in the menu bar, then the items by their first letters:
-	// "Save As…" and "PNG image".
-	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", std::to_string(fPlaced.x + 18),
-	                      std::to_string(fPlaced.y + 9), "click", "1"}),
-	          0);
-	ASSERT_EQ(XTest::Run({"xdotool", "sleep", "0.3", "key", "s", "sleep", "0.3", "key", "p"}), 0);
+	int count = 0;
+	int png = PngItem(&count);
+	ASSERT_GE(png, 0) << "a translator writes PNG";
+
+	// "File" opens its menu under the menu bar.
+	ASSERT_TRUE(MoveAndClick(fPlaced.x + 18, fPlaced.y + 9, true));
+	std::vector<XTest::Placed> menus;
+	ASSERT_TRUE(WaitFor([&] { return (menus = fScreen->Menus()).size() == 1; }));
+	XTest::Placed file = menus[0];
+	// Its separators are lines in the shadow colour from 4 pixels in;
+	// "Save As…" is the row right after the first one ("Open" comes first),
+	// and "Close" the one after it.
+	std::vector<int> lines;
+	auto findLines = [&] {
+		uint32_t background = fScreen->Pixel(file.x + 2, file.y + 2);
+		lines.clear();
+		for (int y = file.y + 1; y < file.y + file.height - 1 && lines.size() < 2; y++) {
+			if (fScreen->Pixel(file.x + 6, y) != background)
+				lines.push_back(y);
+		}
+		return lines.size() == 2;
+	};
+	ASSERT_TRUE(WaitFor(findLines)) << "two separators, once the menu is drawn";
+	int rowHeight = (lines[1] - lines[0] - 7) / 2;
+	ASSERT_TRUE(MoveAndClick(file.x + 30, lines[0] + 4 + rowHeight / 2, false));
+	ASSERT_TRUE(WaitFor([&] { return (menus = fScreen->Menus()).size() == 2; }))
+	        << "hovering \"Save As…\" opens its submenu";
+	XTest::Placed formats = menus[0].x > menus[1].x ? menus[0] : menus[1];
+	float itemHeight = float(formats.height - 2) / float(count);
+	ASSERT_TRUE(MoveAndClick(formats.x + 30, formats.y + 1 + int(itemHeight * (png + 0.5f)), true));
+
+	// The save panel: a name, then Save.
 	std::string saved = fFolders.Home("saved.png");
-	ASSERT_EQ(XTest::Run({"xdotool", "sleep", "0.5", "type", "saved.png"}), 0);
+	ASSERT_TRUE(WaitFor([&] { return fScreen->Menus().empty(); }));
+	xcb_window_t panel = 0;
+	ASSERT_TRUE(WaitFor([&] { return (panel = fScreen->Find("Save", true)) != 0; }))
+	        << "the save panel";
+	EXPECT_TRUE(WaitFor([&] {
+		return Output("xdotool getwindowfocus") == std::to_string(panel) + "\n";
+	})) << "the panel has the keyboard";
+	ASSERT_EQ(XTest::Run({"xdotool", "type", "saved.png"}), 0);
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "Return"}), 0);
 	ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(saved); })) << "no file written";
 	std::string identified;

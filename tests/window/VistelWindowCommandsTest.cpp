@@ -404,7 +404,8 @@ TEST(VistelWindowCommandsTest, FullScreenShowsOnlyTheCentredImageAndReturnsToThe
 	picture = LookAtScreen(viewer);
 	EXPECT_GT(picture.strayPixels, 0);
 	EXPECT_GT(picture.stray.top, 700);
-	EXPECT_LE(std::abs(picture.stray.left - (1023 - picture.stray.right)), 2);
+	EXPECT_LE(std::abs(picture.stray.left - (1023 - picture.stray.right)), 4)
+	        << "its shadow falls right";
 
 	viewer.Command(MSG_FULL_SCREEN);
 	{
@@ -428,4 +429,62 @@ TEST(VistelWindowCommandsTest, FullScreenShowsOnlyTheCentredImageAndReturnsToThe
 	EXPECT_EQ(differing, 0) << "border, alignment and all the window's parts are back; differ in "
 	                        << where.left << "," << where.top << "-" << where.right << ","
 	                        << where.bottom;
+}
+
+TEST(VistelWindowCommandsTest, TheEditBrowseAndImageCommandsReachTheView)
+{
+	OneWindow viewer(100, 80);
+	ASSERT_NE(viewer.window, nullptr);
+	auto hasSelection = [&] {
+		BAutolock lock(viewer.window);
+		return viewer.view->HasSelection();
+	};
+	// Image pixel (25, 20), in the left-top quadrant, as the screen shows it.
+	auto leftTop = [&] { return viewer.ViewPixel(17 + 25, 17 + 20); };
+
+	viewer.Command(MSG_SELECT_ALL);
+	EXPECT_TRUE(hasSelection());
+	EXPECT_TRUE(viewer.Enabled(B_CUT)) << "the view's notice enables the selection's items";
+	viewer.Command(B_COPY);
+	EXPECT_TRUE(viewer.Enabled(B_PASTE)) << "the clipboard now holds a bitmap";
+	viewer.Command(MSG_CLEAR_SELECT);
+	EXPECT_FALSE(hasSelection());
+	EXPECT_FALSE(viewer.Enabled(B_COPY));
+	viewer.Command(B_PASTE);
+	EXPECT_TRUE(hasSelection()) << "the pasted bitmap floats as the selection";
+	viewer.Command(MSG_CLEAR_SELECT);
+
+	viewer.Command(MSG_MIRROR_VERTICAL);
+	EXPECT_EQ(leftTop(), kQuadrants[1]) << "left and right swapped";
+	viewer.Command(MSG_MIRROR_HORIZONTAL);
+	EXPECT_EQ(leftTop(), kQuadrants[3]) << "top and bottom swapped";
+	viewer.Command(MSG_INVERT);
+	{
+		// The colour bytes of image pixel (25, 20); the screen may show an
+		// inverted alpha as transparency.
+		BAutolock lock(viewer.window);
+		BBitmap* bitmap = viewer.view->GetBitmap();
+		const uint8* p =
+		        static_cast<const uint8*>(bitmap->Bits()) + 20 * bitmap->BytesPerRow() + 25 * 4;
+		EXPECT_EQ(uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0], ~kQuadrants[3] & 0xffffff);
+	}
+	viewer.Command(MSG_ROTATE_270);
+	{
+		BAutolock lock(viewer.window);
+		EXPECT_EQ(viewer.view->GetBitmap()->Bounds(), BRect(0, 0, 79, 99));
+	}
+
+	viewer.Command(MSG_SELECT_ALL);
+	viewer.Command(B_CUT);
+	EXPECT_FALSE(hasSelection()) << "cut takes the selection away";
+
+	std::string second = viewer.home.WriteQuadrantImage("second.png", 60, 40);
+	auto title = [&] {
+		BAutolock lock(viewer.window);
+		return std::string(viewer.window->Title());
+	};
+	viewer.Command(MSG_FILE_NEXT);
+	EXPECT_EQ(title(), second);
+	viewer.Command(MSG_FILE_PREV);
+	EXPECT_EQ(title(), viewer.path);
 }

@@ -20,6 +20,9 @@ using namespace ViewerTest;
 
 namespace {
 
+const char kDownKey[] = {B_DOWN_ARROW, 0};
+const char kRightKey[] = {B_RIGHT_ARROW, 0};
+
 // A baseline little-endian TIFF of `pages` grey pages of width x height,
 // uncompressed, page k (from 0) filled with the grey 20 k.
 std::string WriteGreyTiff(const TemporaryHome& home, const std::string& name, int32 pages,
@@ -298,6 +301,19 @@ TEST(VistelWindowCommandsTest, ADelayChosenInThePopUpMenuIsMarkedInTheMenuBar)
 		EXPECT_EQ(viewer.view->SlideShowDelay(), 25);
 	}
 	delete popUp;
+
+	// The view's own pop-up menu, opened with the secondary button and
+	// driven with the keys: Slide Delay > Four Seconds.
+	viewer.app.MoveMouse(viewer.window, viewer.InWindow(BPoint(60, 50)));
+	viewer.app.Press(B_SECONDARY_MOUSE_BUTTON);
+	viewer.app.Release(B_SECONDARY_MOUSE_BUTTON);
+	for (const char* key : {kDownKey, kDownKey, kRightKey, kDownKey, "\n"})
+		viewer.app.TypeKey(key);
+	{
+		BAutolock lock(viewer.window);
+		EXPECT_EQ(viewer.view->SlideShowDelay(), 40);
+	}
+	EXPECT_EQ(markedDelays(), std::vector<std::string>{"Four Seconds"});
 }
 
 TEST(VistelWindowCommandsTest, SlideShowFollowsTheMenuBarsMarkAndEscapeStopsIt)

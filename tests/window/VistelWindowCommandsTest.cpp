@@ -239,6 +239,15 @@ TEST(VistelWindowCommandsTest, GoToPageListsEveryPageWithDigitShortcutsAndMovesI
 	viewer.app.TypeKey("7", B_COMMAND_KEY);
 	EXPECT_EQ(CurrentPage(viewer), 7);
 	EXPECT_EQ(Pages(viewer).marked, std::vector<int32>{7});
+
+	// The next file has one page: the list is rebuilt, the page items go off.
+	viewer.home.WriteQuadrantImage("zebra.png", 20, 20);
+	viewer.Command(MSG_FILE_NEXT);
+	PageList single = Pages(viewer);
+	ASSERT_EQ(single.items.size(), 1u);
+	EXPECT_EQ(single.marked, std::vector<int32>{1});
+	for (uint32 command : {MSG_PAGE_FIRST, MSG_PAGE_LAST, MSG_PAGE_NEXT, MSG_PAGE_PREV})
+		EXPECT_FALSE(viewer.Enabled(command));
 }
 
 TEST(VistelWindowCommandsTest, RotationKeepsTheStatusTextAndSetsTheTitleAgain)

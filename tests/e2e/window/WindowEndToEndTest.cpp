@@ -194,6 +194,17 @@ protected:
 
 TEST_F(WindowEndToEndTest, CtrlEnterShowsOnlyTheCentredImageAndItsCaptionAndReturns)
 {
+	// The window shows the image's left-top corner at its left edge, below
+	// the menu bar.
+	auto firstImageRow = [&] {
+		for (int y = fPlaced.y; y < fPlaced.y + 60; y++) {
+			if (fScreen->Pixel(fPlaced.x + 5, y) == kQuadrants[0])
+				return y;
+		}
+		return -1;
+	};
+	int imageTop = -1;
+	ASSERT_TRUE(WaitFor([&] { return (imageTop = firstImageRow()) >= 0; }));
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "ctrl+Return"}), 0);
 	XTest::Placed full;
 	ASSERT_TRUE(WaitFor([&] {
@@ -250,6 +261,8 @@ TEST_F(WindowEndToEndTest, CtrlEnterShowsOnlyTheCentredImageAndItsCaptionAndRetu
 		       back.height == fPlaced.height;
 	})) << "back at "
 	    << back.x << "," << back.y << " " << back.width << " x " << back.height;
+	EXPECT_TRUE(WaitFor([&] { return firstImageRow() == imageTop; }))
+	        << "the view shows what it showed: " << firstImageRow() << " for " << imageTop;
 	// Decorated again: the window manager's frame lies around the content.
 	EXPECT_TRUE(WaitFor([&] { return fScreen->Pixel(50, 45) != fScreen->Pixel(200, 200); }))
 	        << "a title bar above the content";

@@ -16,23 +16,12 @@
 #include <Window.h>
 
 #include "Scaler.h"
+#include "SettingsProvider.h"
 #include "VistelConstants.h"
 #include "VistelResources.h"
 #include "VistelSettings.h"
 
-#if __has_include("VistelApp.h")
-#include "VistelApp.h"
-#define VISTEL_VIEW_HAS_APP 1
-#endif
-
 const rgb_color kborderColor = {0, 0, 0, 255};
-
-namespace {
-
-// The store a test hands in; null means the application object's.
-VistelSettings* sSettingsStore = nullptr;
-
-} // namespace
 
 VistelView::VistelView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), fDocumentIndex(1), fDocumentCount(1),
@@ -70,20 +59,9 @@ void VistelView::AttachedToWindow()
 	FixupScrollBars();
 }
 
-void VistelView::SetSettingsStore(VistelSettings* settings)
-{
-	sSettingsStore = settings;
-}
-
 VistelSettings* VistelView::Settings()
 {
-	if (sSettingsStore != nullptr)
-		return sSettingsStore;
-#ifdef VISTEL_VIEW_HAS_APP
-	if (VistelApp* app = dynamic_cast<VistelApp*>(be_app))
-		return app->Settings();
-#endif
-	return nullptr;
+	return SettingsProvider::Find();
 }
 
 void VistelView::SettingsSetBool(const char* name, bool value)

@@ -39,11 +39,6 @@ public:
 	void Pulse() override;
 	void FrameResized(float width, float height) override;
 
-	// Where the view's preferences are read and written when the application
-	// object is not the program's own (a view tested on its own). Borrows
-	// the store; null means the application object's.
-	static void SetSettingsStore(VistelSettings* settings);
-
 	// Preferences
 	void SettingsSetBool(const char* name, bool value);
 
@@ -176,9 +171,9 @@ public:
 	const char* Caption() const { return fCaption.String(); }
 
 private:
-	// The store preferences go to, locked by the caller: the one handed to
-	// SetSettingsStore, else the application object's when it is the
-	// program's own, else null (the defaults stand, changes are not kept).
+	// The store preferences go to, locked by the caller: the one the
+	// application object provides, else null (the defaults stand, changes
+	// are not kept).
 	static VistelSettings* Settings();
 	// The caption of a successful load: path, page of a multi-page
 	// document, format name.

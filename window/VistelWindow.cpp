@@ -9,13 +9,15 @@
 #include <InterfaceDefs.h>
 #include <Menu.h>
 #include <MenuBar.h>
+#include <Message.h>
 #include <Screen.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 
 #include <algorithm>
 
-#include "VistelApp.h"
+#include "SettingsProvider.h"
+#include "VistelSettings.h"
 #include "VistelConstants.h"
 #include "VistelStatusView.h"
 #include "VistelView.h"
@@ -33,8 +35,7 @@ const char kLoadFailedText[]
 
 VistelSettings* SettingsStore()
 {
-	VistelApp* app = dynamic_cast<VistelApp*>(be_app);
-	return app != nullptr ? app->Settings() : nullptr;
+	return SettingsProvider::Find();
 }
 
 } // namespace

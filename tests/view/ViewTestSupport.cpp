@@ -171,10 +171,10 @@ void RecordingApp::MessageReceived(BMessage* message)
 
 namespace {
 
-TestSupport::HeadlessApp::Options RecordingOptions()
+TestSupport::HeadlessApp::Options RecordingOptions(VistelSettings* settings)
 {
 	TestSupport::HeadlessApp::Options options;
-	options.makeApplication = [] { return new RecordingApp(); };
+	options.makeApplication = [settings] { return new RecordingApp(settings); };
 	return options;
 }
 
@@ -193,9 +193,8 @@ std::unique_ptr<VistelSettings> FreshSettings()
 ViewFixture::ViewFixture()
 	:
 	fSettings(FreshSettings()),
-	fApp(RecordingOptions())
+	fApp(RecordingOptions(fSettings.get()))
 {
-	VistelView::SetSettingsStore(fSettings.get());
 	const float right = 399 + B_V_SCROLL_BAR_WIDTH;
 	const float bottom = 299 + B_H_SCROLL_BAR_HEIGHT;
 	fWindow = new RecordingWindow(BRect(50, 50, 50 + right, 50 + bottom));
@@ -218,7 +217,6 @@ ViewFixture::~ViewFixture()
 	fWindow->Lock();
 	fWindow->Quit();
 	fApp.WaitForIdle();
-	VistelView::SetSettingsStore(nullptr);
 }
 
 void ViewFixture::Load(const std::string& path)

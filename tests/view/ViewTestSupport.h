@@ -19,6 +19,7 @@
 #include <Window.h>
 
 #include "HeadlessApp.h"
+#include "SettingsProvider.h"
 #include "VistelSettings.h"
 #include "VistelView.h"
 
@@ -62,13 +63,26 @@ private:
 	std::atomic<int32> fInvalidations{0};
 };
 
-// Counts the recent-documents notices reaching the application.
-class RecordingApp : public BApplication
+// Counts the recent-documents notices reaching the application, and
+// provides the views with the test's settings store, as the program's
+// application object does. Borrows the store.
+class RecordingApp : public BApplication, public SettingsProvider
 {
 public:
-	RecordingApp() : BApplication("application/x-vnd.vistel-view-test") {}
+	explicit RecordingApp(VistelSettings* settings)
+		:
+		BApplication("application/x-vnd.vistel-view-test"),
+		fSettings(settings)
+	{
+	}
 	void MessageReceived(BMessage* message) override;
+	VistelSettings* Settings() override { return fSettings; }
+	// Null leaves the views with their defaults.
+	void Provide(VistelSettings* settings) { fSettings = settings; }
 	static std::atomic<int32> sRecentNotices;
+
+private:
+	std::atomic<VistelSettings*> fSettings;
 };
 
 // A window at (50, 50) on the headless screen with a VistelView whose

@@ -2,6 +2,7 @@
 // scroll bars and status bar.
 #pragma once
 
+#include <Point.h>
 #include <Rect.h>
 #include <Window.h>
 
@@ -51,8 +52,14 @@ public:
 	void ResizeToWindow(bool shrink, uint32 command);
 	void ToggleFullScreen();
 
+	void SaveAs(BMessage* message);
+	void SaveToFile(BMessage* message);
+
 private:
 	void BuildLayout();
+	// The commands that the view carries out; false for any other code.
+	bool DispatchToView(uint32 what);
+	void StartOrStopSlideShow();
 	void UpdateStatus(BMessage* message);
 	void UpdatePageList(int32 pageCount, int32 currentPage);
 	void GoToPage(BMessage* message);
@@ -61,6 +68,8 @@ private:
 	// Flips the mark of the menu bar's item for command; the new mark, or
 	// false when there is no such item.
 	bool ToggleMenuItem(uint32 command);
+	// Scrolls the image view back within its scroll bars' ranges.
+	void ScrollViewIntoRange();
 
 	BFilePanel* fSavePanel;
 	BMenuBar* fBar;
@@ -72,6 +81,11 @@ private:
 	VistelStatusView* fStatusView;
 	bool fFullScreen;
 	BRect fWindowFrame;
+	// The image view's scroll position when full screen mode was entered,
+	// and whether it is still to be shown again once the window is back at
+	// fWindowFrame (the display may pass through other sizes on the way).
+	BPoint fWindowScroll;
+	bool fRestoreScroll;
 	bool fFullScreenCaption;
 	BMessage* fPrintSettings;
 	PrintOptions fPrintOptions;

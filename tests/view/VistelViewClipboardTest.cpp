@@ -401,9 +401,9 @@ TEST_F(ClipboardTest, AFileDropReplacesTheNamedFileOnlyWhenComplete)
 	ASSERT_EQ(stat(existing.c_str(), &before), 0);
 
 	entry_ref folderRef = RefFor(folder);
-	auto drop = [&](const char* name, ssize_t size) {
+	auto drop = [&](const char* name, ssize_t size, const char* type = "image/png") {
 		BMessage answer(B_COPY_TARGET);
-		answer.AddString("be:filetypes", "image/png");
+		answer.AddString("be:filetypes", type);
 		answer.AddRef("directory", &folderRef);
 		answer.AddData("name", B_STRING_TYPE, name, size);
 		Lock();
@@ -439,4 +439,18 @@ TEST_F(ClipboardTest, AFileDropReplacesTheNamedFileOnlyWhenComplete)
 	struct stat last;
 	ASSERT_EQ(stat(existing.c_str(), &last), 0);
 	EXPECT_EQ(last.st_ino, after.st_ino);
+
+	// A translation that fails half-way leaves the file as it was.
+	PagedFile(ScratchFolder() + "/translator-loaded.vpag", 1);
+	const auto size = std::filesystem::file_size(existing);
+	drop("clip.png", 9, "image/x-vistel-broken");
+	EXPECT_EQ(std::filesystem::file_size(existing), size);
+	written.reset(BTranslationUtils::GetBitmap(existing.c_str()));
+	EXPECT_NE(written, nullptr) << "the old picture is damaged";
+	entries = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+		(void)entry;
+		entries++;
+	}
+	EXPECT_EQ(entries, 1);
 }

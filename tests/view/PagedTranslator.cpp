@@ -47,13 +47,21 @@ bool ReadHeader(vistel_stream* source, Header* header)
 int BytesPerPixel(unsigned colors)
 {
 	switch (colors) {
-	case Translators::kColorGray8:
-	case Translators::kColorCMAP8:
-		return 1;
-	case Translators::kColorRGB24:
-		return 3;
-	case Translators::kColorGray1:
+	case 0x0001: // 1 bit
 		return 0;
+	case 0x0002: // grey
+	case 0x0004: // palette
+		return 1;
+	case 0x0005: // 16-bit
+	case 0x1005:
+	case 0x0010: // 15-bit
+	case 0x2010:
+	case 0x1010:
+	case 0x3010:
+		return 2;
+	case 0x0003: // 24-bit
+	case 0x1003:
+		return 3;
 	default:
 		return 4;
 	}

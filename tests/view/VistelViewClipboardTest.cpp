@@ -370,6 +370,13 @@ TEST_F(ClipboardTest, AnotherProgramGetsTheDataOrAFileReplacedWhole)
 	ASSERT_TRUE(fApp.Backend().DragInProgress(&request));
 	EXPECT_EQ(request.hotSpot.x, 2);
 	EXPECT_EQ(request.hotSpot.y, 2);
+	// The drag image is the selection at half opacity, its colours kept.
+	ASSERT_EQ(request.imageWidth, 10);
+	ASSERT_EQ(request.imageHeight, 5);
+	EXPECT_TRUE(request.imageHasAlpha);
+	EXPECT_EQ(request.image[0] >> 24, 128u);
+	EXPECT_EQ((request.image[0] >> 16) & 0xff, 20u);
+	EXPECT_EQ((request.image[0] >> 8) & 0xff, 40u);
 	// The other program asks once the drop is made, as the platform's own
 	// request would on its display thread.
 	fApp.Backend().ReleaseMouse(B_PRIMARY_MOUSE_BUTTON);

@@ -194,6 +194,12 @@ private:
 	// A primary press outside the selection: merges a floating selection
 	// and starts a new rubber band at the point.
 	void StartRubberBand(BPoint imagePoint);
+	// The effective buttons for a set of buttons and modifier keys:
+	// Control or Shift with the primary button alone stand for the
+	// secondary or the tertiary one.
+	static uint32 EffectiveButtons(uint32 buttons, uint32 keys);
+	// The effective buttons of the press being handled.
+	uint32 PressedButtons();
 	// The checkerboard that shows through transparent pixels, under rect.
 	void DrawCheckerboard(BRect rect);
 

@@ -30,14 +30,35 @@ uint32 VistelView::GetMouseButtons()
 	BPoint where;
 	uint32 buttons = 0;
 	GetMouse(&where, &buttons, true);
-	if (buttons == B_PRIMARY_MOUSE_BUTTON) {
-		const uint32 keys = modifiers();
-		if ((keys & B_CONTROL_KEY) != 0)
-			buttons = B_SECONDARY_MOUSE_BUTTON;
-		else if ((keys & B_SHIFT_KEY) != 0)
-			buttons = B_TERTIARY_MOUSE_BUTTON;
-	}
+	return EffectiveButtons(buttons, modifiers());
+}
+
+uint32 VistelView::EffectiveButtons(uint32 buttons, uint32 keys)
+{
+	if (buttons != B_PRIMARY_MOUSE_BUTTON)
+		return buttons;
+	if ((keys & B_CONTROL_KEY) != 0)
+		return B_SECONDARY_MOUSE_BUTTON;
+	if ((keys & B_SHIFT_KEY) != 0)
+		return B_TERTIARY_MOUSE_BUTTON;
 	return buttons;
+}
+
+uint32 VistelView::PressedButtons()
+{
+	// The press itself says which buttons went down. Asking the mouse
+	// instead would, for a quick click whose release is already queued,
+	// see no button at all and ignore the click.
+	const BMessage* press = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+	int32 buttons = 0;
+	if (press != nullptr && press->what == B_MOUSE_DOWN &&
+	    press->FindInt32("buttons", &buttons) == B_OK) {
+		int32 keys = 0;
+		if (press->FindInt32("modifiers", &keys) != B_OK)
+			keys = static_cast<int32>(modifiers());
+		return EffectiveButtons(static_cast<uint32>(buttons), static_cast<uint32>(keys));
+	}
+	return GetMouseButtons();
 }
 
 void VistelView::MouseDown(BPoint where)
@@ -46,7 +67,7 @@ void VistelView::MouseDown(BPoint where)
 	// Without an image there is nothing to select, drag or scroll; the
 	// menu still opens.
 	const BPoint p = fBitmap != nullptr ? ViewToImage(where) : BPoint(0, 0);
-	const uint32 buttons = GetMouseButtons();
+	const uint32 buttons = PressedButtons();
 	if (fBitmap != nullptr && fHasSelection && fSelectionRect.Contains(p) &&
 	    (buttons & (B_PRIMARY_MOUSE_BUTTON | B_SECONDARY_MOUSE_BUTTON)) != 0)
 		DragSelection(p);

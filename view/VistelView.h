@@ -96,7 +96,9 @@ public:
 	void SetBorder(bool enable);
 	void SetShowCaption(bool show);
 
-	// Folder browsing and slide show
+	// Folder browsing and slide show. The folder is read afresh on every
+	// step, sorted by name ignoring case; the four stepping calls say
+	// whether a neighbouring image was found, not whether it loaded.
 	bool FindNextImage(entry_ref* ref, bool next, bool rewind);
 	static int CompareEntries(const void* a, const void* b);
 	void FreeEntries(BList* list);
@@ -108,7 +110,8 @@ public:
 	void StopSlideShow();
 	void SetSlideShowDelay(float seconds);
 
-	// Selection and the mouse
+	// Selection and the mouse. Without an image every one of these leaves
+	// the view alone.
 	uint32 GetMouseButtons();
 	void UpdateSelectionRect(BPoint point, bool mouseUp);
 	void ConstrainToImage(BRect& rect);
@@ -120,6 +123,9 @@ public:
 	void RotatePatterns();
 	void AnimateSelection(bool enabled);
 	void DrawSelectionBox(BRect frame);
+	// The selected pixels (the floating ones when the selection floats),
+	// their alpha lowered by 255 - alpha; null without a selection. Caller
+	// owns the result.
 	BBitmap* CopySelection(uint8 alpha = 255);
 	void MoveImage();
 	void GetSelMergeRects(BRect& srcBits, BRect& destRect);
@@ -129,7 +135,10 @@ public:
 	BRect SelectionRect() const { return fSelectionRect; }
 	BBitmap* SelBitmap() const { return fSelBitmap; }
 
-	// Clipboard and drag and drop
+	// Clipboard and drag and drop. AddSupportedTypes and OutputFormatForType
+	// borrow the bitmap; SendInMessage and SaveToFile take ownership of it.
+	// SaveToFile writes only a plain leaf name inside dir, into a new file
+	// that replaces the named one once the translation has succeeded.
 	void CopySelectionToClipboard();
 	void Cut();
 	void Paste();

@@ -122,7 +122,12 @@ void VistelView::StopSlideShow()
 
 void VistelView::SetSlideShowDelay(float seconds)
 {
-	fSlideShowDelay = static_cast<int32>(seconds * 10);
+	// A value no int32 can hold (or none at all) would make the cut below
+	// undefined; it changes nothing.
+	const float tenths = seconds * 10;
+	if (!(tenths > -2147483648.0f && tenths < 2147483648.0f))
+		return;
+	fSlideShowDelay = static_cast<int32>(tenths);
 	VistelSettings* settings = Settings();
 	if (settings == nullptr || !settings->Lock())
 		return;

@@ -53,7 +53,9 @@ void VistelView::Draw(BRect)
 			BRect destination(0, 0, -1, -1);
 			GetSelMergeRects(source, destination);
 			const BRect shown = ImageToView(destination);
-			if (HasAlpha(fSelBitmap)) {
+			// Shown as the merge will leave it: transparent only where the
+			// image keeps alpha too.
+			if (HasAlpha(fSelBitmap) && HasAlpha(fBitmap)) {
 				DrawCheckerboard(shown);
 				PushState();
 				SetDrawingMode(B_OP_ALPHA);

@@ -3,7 +3,9 @@
 // space whose pixels are numbered 1 to 6 row by row (every byte of a pixel
 // holds its number times 16; a B_GRAY1 row alternates its bits). It reports
 // the pages as written, and refuses to identify a page beyond them, so the
-// tests control the page count and which page a file has.
+// tests control the page count and which page a file has. It also claims to
+// write bitmaps as "image/x-vistel-broken", but gives up half-way, for the
+// tests of a save that fails.
 #include "TranslatorCommon.h"
 
 #include <cstdio>
@@ -13,7 +15,19 @@ namespace {
 
 const vistel_format kFormats[] = {
         {'VPAG', B_TRANSLATOR_BITMAP, 0.5f, 1.0f, "image/x-vistel-paged", "Paged test image"},
+        {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.1f, 0.1f, "image/x-be-bitmap", "Bitmap"},
 };
+
+const vistel_format kBrokenFormats[] = {
+        {'VBRK', B_TRANSLATOR_BITMAP, 0.1f, 0.1f, "image/x-vistel-broken", "Broken test image"},
+};
+
+bool IsBitmapStream(vistel_stream* source)
+{
+	uint8 magic[4];
+	return Translators::Peek(source, magic, 4) == 4 && magic[0] == 'b' && magic[1] == 'i' &&
+	       magic[2] == 't' && magic[3] == 's';
+}
 
 struct Header
 {
@@ -33,13 +47,21 @@ bool ReadHeader(vistel_stream* source, Header* header)
 int BytesPerPixel(unsigned colors)
 {
 	switch (colors) {
-	case Translators::kColorGray8:
-	case Translators::kColorCMAP8:
-		return 1;
-	case Translators::kColorRGB24:
-		return 3;
-	case Translators::kColorGray1:
+	case 0x0001: // 1 bit
 		return 0;
+	case 0x0002: // grey
+	case 0x0004: // palette
+		return 1;
+	case 0x0005: // 16-bit
+	case 0x1005:
+	case 0x0010: // 15-bit
+	case 0x2010:
+	case 0x1010:
+	case 0x3010:
+		return 2;
+	case 0x0003: // 24-bit
+	case 0x1003:
+		return 3;
 	default:
 		return 4;
 	}
@@ -48,6 +70,12 @@ int BytesPerPixel(unsigned colors)
 int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension* extension,
                  vistel_identity* identity, uint32_t wantedType)
 {
+	if (IsBitmapStream(source)) {
+		if (wantedType != 0 && wantedType != 'VBRK')
+			return B_NO_TRANSLATOR;
+		Translators::FillIdentity(identity, kFormats[1]);
+		return B_OK;
+	}
 	Header header;
 	if (!ReadHeader(source, &header) || (wantedType != 0 && wantedType != B_TRANSLATOR_BITMAP))
 		return B_NO_TRANSLATOR;
@@ -60,6 +88,12 @@ int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension*
 int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension* extension,
                   uint32_t, vistel_stream* destination)
 {
+	if (IsBitmapStream(source)) {
+		// Half a file, then failure.
+		Translators::Stream out(destination);
+		out.WriteAll("VBRK partial", 12);
+		return B_ERROR;
+	}
 	Header header;
 	if (!ReadHeader(source, &header))
 		return B_NO_TRANSLATOR;
@@ -93,9 +127,9 @@ const vistel_translator kTranslator = {
         "A translator for the view's tests.",
         100,
         kFormats,
+        2,
+        kBrokenFormats,
         1,
-        nullptr,
-        0,
         Identify,
         Translate,
 };

@@ -79,9 +79,7 @@ class RecordingApp : public BApplication, public SettingsProvider
 {
 public:
 	explicit RecordingApp(VistelSettings* settings)
-		:
-		BApplication("application/x-vnd.vistel-view-test"),
-		fSettings(settings)
+	    : BApplication("application/x-vnd.vistel-view-test"), fSettings(settings)
 	{
 	}
 	void MessageReceived(BMessage* message) override;

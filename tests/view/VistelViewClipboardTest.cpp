@@ -370,6 +370,13 @@ TEST_F(ClipboardTest, AnotherProgramGetsTheDataOrAFileReplacedWhole)
 	ASSERT_TRUE(fApp.Backend().DragInProgress(&request));
 	EXPECT_EQ(request.hotSpot.x, 2);
 	EXPECT_EQ(request.hotSpot.y, 2);
+	// The drag image is the selection at half opacity, its colours kept.
+	ASSERT_EQ(request.imageWidth, 10);
+	ASSERT_EQ(request.imageHeight, 5);
+	EXPECT_TRUE(request.imageHasAlpha);
+	EXPECT_EQ(request.image[0] >> 24, 128u);
+	EXPECT_EQ((request.image[0] >> 16) & 0xff, 20u);
+	EXPECT_EQ((request.image[0] >> 8) & 0xff, 40u);
 	// The other program asks once the drop is made, as the platform's own
 	// request would on its display thread.
 	fApp.Backend().ReleaseMouse(B_PRIMARY_MOUSE_BUTTON);
@@ -401,9 +408,9 @@ TEST_F(ClipboardTest, AFileDropReplacesTheNamedFileOnlyWhenComplete)
 	ASSERT_EQ(stat(existing.c_str(), &before), 0);
 
 	entry_ref folderRef = RefFor(folder);
-	auto drop = [&](const char* name, ssize_t size) {
+	auto drop = [&](const char* name, ssize_t size, const char* type = "image/png") {
 		BMessage answer(B_COPY_TARGET);
-		answer.AddString("be:filetypes", "image/png");
+		answer.AddString("be:filetypes", type);
 		answer.AddRef("directory", &folderRef);
 		answer.AddData("name", B_STRING_TYPE, name, size);
 		Lock();
@@ -439,4 +446,18 @@ TEST_F(ClipboardTest, AFileDropReplacesTheNamedFileOnlyWhenComplete)
 	struct stat last;
 	ASSERT_EQ(stat(existing.c_str(), &last), 0);
 	EXPECT_EQ(last.st_ino, after.st_ino);
+
+	// A translation that fails half-way leaves the file as it was.
+	PagedFile(ScratchFolder() + "/translator-loaded.vpag", 1);
+	const auto size = std::filesystem::file_size(existing);
+	drop("clip.png", 9, "image/x-vistel-broken");
+	EXPECT_EQ(std::filesystem::file_size(existing), size);
+	written.reset(BTranslationUtils::GetBitmap(existing.c_str()));
+	EXPECT_NE(written, nullptr) << "the old picture is damaged";
+	entries = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+		(void)entry;
+		entries++;
+	}
+	EXPECT_EQ(entries, 1);
 }

@@ -63,8 +63,10 @@ TEST_F(OperationsTest, RotationsAndMirrorsMoveThePixelsOfEveryColourSpace)
 	        {"0", [](VistelView* v) { v->Rotate(0); }, image},
 	};
 	const std::string folder = ScratchFolder();
-	// 8- and 24-bit rows of three pixels are padded to whole words.
-	for (color_space space : {B_RGB32, B_RGBA32, B_GRAY8, B_CMAP8, B_RGB24}) {
+	// Rows of three pixels of 1, 2 or 3 bytes are padded to whole words.
+	for (color_space space :
+	     {B_RGB32, B_RGBA32, B_RGB32_BIG, B_RGBA32_BIG, B_GRAY8, B_CMAP8, B_RGB24, B_RGB24_BIG,
+	      B_RGB16, B_RGB16_BIG, B_RGB15, B_RGBA15, B_RGB15_BIG, B_RGBA15_BIG}) {
 		const std::string path =
 		        PagedFile(folder + "/ops-" + std::to_string(space) + ".vpag", 1, space);
 		for (const Case& c : cases) {

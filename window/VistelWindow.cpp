@@ -54,6 +54,7 @@ VistelWindow::VistelWindow(const entry_ref* ref)
 	  fWindowFrame(0, 0, -1, -1),
 	  fWindowScroll(0, 0),
 	  fRestoreScroll(false),
+	  fFullScreenFrame(0, 0, -1, -1),
 	  fFullScreenCaption(true),
 	  fPrintSettings(nullptr)
 {
@@ -202,10 +203,14 @@ void VistelWindow::FrameResized(float /*width*/, float /*height*/)
 	// The view follows through its resizing mode and re-lays itself out.
 	// A size the display passed through on the way back from full screen
 	// may have clamped the view's scroll position.
-	if (fRestoreScroll && !fFullScreen && Frame() == fWindowFrame) {
-		fRestoreScroll = false;
+	if (!fRestoreScroll || fFullScreen)
+		return;
+	BRect frame = Frame();
+	if (frame == fWindowFrame)
 		fImageView->ScrollTo(fWindowScroll);
-	}
+	else if (frame.Width() != fFullScreenFrame.Width()
+			|| frame.Height() != fFullScreenFrame.Height())
+		fRestoreScroll = false; // resized by the user: the way back is over
 }
 
 void VistelWindow::ResizeToWindow(bool shrink, uint32 command)
@@ -233,6 +238,7 @@ void VistelWindow::ToggleFullScreen()
 		frame.right += kBarSize;
 		frame.bottom += kBarSize;
 		frame.InsetBy(-1, -1);
+		fFullScreenFrame = frame;
 		SetFlags(Flags() | B_NOT_MOVABLE | B_NOT_RESIZABLE);
 		fImageView->SetAlignment(B_ALIGN_CENTER, B_ALIGN_MIDDLE);
 	} else {

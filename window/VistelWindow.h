@@ -82,10 +82,12 @@ private:
 	bool fFullScreen;
 	BRect fWindowFrame;
 	// The image view's scroll position when full screen mode was entered,
-	// and whether it is still to be shown again once the window is back at
-	// fWindowFrame (the display may pass through other sizes on the way).
+	// and whether it is to be shown again whenever the window arrives back
+	// at fWindowFrame: on the way the display may pass through the full
+	// screen size more than once, and each time the scroll bars clamp.
 	BPoint fWindowScroll;
 	bool fRestoreScroll;
+	BRect fFullScreenFrame;
 	bool fFullScreenCaption;
 	BMessage* fPrintSettings;
 	PrintOptions fPrintOptions;

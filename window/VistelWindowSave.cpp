@@ -172,20 +172,28 @@ void VistelWindow::SaveToFile(BMessage* message)
 	mode_t existingMode = 0;
 	if (!FindSavePlace(directory, name, &folder, leaf, &existingMode))
 		return;
-	TemporaryFile file(folder);
-	if (file.InitCheck() != B_OK)
-		return;
-	if (existingMode != 0)
-		file.SetPermissions(existingMode);
+	// A folder that takes no new file may still hold a file that can be
+	// written: then it is written in place, as the only way left.
+	TemporaryFile temporary(folder);
+	BFile inPlace;
+	BFile* destination = temporary.File();
+	if (temporary.InitCheck() != B_OK) {
+		if (existingMode == 0 ||
+		    inPlace.SetTo(&folder, leaf, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE) != B_OK)
+			return;
+		destination = &inPlace;
+	} else if (existingMode != 0) {
+		temporary.SetPermissions(existingMode);
+	}
 
 	BBitmapStream stream(bitmap);
 	status_t status = BTranslatorRoster::Default()->Translate(translator, &stream, nullptr,
-	                                                          file.File(), uint32(type));
+	                                                          destination, uint32(type));
 	// The view keeps its bitmap, whatever the outcome.
 	BBitmap* detached = nullptr;
 	stream.DetachBitmap(&detached);
-	if (status == B_OK)
-		status = file.Replace(leaf);
+	if (status == B_OK && destination == temporary.File())
+		status = temporary.Replace(leaf);
 	if (status != B_OK) {
 		BAlert* alert = new BAlert(nullptr, kWriteErrorText, "OK", nullptr, nullptr,
 		                           B_WIDTH_AS_USUAL, B_INFO_ALERT);

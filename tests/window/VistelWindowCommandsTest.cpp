@@ -454,6 +454,22 @@ TEST(VistelWindowCommandsTest, FullScreenShowsOnlyTheCentredImageAndReturnsToThe
 	EXPECT_EQ(differing, 0) << "border, alignment and all the window's parts are back; differ in "
 	                        << where.left << "," << where.top << "-" << where.right << ","
 	                        << where.bottom;
+
+	// Once the user has resized the window, its old size no longer brings
+	// the old scroll position back.
+	{
+		BAutolock lock(viewer.window);
+		viewer.window->ResizeTo(before.Width() + 50, before.Height() + 50);
+	}
+	viewer.app.WaitForIdle();
+	{
+		BAutolock lock(viewer.window);
+		viewer.view->ScrollTo(0, 0);
+		viewer.window->ResizeTo(before.Width(), before.Height());
+	}
+	viewer.app.WaitForIdle();
+	BAutolock lock(viewer.window);
+	EXPECT_EQ(viewer.view->Bounds().LeftTop(), BPoint(0, 0));
 }
 
 TEST(VistelWindowCommandsTest, TheEditBrowseAndImageCommandsReachTheView)

@@ -177,7 +177,9 @@ TEST(VistelWindowSaveTest, AFailingTranslatorShowsTheAlertAndLeavesTheOldFile)
 	// A type the translator cannot write: it refuses.
 	BMessage refused = SaveRequest(viewer.home.File(""), "old.png", translator, 'NONE');
 	viewer.Send(&refused);
-	EXPECT_EQ(answerer.Answered(), 1);
+	// The window's thread waits in the alert until the answerer has pressed OK.
+	EXPECT_TRUE(WaitUntil([&] { return answerer.Answered() == 1; }));
+	viewer.app.WaitForIdle();
 	EXPECT_EQ(answerer.Text(), "Error writing image file.");
 	EXPECT_EQ(answerer.Buttons(), "OK");
 	EXPECT_EQ(Contents(target), "the user's picture");

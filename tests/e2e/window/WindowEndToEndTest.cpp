@@ -215,35 +215,45 @@ TEST_F(WindowEndToEndTest, CtrlEnterShowsOnlyTheCentredImageAndItsCaptionAndRetu
 
 	// The image in the middle: 100 x 80 centred is 462..561 across and
 	// 344..423 down, give or take the placement's half pixel.
+	// The screen settles on the whole picture once the window has drawn
+	// it at its full size.
 	int left = -1, top = -1;
-	ASSERT_TRUE(WaitFor([&] {
+	uint32_t background = 0;
+	std::string stray;
+	auto picture = [&] {
 		left = FirstInRow(364, kQuadrants[0]);
-		return left >= 0;
-	})) << "the image is on the screen";
-	EXPECT_NEAR(left, 462, 1);
-	for (int y = 0; y < 768 && top < 0; y++) {
-		if (fScreen->Pixel(left + 10, y) == kQuadrants[0])
-			top = y;
-	}
-	EXPECT_NEAR(top, 344, 1);
-	EXPECT_EQ(fScreen->Pixel(left + 75, top + 20), kQuadrants[1]);
-	EXPECT_EQ(fScreen->Pixel(left + 25, top + 60), kQuadrants[2]);
-	EXPECT_EQ(fScreen->Pixel(left + 75, top + 60), kQuadrants[3]);
-
-	// Nothing else but the background, up to the screen's edges (no menu
-	// bar, scroll bars, status bar or decorations), and the caption at the
-	// bottom, which is marked by default.
-	uint32_t background = fScreen->Pixel(200, 200);
-	for (auto [x, y] : {std::pair{0, 0},
-	                    {1023, 0},
-	                    {0, 767},
-	                    {1023, 767},
-	                    {512, 2},
-	                    {2, 384},
-	                    {1021, 384},
-	                    {100, 700},
-	                    {900, 100}})
-		EXPECT_EQ(fScreen->Pixel(x, y), background) << x << "," << y;
+		top = -1;
+		for (int y = 0; y < 768 && top < 0 && left >= 0; y++) {
+			if (fScreen->Pixel(left + 10, y) == kQuadrants[0])
+				top = y;
+		}
+		if (std::abs(left - 462) > 1 || std::abs(top - 344) > 1)
+			return false;
+		if (fScreen->Pixel(left + 75, top + 20) != kQuadrants[1] ||
+		    fScreen->Pixel(left + 25, top + 60) != kQuadrants[2] ||
+		    fScreen->Pixel(left + 75, top + 60) != kQuadrants[3])
+			return false;
+		// Nothing else but the background, up to the screen's edges: no menu
+		// bar, scroll bars, status bar or decorations.
+		background = fScreen->Pixel(200, 200);
+		stray.clear();
+		for (auto [x, y] : {std::pair{0, 0},
+		                    {1023, 0},
+		                    {0, 767},
+		                    {1023, 767},
+		                    {512, 2},
+		                    {2, 384},
+		                    {1021, 384},
+		                    {100, 700},
+		                    {900, 100}}) {
+			if (fScreen->Pixel(x, y) != background)
+				stray += " " + std::to_string(x) + "," + std::to_string(y);
+		}
+		return stray.empty();
+	};
+	EXPECT_TRUE(WaitFor(picture)) << "image at " << left << "," << top << "; not background at"
+	                              << stray;
+	// The caption at the bottom, marked by default.
 	int captionPixels = 0;
 	for (int y = 700; y < 768; y++) {
 		for (int x = 312; x < 712; x += 2)

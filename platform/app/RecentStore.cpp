@@ -7,9 +7,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_set>
 
+#include "FirstFrame.h"
+
 namespace Recent {
+
+namespace {
+
+// How long the thread leaves the machine to a start-up that has not shown
+// its first frame yet, and to what follows a first frame (the window's
+// first messages, a scaler starting).
+constexpr auto kFirstFrameWait = std::chrono::seconds(2);
+constexpr auto kAfterFirstFrame = std::chrono::milliseconds(250);
+
+} // namespace
 
 Store::Store(std::function<std::string(const std::string& path)> typeOf,
              std::function<void()> changed)
@@ -22,6 +35,7 @@ Store::~Store()
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		fQuit = true;
+		fHurry = true;
 		fLook = false;
 	}
 	fWake.notify_all();
@@ -94,6 +108,7 @@ void Store::Sync(const std::string& listPath)
 		fStamp = FileStamp();
 	}
 	fLook = true;
+	fHurry = true;
 	if (!fThread.joinable())
 		fThread = std::thread(&Store::Run, this);
 	fWake.notify_all();
@@ -105,6 +120,12 @@ void Store::Run()
 	// Below the windows that draw what the user looks at.
 	setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 	std::unique_lock<std::mutex> lock(fLock);
+	// Parsing a large list beside the first frame would slow it down.
+	auto deadline = std::chrono::steady_clock::now() + kFirstFrameWait;
+	while (!Launch::FirstFrameShown() && !fHurry && std::chrono::steady_clock::now() < deadline)
+		fWake.wait_for(lock, std::chrono::milliseconds(5));
+	if (!fHurry)
+		fWake.wait_for(lock, kAfterFirstFrame, [this] { return fHurry; });
 	while (true) {
 		fWake.wait(lock, [this] { return fQuit || fLook || !fPending.empty(); });
 		if (fQuit && fPending.empty())

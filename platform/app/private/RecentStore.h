@@ -18,7 +18,8 @@ namespace Recent {
 // Answers queries from the last list its thread read, with the uses still
 // waiting to be written in front of it; the thread reads the list when it
 // is first asked and again whenever the file was replaced, and writes the
-// queued uses in batches. Any thread may call it; the callbacks run on the
+// queued uses in batches, once the process has shown its first frame (or
+// a while has passed without one). Any thread may call it; the callbacks run on the
 // store's thread. Destroying it writes what is still queued.
 class Store
 {
@@ -68,6 +69,7 @@ private:
 	std::vector<Pending> fPending;             // queued or being written
 	bool fLook = false;                        // asked to look at the file
 	bool fBusy = false;
+	bool fHurry = false; // do not wait for the first frame
 	bool fQuit = false;
 	std::thread fThread;
 };

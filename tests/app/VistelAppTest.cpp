@@ -222,18 +222,20 @@ TEST(VistelAppTest, RecentDocumentsOfEarlierRunsJoinTheMenuOnceTheListIsRead)
 	std::string image = home.WriteQuadrantImage("now.png", 20, 20);
 	const std::string list = home.File("data/recently-used.xbel");
 	const std::string stamp = "2024-05-06T07:08:09Z";
-	std::ofstream(list) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-	                       "<xbel version=\"1.0\"\n"
-	                       " xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
-	                       " xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-	                       "  <bookmark href=\"file://" << earlier << "\" added=\"" << stamp
-	                    << "\" modified=\"" << stamp << "\" visited=\"" << stamp
-	                    << "\">\n    <info>\n      <metadata owner=\"http://freedesktop.org\">\n"
-	                       "        <bookmark:applications>\n"
-	                       "          <bookmark:application name=\"" << APP_SIG
-	                    << "\" exec=\"vistel %u\" modified=\"" << stamp
-	                    << "\" count=\"1\"/>\n        </bookmark:applications>\n"
-	                       "      </metadata>\n    </info>\n  </bookmark>\n</xbel>\n";
+	std::ofstream(list)
+	        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+	           "<xbel version=\"1.0\"\n"
+	           " xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+	           " xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+	           "  <bookmark href=\"file://"
+	        << earlier << "\" added=\"" << stamp << "\" modified=\"" << stamp << "\" visited=\""
+	        << stamp
+	        << "\">\n    <info>\n      <metadata owner=\"http://freedesktop.org\">\n"
+	           "        <bookmark:applications>\n"
+	           "          <bookmark:application name=\""
+	        << APP_SIG << "\" exec=\"vistel %u\" modified=\"" << stamp
+	        << "\" count=\"1\"/>\n        </bookmark:applications>\n"
+	           "      </metadata>\n    </info>\n  </bookmark>\n</xbel>\n";
 	TestSupport::HeadlessApp app(ViewerOptions({image}));
 	WaitForLaunch(app);
 	Recent::DefaultStore().Sync(list);

@@ -3,6 +3,7 @@
 // replaced atomically, so other writers and other programs lose nothing.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,6 +107,10 @@ status_t Save(const std::string& listPath, const std::string& text)
 	int fd = mkostemp(temporary.data(), O_CLOEXEC);
 	if (fd < 0)
 		return -errno;
+	// The list keeps the access its owner gave it.
+	struct stat old;
+	if (stat(listPath.c_str(), &old) == 0)
+		fchmod(fd, old.st_mode & 07777);
 	status_t status = WriteAll(fd, text.data(), text.size());
 	if (status == B_OK && fsync(fd) != 0)
 		status = -errno;

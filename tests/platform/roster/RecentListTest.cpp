@@ -128,7 +128,11 @@ TEST_F(RecentListTest, AnotherProgramsEntriesSurviveTheCapByteForByte)
 {
 	const std::string original = OtherProgramsList(600);
 	WriteWhole(fList, original);
+	ASSERT_EQ(chmod(fList.c_str(), 0644), 0);
 	ASSERT_EQ(Recent::Add(fList, Use("mine.png"), 500), B_OK);
+	struct stat info;
+	ASSERT_EQ(stat(fList.c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 07777, 0644u) << "the list keeps its access";
 
 	EXPECT_EQ(Of(kOther).size(), 600u);
 	EXPECT_EQ(Of(kViewer), (Paths{fRoot + "/mine.png"}));

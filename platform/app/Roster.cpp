@@ -95,8 +95,11 @@ void AnnounceChange()
 		std::lock_guard<std::mutex> lock(sTargetLock);
 		target = sTarget;
 	}
+	// Never waits: with the application's queue full the notice is dropped
+	// rather than the roster's thread held.
+	BMessage notice(B_RECENT_DOCUMENTS_CHANGED);
 	if (target.IsValid())
-		target.SendMessage(B_RECENT_DOCUMENTS_CHANGED);
+		target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0);
 }
 
 } // namespace

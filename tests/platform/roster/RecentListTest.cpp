@@ -222,3 +222,65 @@ TEST_F(RecentListTest, TheStoreAnswersAtOnceAndTellsWhenTheFileChanged)
 	EXPECT_EQ(changes, afterOwnWrite + 1);
 	EXPECT_EQ(store.Find(fList, mine).front(), fRoot + "/c.png");
 }
+
+TEST(RecentSpliceTest, FindsEachBookmarkAsAnXmlParserDoes)
+{
+	struct Case
+	{
+		const char* text;
+		std::vector<std::string> hrefs; // empty with ok false: not followed
+		bool ok;
+	};
+	const Case cases[] = {
+	        {"<xbel><bookmark href=\"file:///a\"></bookmark><bookmark href='file:///b'/></xbel>",
+	         {"file:///a", "file:///b"},
+	         true},
+	        // Markup inside comments, CDATA and quoted values is no markup.
+	        {"<?xml version=\"1.0\"?><!-- <bookmark href=\"x\"/> --><xbel>"
+	         "<bookmark title=\"a > b\" href=\"file:///a&amp;b&#x41;&#66;\">"
+	         "<![CDATA[</bookmark>]]></bookmark ></xbel>",
+	         {"file:///a&bAB"},
+	         true},
+	        // Longer names that start the same are other elements.
+	        {"<xbel><bookmark href=\"file:///a\"><info><bookmark:applications/>"
+	         "</info></bookmark></xbel>",
+	         {"file:///a"},
+	         true},
+	        {"<xbel><bookmark href=\"file:///a\"><bookmark href=\"b\"/></bookmark></xbel>",
+	         {},
+	         false},
+	        {"<!DOCTYPE xbel [<!ENTITY e \"x\">]><xbel></xbel>", {}, false},
+	        {"<xbel><bookmark href=\"file:///a\">", {}, false},
+	        {"<xbel><bookmark></bookmark></xbel>", {}, false},
+	};
+	for (const Case& test : cases) {
+		Recent::Layout layout;
+		ASSERT_EQ(Recent::ScanLayout(test.text, &layout), test.ok) << test.text;
+		if (!test.ok)
+			continue;
+		std::vector<std::string> hrefs;
+		for (const Recent::Element& element : layout.bookmarks)
+			hrefs.push_back(element.href);
+		EXPECT_EQ(hrefs, test.hrefs) << test.text;
+		std::string_view text(test.text);
+		EXPECT_EQ(text.substr(layout.rootClose, 7), "</xbel>");
+		for (const Recent::Element& element : layout.bookmarks) {
+			EXPECT_EQ(text.substr(element.begin, 9), "<bookmark");
+			EXPECT_EQ(text[element.end - 1], '>');
+		}
+	}
+}
+
+TEST(RecentSpliceTest, RemovingAnElementTakesItsLineWhenItHasOneOfItsOwn)
+{
+	const std::string text = "<xbel>\n  <bookmark href=\"a\"/>\n  <bookmark href=\"b\"/>"
+	                         "<bookmark href=\"c\"/>\n</xbel>";
+	Recent::Layout layout;
+	ASSERT_TRUE(Recent::ScanLayout(text, &layout));
+	ASSERT_EQ(layout.bookmarks.size(), 3u);
+	EXPECT_EQ(Recent::ApplyEdits(text, {Recent::RemovalOf(text, layout.bookmarks[0])}),
+	          "<xbel>\n  <bookmark href=\"b\"/><bookmark href=\"c\"/>\n</xbel>");
+	EXPECT_EQ(Recent::ApplyEdits(text, {Recent::RemovalOf(text, layout.bookmarks[1]),
+	                                    Recent::RemovalOf(text, layout.bookmarks[2])}),
+	          "<xbel>\n  <bookmark href=\"a\"/>\n  \n</xbel>");
+}

@@ -39,7 +39,7 @@ enum : uint32
 // that cannot be parsed reads as empty and is never overwritten (adding
 // fails with B_BAD_DATA, so the broken file stays for the user or the
 // program that wrote it), and neither is anything but a regular file of at
-// most 256 MiB in its place. Each application keeps at most
+// most 128 MiB in its place. Each application keeps at most
 // kMaxRecentDocuments entries: beyond that its oldest records are dropped
 // (an entry no other application uses goes with them). Other programs'
 // entries are never dropped, and every entry a write does not change keeps

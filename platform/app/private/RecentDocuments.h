@@ -16,7 +16,7 @@ namespace Recent {
 
 // The largest list read. A larger one is treated like a broken one: it
 // reads as empty and is never rewritten.
-constexpr off_t kMaxListBytes = off_t(256) << 20;
+constexpr off_t kMaxListBytes = off_t(128) << 20;
 
 // recently-used.xbel in the user's data folder (find_directory's
 // B_USER_DATA_DIRECTORY), looked up on every call. Empty without one.

@@ -36,21 +36,21 @@ enum : uint32
 // an exclusive lock (flock) on recently-used.xbel.lock in the same folder
 // around read-modify-write, and replace the file atomically (temporary file
 // in the folder, fsync, rename): readers always see a whole list. A list
-// that cannot be parsed reads as empty and is never overwritten (the
-// broken file stays for the user or the program that wrote it), and neither
-// is anything but a regular file of at most 128 MiB in its place. Each application keeps at most
-// kMaxRecentDocuments entries: beyond that its oldest records are dropped
-// (an entry no other application uses goes with them). Other programs'
-// entries are never dropped, and every entry a write does not change keeps
-// its bytes.
+// that cannot be parsed reads as empty and is never overwritten (the broken
+// file stays for the user or the program that wrote it), and neither is
+// anything but a regular file of at most 128 MiB in its place. Each
+// application keeps at most kMaxRecentDocuments entries: beyond that its
+// oldest records are dropped (an entry no other application uses goes with
+// them). Other programs' entries are never dropped, and every entry a write
+// does not change keeps its bytes.
 //
 // No call waits for the file. A thread of the roster reads the list when it
 // is first asked and whenever the file was replaced, and writes the
 // documents added, in the background (once the first window has shown its
-// first frame) and before the process exits normally; the calls answer
-// from what it read, with the documents still being written in
-// front. When a read brings a change, the application gets
-// B_RECENT_DOCUMENTS_CHANGED. Any thread may call it at any time.
+// first frame) and before the process exits normally; the calls answer from
+// what it read, with the documents still being written in front. When a
+// read brings a change, the application gets B_RECENT_DOCUMENTS_CHANGED.
+// Any thread may call it at any time.
 class BRoster
 {
 public:

@@ -2,6 +2,7 @@
 // entries that change in the file's own text, checked with GLib and
 // replaced atomically, so other writers and other programs lose nothing.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <poll.h>
 #include <unordered_map>
 
 #include "OS.h"

@@ -298,6 +298,13 @@ void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 	xkb_state_update_mask(fTextState, 0, 0, 0, 0, 0, (event->state >> 13) & 3);
 	xkb_keysym_t plain = xkb_state_key_get_one_sym(fTextState, event->detail);
 	bool modifierKey = FindModifierKey(plain) != nullptr;
+	// A key held since before the focus came: its repeats and its release
+	// are not ours. Modifiers still count, through the state of later keys.
+	if (!modifierKey && fStaleKeys.test(event->detail)) {
+		if (!press)
+			fStaleKeys.reset(event->detail);
+		return;
+	}
 	uint16 state = event->state;
 	if (modifierKey) {
 		state = StateAfter(state, plain, press);

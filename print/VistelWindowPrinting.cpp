@@ -6,14 +6,13 @@
 // it lives with the rest of printing.
 #include "VistelWindow.h"
 
-#include <Application.h>
 #include <Bitmap.h>
 #include <Message.h>
 #include <PrintJob.h>
 #include <String.h>
 
 #include "PrintOptionsWindow.h"
-#include "VistelApp.h"
+#include "SettingsProvider.h"
 #include "VistelSettings.h"
 #include "VistelView.h"
 
@@ -22,8 +21,7 @@ namespace {
 // The same store the window's other preferences use.
 VistelSettings* PrintSettingsStore()
 {
-	VistelApp* app = dynamic_cast<VistelApp*>(be_app);
-	return app != nullptr ? app->Settings() : nullptr;
+	return SettingsProvider::Find();
 }
 
 // The image's printed width in points for a w x h pixel image.

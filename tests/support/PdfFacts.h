@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -88,10 +89,21 @@ inline PdfFacts ReadPdf(const std::string& path)
 	return facts;
 }
 
-inline InkBox InkOnFirstPage(const std::string& path, const std::string& scratchPrefix,
-                             int pixelsPerInch = 72)
+// The first page as pixels (0xRRGGBB, row by row), rendered without
+// smoothing; empty when it cannot be rendered.
+struct PageRaster
 {
-	InkBox box;
+	int width = 0;
+	int height = 0;
+	std::vector<uint32_t> pixels;
+
+	uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+inline PageRaster RenderFirstPage(const std::string& path, const std::string& scratchPrefix,
+                                  int pixelsPerInch = 72)
+{
+	PageRaster raster;
 	CommandOutput("pdftoppm -r " + std::to_string(pixelsPerInch) +
 	              " -aa no -aaVector no -f 1 -l 1 -singlefile " + Quoted(path) + " " +
 	              Quoted(scratchPrefix) + " 2>/dev/null");
@@ -100,15 +112,29 @@ inline InkBox InkOnFirstPage(const std::string& path, const std::string& scratch
 	int width = 0, height = 0, maximum = 0;
 	file >> magic >> width >> height >> maximum;
 	file.get();
-	if (magic != "P6" || width <= 0 || height <= 0)
-		return box;
-	std::vector<unsigned char> pixels(size_t(width) * height * 3);
-	file.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+	if (magic == "P6" && width > 0 && height > 0) {
+		std::vector<unsigned char> bytes(size_t(width) * height * 3);
+		file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+		raster.width = width;
+		raster.height = height;
+		for (size_t i = 0; i < bytes.size(); i += 3)
+			raster.pixels.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 |
+			                        bytes[i + 2]);
+	}
+	std::remove((scratchPrefix + ".ppm").c_str());
+	return raster;
+}
+
+inline InkBox InkOnFirstPage(const std::string& path, const std::string& scratchPrefix,
+                             int pixelsPerInch = 72)
+{
+	InkBox box;
+	PageRaster raster = RenderFirstPage(path, scratchPrefix, pixelsPerInch);
 	bool any = false;
-	for (int y = 0; y < height; y++) {
-		for (int x = 0; x < width; x++) {
-			const unsigned char* p = &pixels[(size_t(y) * width + x) * 3];
-			if (p[0] > 250 && p[1] > 250 && p[2] > 250)
+	for (int y = 0; y < raster.height; y++) {
+		for (int x = 0; x < raster.width; x++) {
+			uint32_t p = raster.At(x, y);
+			if ((p >> 16 & 0xff) > 250 && (p >> 8 & 0xff) > 250 && (p & 0xff) > 250)
 				continue;
 			if (!any)
 				box = {x, y, x + 1, y + 1};
@@ -119,7 +145,6 @@ inline InkBox InkOnFirstPage(const std::string& path, const std::string& scratch
 			box.bottom = std::max(box.bottom, y + 1);
 		}
 	}
-	std::remove((scratchPrefix + ".ppm").c_str());
 	return box;
 }
 

@@ -14,6 +14,7 @@
 #include "Autolock.h"
 #include "Bitmap.h"
 #include "DialogDriver.h"
+#include "Font.h"
 #include "HeadlessApp.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
@@ -247,6 +248,50 @@ TEST_F(PrintJobTest, ShapesLandWhereTheViewPutsThemScaledAndCutToTheRect)
 		EXPECT_EQ(ink.bottom, c.ink.bottom) << c.scale;
 		EXPECT_TRUE(ReadPdf(path).images.empty());
 	}
+}
+
+TEST_F(PrintJobTest, PatternsAndTextArePrintedInTheViewsColours)
+{
+	// Draws a B_MIXED_COLORS square in red on blue, and a word.
+	class PatternView : public BView
+	{
+	public:
+		PatternView() : BView(BRect(0, 0, 99, 99), "pattern", B_FOLLOW_NONE, B_WILL_DRAW) {}
+
+		void Draw(BRect) override
+		{
+			SetHighColor(255, 0, 0);
+			SetLowColor(0, 0, 255);
+			FillRect(BRect(0, 0, 7, 7), B_MIXED_COLORS);
+			SetHighColor(0, 0, 0);
+			// The face the test set-up installs.
+			BFont font(be_plain_font);
+			font.SetFamilyAndStyle("DejaVu Sans", "Book");
+			SetFont(&font);
+			DrawString("Ink", BPoint(20, 40));
+		}
+	};
+	PatternView view;
+	std::string path = File("pattern.pdf");
+	BPrintJob job("pattern");
+	job.SetSettings(ToFile(path));
+	// Each pattern pixel 4 points square, at the page's (36, 36).
+	PrintOnePage(job, &view, view.Bounds(), 4);
+	PageRaster page = RenderFirstPage(path, File("page"));
+	ASSERT_EQ(page.width, 612);
+	// Row 0 of the pattern is 0xaa: bit 7, the leftmost pixel, is high.
+	EXPECT_EQ(page.At(36 + 2, 36 + 2), 0xff0000u);
+	EXPECT_EQ(page.At(36 + 6, 36 + 2), 0x0000ffu);
+	EXPECT_EQ(page.At(36 + 2, 36 + 6), 0x0000ffu);
+	EXPECT_EQ(page.At(36 + 6, 36 + 6), 0xff0000u);
+	// The word: black ink above its baseline at (36 + 80, 36 + 160).
+	int black = 0;
+	for (int y = 36 + 110; y < 36 + 162; y++) {
+		for (int x = 36 + 80; x < 36 + 200; x++)
+			black += page.At(x, y) == 0 ? 1 : 0;
+	}
+	EXPECT_GT(black, 100);
+	EXPECT_NE(CommandOutput("pdffonts " + Quoted(path)).find("DejaVu"), std::string::npos);
 }
 
 TEST_F(PrintJobTest, TheFileIsReplacedOnlyWhenTheJobIsCommitted)

@@ -381,15 +381,12 @@ float PdfDocument::DrawString(const BView* view, const char* string, int32 lengt
 	font_family family;
 	font_style style;
 	font.GetFamilyAndStyle(&family, &style);
-	std::string styleName(style);
-	cairo_font_slant_t slant = styleName.find("Italic") != std::string::npos ||
-	                                           styleName.find("Oblique") != std::string::npos
-	                                   ? CAIRO_FONT_SLANT_ITALIC
-	                                   : CAIRO_FONT_SLANT_NORMAL;
-	cairo_font_weight_t weight = styleName.find("Bold") != std::string::npos
-	                                     ? CAIRO_FONT_WEIGHT_BOLD
-	                                     : CAIRO_FONT_WEIGHT_NORMAL;
-	cairo_select_font_face(fContext, family, slant, weight);
+	cairo_font_face_t* face = fFonts.Face(family, style);
+	if (face == nullptr) {
+		End();
+		return font.StringWidth(text.c_str());
+	}
+	cairo_set_font_face(fContext, face);
 	cairo_set_font_size(fContext, font.Size());
 	SetSource(view, B_SOLID_HIGH);
 	cairo_text_extents_t extents;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "PdfFonts.h"
 #include "PrintTarget.h"
 
 typedef struct _cairo cairo_t;
@@ -63,6 +64,7 @@ private:
 	void SetSource(const BView* view, const ::pattern& pattern);
 	void Stroke(const BView* view);
 
+	PdfFonts fFonts;
 	cairo_surface_t* fSurface;
 	cairo_t* fContext;
 	std::map<const BView*, Placement> fPlacements;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DisplayLink.h"
+#include "LaunchFeedback.h"
 #include "ScrollBarLink.h"
 #include "display/Display.h"
 
@@ -100,6 +101,7 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 		Display::Options options;
 		options.appName = sAppName;
 		sDisplay = Display::OpenOrExit(options);
+		Launch::SetStartupCompleter(&Interface::CompleteStartupWithoutWindow);
 	}
 	return sDisplay;
 }

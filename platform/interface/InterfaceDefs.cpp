@@ -100,6 +100,7 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 	if (sDisplay == nullptr) {
 		Display::Options options;
 		options.appName = sAppName;
+		options.icon = Interface::WindowIconData();
 		sDisplay = Display::OpenOrExit(options);
 		Launch::SetStartupCompleter(&Interface::CompleteStartupWithoutWindow);
 	}

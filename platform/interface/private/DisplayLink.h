@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Interface {
 
@@ -28,6 +29,10 @@ void CloseDisplay();
 // Gives a window about to show the launch that waits for a window (the
 // desktop's startup notification), if there is one.
 void ClaimStartup(Display::Backend& backend, Display::WindowId window);
+// Every window's icon as the display takes it (Display::Options::icon),
+// from the program's resources; empty when it declares none.
+std::vector<uint32> WindowIconData();
+
 // Ends a launch that showed no window (the app kit's startup completer).
 void CompleteStartupWithoutWindow(const std::string& id);
 

@@ -43,13 +43,13 @@ void X11Backend::InitDesktopIdentity(const Options& options)
 void X11Backend::ApplyDesktopIdentity(const X11Window& window)
 {
 	if (!fIcon.empty() && (window.flags & kPopup) == 0)
-		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid,
-				fStartupAtoms.netWmIcon, XCB_ATOM_CARDINAL, 32, fIcon.size(), fIcon.data());
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fStartupAtoms.netWmIcon,
+		                    XCB_ATOM_CARDINAL, 32, fIcon.size(), fIcon.data());
 	// _NET_WM_PID means something only together with the machine it is on.
 	char host[HOST_NAME_MAX + 1] = {};
 	if (gethostname(host, sizeof(host) - 1) == 0)
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid,
-				XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, strlen(host), host);
+		                    XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, strlen(host), host);
 }
 
 status_t X11Backend::CompleteStartup(WindowId id, const std::string& startupId)
@@ -63,8 +63,8 @@ status_t X11Backend::CompleteStartup(WindowId id, const std::string& startupId)
 			return B_BAD_VALUE;
 		// Window managers read it when the window maps, to decide on focus.
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid,
-				fStartupAtoms.netStartupId, fAtoms.utf8String, 8, startupId.size(),
-				startupId.data());
+		                    fStartupAtoms.netStartupId, fAtoms.utf8String, 8, startupId.size(),
+		                    startupId.data());
 		if (!window->mapped) {
 			window->startupId = startupId;
 			xcb_flush(fConnection);
@@ -87,9 +87,10 @@ void X11Backend::SendStartupRemove(const std::string& startupId)
 		message.format = 8;
 		message.window = fUtilityWindow;
 		message.type = offset == 0 ? fStartupAtoms.startupInfoBegin : fStartupAtoms.startupInfo;
-		std::memcpy(message.data.data8, text.data() + offset, std::min<size_t>(20, text.size() - offset));
+		std::memcpy(message.data.data8, text.data() + offset,
+		            std::min<size_t>(20, text.size() - offset));
 		xcb_send_event(fConnection, 0, fScreen->root, XCB_EVENT_MASK_PROPERTY_CHANGE,
-				reinterpret_cast<const char*>(&message));
+		               reinterpret_cast<const char*>(&message));
 	}
 	xcb_flush(fConnection);
 }

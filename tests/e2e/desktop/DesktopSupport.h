@@ -99,7 +99,7 @@ public:
 	{
 		auto reply = xcb_intern_atom_reply(
 		        Connection(), xcb_intern_atom(Connection(), 0, strlen(name), name), nullptr);
-		xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+		xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 		free(reply);
 		return atom;
 	}

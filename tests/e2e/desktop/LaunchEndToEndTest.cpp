@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -88,10 +89,15 @@ TEST_F(LaunchEndToEndTest, EachDisplayRunsItsOwnInstanceAndASecondLaunchEndsItsS
 	std::unique_ptr<Desktop> otherDesktop = Desktop::Connect(other.Display());
 	ASSERT_TRUE(otherDesktop->Connected());
 
+	auto ended = [&](const std::string& id) {
+		std::vector<std::string> messages = fDesktop->StartupMessages();
+		return std::find(messages.begin(), messages.end(), "remove: ID=" + id) != messages.end();
+	};
 	std::string a = Image("a.png");
-	pid_t first = Start({a});
+	pid_t first = Start({a}, {}, {"DESKTOP_STARTUP_ID=launcher-41_TIME0"});
 	xcb_window_t window = 0;
 	ASSERT_TRUE(WaitFor([&] { return (window = fDesktop->Find(a, true)) != 0; }));
+	EXPECT_TRUE(WaitFor([&] { return ended("launcher-41_TIME0"); })) << "its first window ends it";
 	pid_t onOther = Start({a}, other.Display());
 	EXPECT_TRUE(WaitFor([&] { return otherDesktop->Find(a, true) != 0; }))
 	        << "the same file opens on the other display";
@@ -118,11 +124,7 @@ TEST_F(LaunchEndToEndTest, EachDisplayRunsItsOwnInstanceAndASecondLaunchEndsItsS
 	xcb_window_t handed = 0;
 	ASSERT_TRUE(WaitFor([&] { return (handed = fDesktop->Find(b, true)) != 0; }))
 	        << "the second file opens in the first instance";
-	EXPECT_TRUE(WaitFor([&] {
-		std::vector<std::string> messages = fDesktop->StartupMessages();
-		return std::find(messages.begin(), messages.end(), "remove: ID=launcher-42_TIME0") !=
-		       messages.end();
-	}));
+	EXPECT_TRUE(WaitFor([&] { return ended("launcher-42_TIME0"); }));
 	std::vector<uint8_t> startupId = fDesktop->Property(handed, "_NET_STARTUP_ID");
 	EXPECT_EQ(std::string(startupId.begin(), startupId.end()), "launcher-42_TIME0");
 	EXPECT_EQ(otherDesktop->Find(b), 0u) << "nothing of it on the other display";

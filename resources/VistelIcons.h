@@ -1,4 +1,5 @@
-// The program's two icons, B_CMAP8 in the system palette.
+// The program's icons: the two pixel-art ones, B_CMAP8 in the system
+// palette, and the larger ones drawn for their size at build time.
 #pragma once
 
 #include <array>
@@ -11,3 +12,6 @@ inline constexpr size_t kMiniIconBytes = size_t{B_MINI_ICON} * B_MINI_ICON;
 
 extern const std::array<uint8, kLargeIconBytes> kLargeIcon;
 extern const std::array<uint8, kMiniIconBytes> kMiniIcon;
+
+// Ends with an edge of 0.
+extern const app_icon kDrawnIcons[];

@@ -17,6 +17,7 @@ const app_resources kResources = {
         "application/x-vnd.Be-elfexecutable",
         kLargeIcon.data(),
         kMiniIcon.data(),
+        kDrawnIcons,
 };
 
 } // namespace

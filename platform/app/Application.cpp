@@ -10,7 +10,9 @@
 #include "ApplicationPrivate.h"
 #include "Clipboard.h"
 #include "Delivery.h"
+#include "LaunchFeedback.h"
 #include "Port.h"
+#include "Roster.h"
 #include "SingleLaunch.h"
 
 using Messaging::Delivery;
@@ -192,6 +194,12 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		BLooper::DispatchMessage(message, handler);
 		return;
 	}
+	// A hand-over's startup id goes to the window it opens, or is ended
+	// right after when it opens none.
+	const char* startupId = nullptr;
+	if ((message->what == B_ARGV_RECEIVED || message->what == B_SILENT_RELAUNCH) &&
+	    message->FindString("startup_id", &startupId) == B_OK)
+		Launch::SetPendingStartupId(startupId);
 	switch (message->what) {
 	case B_ARGV_RECEIVED: {
 		std::vector<std::string> strings;
@@ -234,6 +242,8 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		MessageReceived(message);
 		break;
 	}
+	if (startupId != nullptr || message->what == B_READY_TO_RUN)
+		Launch::CompletePendingStartup();
 }
 
 void BApplication::MessageReceived(BMessage* message)

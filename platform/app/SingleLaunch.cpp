@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -168,7 +169,35 @@ std::string RuntimeFolder(status_t* error)
 	return folder;
 }
 
-std::string SocketPath(const std::string& folder, const std::string& signature)
+std::string NormalizeDisplay(const std::string& display)
+{
+	size_t colon = display.rfind(':');
+	if (colon == std::string::npos)
+		return display;
+	std::string host = display.substr(0, colon);
+	std::string number = display.substr(colon + 1);
+	size_t dot = number.find('.');
+	std::string server = number.substr(0, dot);
+	std::string screen = dot == std::string::npos ? "0" : number.substr(dot + 1);
+	auto digits = [](const std::string& text) {
+		return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+	};
+	if (!digits(server) || !digits(screen))
+		return display;
+	// Both name the local server's socket.
+	if (host == "unix")
+		host.clear();
+	return host + ":" + server + "." + screen;
+}
+
+std::string SessionName()
+{
+	const char* display = std::getenv("DISPLAY");
+	return display != nullptr ? NormalizeDisplay(display) : std::string();
+}
+
+std::string SocketPath(const std::string& folder, const std::string& signature,
+                       const std::string& session)
 {
 	std::string name = "launch-";
 	for (char c : signature) {
@@ -177,6 +206,18 @@ std::string SocketPath(const std::string& folder, const std::string& signature)
 			name.push_back(static_cast<char>(c - 'A' + 'a'));
 		else
 			name.push_back(plain ? c : '_');
+	}
+	if (!session.empty()) {
+		name.push_back('@');
+		for (char c : session) {
+			auto byte = static_cast<unsigned char>(c);
+			if (std::isalnum(byte) || c == '.' || c == ':' || c == '-') {
+				name.push_back(c);
+			} else {
+				static const char kHex[] = "0123456789abcdef";
+				name += {'_', kHex[byte >> 4], kHex[byte & 0xf]};
+			}
+		}
 	}
 	std::string path = folder + "/" + name;
 	sockaddr_un address;
@@ -187,16 +228,31 @@ std::string SocketPath(const std::string& folder, const std::string& signature)
 	return path;
 }
 
+bool StartupIdAllowed(const std::string& id)
+{
+	if (id.empty() || id.size() > 255)
+		return false;
+	for (char c : id) {
+		if (c < 0x20 || c > 0x7e)
+			return false;
+	}
+	return true;
+}
+
 bool PeerAllowed(uid_t peerUser, uid_t ourUser)
 {
 	return peerUser == ourUser;
 }
 
-BMessage HandOverMessage(const std::vector<std::string>& arguments, const std::string& folder)
+BMessage HandOverMessage(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& startupId)
 {
-	if (arguments.size() <= 1)
-		return BMessage(B_SILENT_RELAUNCH);
-	BMessage message(B_ARGV_RECEIVED);
+	uint32 what = arguments.size() <= 1 ? uint32(B_SILENT_RELAUNCH) : uint32(B_ARGV_RECEIVED);
+	BMessage message(what);
+	if (StartupIdAllowed(startupId))
+		message.AddString("startup_id", startupId.c_str());
+	if (message.what == B_SILENT_RELAUNCH)
+		return message;
 	message.AddInt32("argc", static_cast<int32>(arguments.size()));
 	for (size_t i = 0; i < arguments.size(); i++) {
 		const std::string& argument = arguments[i];
@@ -211,13 +267,16 @@ BMessage HandOverMessage(const std::vector<std::string>& arguments, const std::s
 
 status_t CheckRequest(const BMessage& request, BMessage* clean)
 {
+	if (request.what != B_SILENT_RELAUNCH && request.what != B_ARGV_RECEIVED)
+		return B_BAD_VALUE;
+	BMessage message(request.what);
+	const char* startupId;
+	if (request.FindString("startup_id", &startupId) == B_OK && StartupIdAllowed(startupId))
+		message.AddString("startup_id", startupId);
 	if (request.what == B_SILENT_RELAUNCH) {
-		*clean = BMessage(B_SILENT_RELAUNCH);
+		*clean = message;
 		return B_OK;
 	}
-	if (request.what != B_ARGV_RECEIVED)
-		return B_BAD_VALUE;
-	BMessage message(B_ARGV_RECEIVED);
 	const char* argument;
 	int32 count = 0;
 	for (; request.FindString("argv", count, &argument) == B_OK; count++) {
@@ -261,9 +320,10 @@ status_t SendRequest(int socket, const BMessage& request)
 }
 
 Claim ClaimSignature(const std::string& folder, const std::string& signature,
-                     const BMessage& request, std::unique_ptr<Server>* server, status_t* error)
+                     const BMessage& request, std::unique_ptr<Server>* server, status_t* error,
+                     const std::string& session)
 {
-	std::string path = SocketPath(folder, signature);
+	std::string path = SocketPath(folder, signature, session);
 	if (path.empty()) {
 		*error = B_NAME_TOO_LONG;
 		return Claim::kFailed;

@@ -13,6 +13,7 @@
 
 #include "AppResources.h"
 #include "ApplicationPrivate.h"
+#include "LaunchFeedback.h"
 #include "SingleLaunch.h"
 
 namespace {
@@ -28,10 +29,23 @@ std::string Describe(status_t status)
 	return "status " + std::to_string(status);
 }
 
+// The launcher's startup id, taken out of the environment so that programs
+// this one starts do not end its launch for it.
+std::string TakeStartupIdFromEnvironment()
+{
+	const char* value = std::getenv("DESKTOP_STARTUP_ID");
+	std::string id = value != nullptr ? value : "";
+	unsetenv("DESKTOP_STARTUP_ID");
+	return Launch::StartupIdAllowed(id) ? id : std::string();
+}
+
 } // namespace
 
 void BApplication::StartSingleLaunch()
 {
+	std::string startupId = TakeStartupIdFromEnvironment();
+	// Unless handed over below, the first window this instance shows ends it.
+	Launch::SetPendingStartupId(startupId);
 	uint32 mode = get_app_launch_mode();
 	if (mode != B_SINGLE_LAUNCH && mode != B_EXCLUSIVE_LAUNCH)
 		return;
@@ -55,12 +69,17 @@ void BApplication::StartSingleLaunch()
 	}
 	char current[PATH_MAX];
 	std::string cwd = getcwd(current, sizeof(current)) != nullptr ? current : "";
-	BMessage request = Launch::HandOverMessage(Private::CommandLine(), cwd);
+	BMessage request = Launch::HandOverMessage(Private::CommandLine(), cwd, startupId);
 
+	// One instance per display: a start on another X server (a second
+	// session, ssh -X) must show its windows there.
 	std::unique_ptr<Launch::Server> server;
-	switch (Launch::ClaimSignature(folder, signature, request, &server, &error)) {
+	switch (Launch::ClaimSignature(folder, signature, request, &server, &error,
+	                               Launch::SessionName())) {
 	case Launch::Claim::kHandedOver:
-		// The running instance has the arguments; this start is done.
+		// The running instance has the arguments and ends the launch's
+		// feedback; this start is done.
+		Launch::TakePendingStartupId();
 		std::fflush(nullptr);
 		std::exit(0);
 	case Launch::Claim::kServing: {

@@ -93,6 +93,11 @@ public:
 	// B_NOT_SUPPORTED without kCanDrag, B_BUSY while another drag runs.
 	virtual status_t StartDrag(const DragRequest& request) = 0;
 
+	// Startup notification: ends the launch with this id (the desktop's busy
+	// feedback). Given a window that is about to show, names the launch on
+	// it and ends the launch once it shows; given kNoWindow, ends it now.
+	virtual status_t CompleteStartup(WindowId id, const std::string& startupId) = 0;
+
 	// Borrows listener (nullptr to stop) for clipboard and screen changes.
 	virtual void SetListener(DisplayListener* listener) = 0;
 };

@@ -629,6 +629,21 @@ void HeadlessBackend::EndDrag(bool accepted)
 	Deliver({event});
 }
 
+status_t HeadlessBackend::CompleteStartup(WindowId id, const std::string& startupId)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	if (id != kNoWindow && Find(id) == nullptr)
+		return B_BAD_VALUE;
+	fStartups.emplace_back(startupId, id);
+	return B_OK;
+}
+
+std::vector<std::pair<std::string, WindowId>> HeadlessBackend::CompletedStartups()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	return fStartups;
+}
+
 void HeadlessBackend::SetListener(DisplayListener* listener)
 {
 	std::lock_guard<std::recursive_mutex> delivery(fDeliveryLock);

@@ -62,6 +62,7 @@ public:
 	status_t ReadClipboard(const std::string& mimeType, std::vector<uint8>* data) override;
 	bool OwnsClipboard() override;
 	status_t StartDrag(const DragRequest& request) override;
+	status_t CompleteStartup(WindowId id, const std::string& startupId) override;
 	void SetListener(DisplayListener* listener) override;
 
 	// Input, as a user would give it. Pointer events go to the window under
@@ -107,6 +108,9 @@ public:
 	uint32 Flags(WindowId id);
 	SizeLimits Limits(WindowId id);
 	int32 PresentCount(WindowId id);
+	// The launches ended so far, oldest first, each with the window that
+	// ended it (kNoWindow for one ended without a window).
+	std::vector<std::pair<std::string, WindowId>> CompletedStartups();
 
 private:
 	struct Window;
@@ -143,6 +147,7 @@ private:
 	DisplayListener* fListener = nullptr;
 	std::unique_ptr<DragRequest> fDrag;
 	SinkRegistry fSinks;
+	std::vector<std::pair<std::string, WindowId>> fStartups;
 };
 
 } // namespace Display

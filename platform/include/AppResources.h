@@ -48,6 +48,15 @@ enum icon_size : int32
 	B_LARGE_ICON = 32,
 };
 
+// An icon drawn for a larger size than the two above, for the desktop
+// (window icons, launchers): edge x edge pixels of B_RGBA32 (bytes blue,
+// green, red, alpha; straight alpha), rows top to bottom without padding.
+struct app_icon
+{
+	int32 edge;
+	const uint8* bits;
+};
+
 // Everything the platform reads from a program, one field per resource.
 // All pointers lead to data that lives as long as the program (statics).
 struct app_resources
@@ -60,6 +69,8 @@ struct app_resources
 	const char* type;             // "BEOS:TYPE"
 	const uint8* largeIcon;       // "BEOS:L:STD_ICON": B_LARGE_ICON squared bytes
 	const uint8* miniIcon;        // "BEOS:M:STD_ICON": B_MINI_ICON squared bytes
+	const app_icon* icons;        // larger icons, smallest first, ending with an
+	                              // edge of 0; nullptr when there are none
 };
 
 // A program declares its resources once, in a file linked into the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DisplayLink.h"
+#include "LaunchFeedback.h"
 #include "ScrollBarLink.h"
 #include "display/Display.h"
 
@@ -99,7 +100,9 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 	if (sDisplay == nullptr) {
 		Display::Options options;
 		options.appName = sAppName;
+		options.icon = Interface::WindowIconData();
 		sDisplay = Display::OpenOrExit(options);
+		Launch::SetStartupCompleter(&Interface::CompleteStartupWithoutWindow);
 	}
 	return sDisplay;
 }

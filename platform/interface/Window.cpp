@@ -309,8 +309,12 @@ void BWindow::Show()
 	fCore->fDisplayShown = true;
 	UpdateModal(this, *fCore);
 	fCore->InvalidateAll();
-	if (fCore->fId != Display::kNoWindow)
+	if (fCore->fId != Display::kNoWindow) {
+		// The first window to show ends the launch that is waiting for one.
+		if (!fCore->fPopup)
+			Interface::ClaimStartup(*fCore->fBackend, fCore->fId);
 		fCore->fBackend->Show(fCore->fId);
+	}
 }
 
 void BWindow::Hide()

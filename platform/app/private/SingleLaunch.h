@@ -1,6 +1,7 @@
-// Single launch: one instance of an application per user. The first
-// instance listens on a Unix socket named after its signature; a later
-// start connects, hands over its arguments (paths made absolute) and exits.
+// Single launch: one instance of an application per user and desktop
+// session. The first instance listens on a Unix socket named after its
+// signature and its display; a later start on the same display connects,
+// hands over its arguments (paths made absolute) and exits.
 #pragma once
 
 #include <sys/types.h>
@@ -27,10 +28,23 @@ inline constexpr uint32 kRequestMagic = 'VSLR';
 // *error set when no safe folder can be had.
 std::string RuntimeFolder(status_t* error);
 
+// The desktop session a start belongs to, from $DISPLAY: the X display
+// with its screen made explicit (":0" and ":0.0" are one session, as are
+// "unix:0" and ":0"). Empty without a display.
+std::string SessionName();
+std::string NormalizeDisplay(const std::string& display);
+
 // The socket's path for a signature: the folder plus a name made of the
-// signature's letters, digits, '.', '-' (others become '_'). Empty when it
-// would not fit a socket address.
-std::string SocketPath(const std::string& folder, const std::string& signature);
+// signature's letters, digits, '.', '-' (others become '_'), then, for a
+// session, '@' and the session's name (letters, digits, '.', ':', '-';
+// others as '_' and two hex digits, so two sessions never share a name).
+// Empty when it would not fit a socket address.
+std::string SocketPath(const std::string& folder, const std::string& signature,
+                       const std::string& session = {});
+
+// A startup-notification id ($DESKTOP_STARTUP_ID) as a hand-over may carry
+// it: 1 to 255 printable ASCII characters. Anything else is dropped.
+bool StartupIdAllowed(const std::string& id);
 
 // Whether a connecting peer may hand over: only our own user.
 bool PeerAllowed(uid_t peerUser, uid_t ourUser);
@@ -39,8 +53,11 @@ bool PeerAllowed(uid_t peerUser, uid_t ourUser);
 // paths joined to folder, so they mean at the running instance what they
 // meant here (kept as they are when folder is empty, and then refused by
 // the server). B_ARGV_RECEIVED with "argc", "argv", "cwd"; without arguments
-// beyond the name, B_SILENT_RELAUNCH.
-BMessage HandOverMessage(const std::vector<std::string>& arguments, const std::string& folder);
+// beyond the name, B_SILENT_RELAUNCH. A startup id, when allowed, travels
+// as the string "startup_id" so the running instance can end the launch's
+// busy feedback.
+BMessage HandOverMessage(const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::string& startupId = {});
 
 // What a server accepts from a peer: B_ARGV_RECEIVED with at least the
 // program name in "argv", or B_SILENT_RELAUNCH. Returns a fresh message with
@@ -53,10 +70,11 @@ status_t ReadWithDeadline(int fd, void* buffer, size_t size, bigtime_t deadline)
 // Sends one request on a connected socket and waits for the server's answer.
 status_t SendRequest(int socket, const BMessage& request);
 
-// Accepts hand-overs on its own thread, one connection at a time, each with
-// a deadline so a silent peer cannot hold it up, and gives every accepted
-// request to deliver (on that thread). Owns the listening socket and the
-// socket file, which it removes when stopped if it is still its own.
+// Accepts hand-overs on its own thread, reading every open connection as
+// its bytes come, each with a deadline, so silent or slow peers never hold
+// up a real launch; gives every accepted request to deliver (on that
+// thread). Owns the listening socket, the open connections and the socket
+// file, which it removes when stopped if it is still its own.
 class Server
 {
 public:
@@ -76,8 +94,14 @@ public:
 private:
 	Server() = default;
 	static status_t ThreadEntry(void* data);
+	struct Connection;
+
 	void Serve();
-	void HandleConnection(int connection);
+	void Accept(std::vector<Connection>& connections);
+	// Reads what has arrived; true when the connection is done with.
+	bool Read(Connection& connection);
+	status_t Hand(const std::vector<char>& request);
+	void Finish(Connection& connection, status_t status);
 
 	std::string fPath;
 	int fSocket = -1;
@@ -96,10 +120,12 @@ enum class Claim
 	kFailed,     // neither: run alone (error says why)
 };
 
-// Under a lock file beside the socket: connects to a running instance and
-// hands it request, or, when nobody listens (no socket, or a stale one that
-// refuses connections), removes the stale file and listens.
+// Under a lock file beside the socket of signature and session: connects
+// to a running instance and hands it request, or, when nobody listens (no
+// socket, or a stale one that refuses connections), removes the stale file
+// and listens.
 Claim ClaimSignature(const std::string& folder, const std::string& signature,
-                     const BMessage& request, std::unique_ptr<Server>* server, status_t* error);
+                     const BMessage& request, std::unique_ptr<Server>* server, status_t* error,
+                     const std::string& session = {});
 
 } // namespace Launch

@@ -71,6 +71,7 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 	FindAlphaVisual();
 	fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
 	InternAtoms();
+	InitDesktopIdentity(options);
 	QueryExtensions();
 	fHasShm = fHasShm && options.sharedMemory;
 	if (!InitKeyboard(error))

@@ -80,6 +80,7 @@ public:
 	status_t ReadClipboard(const std::string& mimeType, std::vector<uint8>* data) override;
 	bool OwnsClipboard() override;
 	status_t StartDrag(const DragRequest& request) override;
+	status_t CompleteStartup(WindowId id, const std::string& startupId) override;
 	void SetListener(DisplayListener* listener) override;
 
 	// The X window of a backend window (for tests that check it from outside).
@@ -124,6 +125,13 @@ private:
 	void ApplyTitle(const X11Window& window);
 	bool WindowManagerRunning();
 	void Unmap(X11Window& window);
+
+	// Icon, client machine and startup notification (X11Startup.cpp; fLock
+	// held but for InitDesktopIdentity).
+	void InitDesktopIdentity(const Options& options);
+	void ApplyDesktopIdentity(const X11Window& window);
+	void SendStartupRemove(const std::string& startupId);
+	void EndStartupOnMap(X11Window& window);
 
 	// Framebuffers (fLock held).
 	status_t AllocatePixels(X11Window& window, int32 width, int32 height);
@@ -186,6 +194,11 @@ private:
 	xcb_visualid_t fAlphaVisual = 0; // 32-bit ARGB, for a translucent drag image
 	xcb_colormap_t fAlphaColormap = 0;
 	X11Atoms fAtoms = {};
+	struct
+	{
+		xcb_atom_t netWmIcon, netStartupId, startupInfoBegin, startupInfo;
+	} fStartupAtoms = {};
+	std::vector<uint32> fIcon; // _NET_WM_ICON of every window
 	std::string fAppName;
 	bool fHasShm = false;
 	bool fHasRandr = false;

@@ -23,6 +23,7 @@ struct X11Window
 	bool mapped = false;
 	bool wantsFocus = false; // focus it when mapped (no window manager)
 	bool fullScreen = false; // shown covering the screen; the X window is the screen
+	std::string startupId;   // a launch to end once the window maps
 
 	// Framebuffer: shared memory when shmSegment != 0, else heap.
 	uint8* pixels = nullptr;

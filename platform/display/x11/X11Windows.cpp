@@ -116,6 +116,7 @@ status_t X11Backend::CreateWindow(const WindowSpec& request, EventSink* sink, Wi
 			XCB_ATOM_CARDINAL, 32, 1, &pid);
 	ApplyTitle(*window);
 	ApplyHints(*window);
+	ApplyDesktopIdentity(*window);
 
 	*id = window->id = fNextId++;
 	fSinks.Add(window->id, sink);
@@ -368,6 +369,7 @@ status_t X11Backend::Show(WindowId id)
 	uint32 above[] = {XCB_STACK_MODE_ABOVE};
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
 	window->mapped = true;
+	EndStartupOnMap(*window);
 	xcb_flush(fConnection);
 	return B_OK;
 }

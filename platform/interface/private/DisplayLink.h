@@ -5,6 +5,8 @@
 #include "display/Backend.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Interface {
 
@@ -23,6 +25,16 @@ Display::Backend* OpenedDisplayBackend();
 // old one closes when the last window made on it is gone. For test
 // harnesses, which open a fresh headless screen per test.
 void CloseDisplay();
+
+// Gives a window about to show the launch that waits for a window (the
+// desktop's startup notification), if there is one.
+void ClaimStartup(Display::Backend& backend, Display::WindowId window);
+// Every window's icon as the display takes it (Display::Options::icon),
+// from the program's resources; empty when it declares none.
+std::vector<uint32> WindowIconData();
+
+// Ends a launch that showed no window (the app kit's startup completer).
+void CompleteStartupWithoutWindow(const std::string& id);
 
 // The name windows give the display as their class (WM_CLASS).
 void SetDisplayAppName(const char* name);

@@ -70,7 +70,6 @@ TEST(AppResourcesTest, ExportedIconsShowThePalettePixels)
 	} cases[] = {
 	        {16, resources->miniIcon, B_MINI_ICON},
 	        {32, resources->largeIcon, B_LARGE_ICON},
-	        {64, resources->largeIcon, B_LARGE_ICON},
 	};
 	const Raster::Color* palette = Raster::SystemPalette();
 	for (const Case& icon : cases) {
@@ -103,6 +102,59 @@ TEST(AppResourcesTest, ExportedIconsShowThePalettePixels)
 	}
 }
 
+TEST(AppResourcesTest, LargerIconsAreDrawnForTheirSize)
+{
+	const app_resources* resources = get_app_resources();
+	ASSERT_NE(resources, nullptr);
+	ASSERT_NE(resources->icons, nullptr);
+	std::vector<int32> carried;
+	for (const app_icon* icon = resources->icons; icon->edge > 0; icon++) {
+		carried.push_back(icon->edge);
+		// The window icons are the exported ones, pixel for pixel.
+		std::string name = std::to_string(icon->edge) + "x" + std::to_string(icon->edge);
+		uint32 edge = 0;
+		std::vector<uint8> pixels = ReadPNG(Exported("icons/" + name + "/apps/vistel.png"), &edge);
+		ASSERT_EQ(edge, static_cast<uint32>(icon->edge)) << name;
+		for (size_t i = 0; i < pixels.size(); i += 4) {
+			const uint8* bgra = icon->bits + i;
+			ASSERT_EQ((std::vector<uint8>{bgra[2], bgra[1], bgra[0], bgra[3]}),
+			          (std::vector<uint8>(&pixels[i], &pixels[i] + 4)))
+			        << name << " pixel " << i / 4;
+		}
+	}
+	EXPECT_EQ(carried, (std::vector<int32>{48, 128}));
+
+	const Raster::Color* palette = Raster::SystemPalette();
+	for (uint32 size : {24u, 48u, 64u, 128u, 256u}) {
+		std::string name = std::to_string(size) + "x" + std::to_string(size);
+		uint32 edge = 0;
+		std::vector<uint8> pixels = ReadPNG(Exported("icons/" + name + "/apps/vistel.png"), &edge);
+		ASSERT_EQ(edge, size) << name;
+		int opaque = 0;
+		int blockCopy = 0; // pixels equal to the 32 x 32 icon stretched
+		for (uint32 y = 0; y < edge; y++) {
+			for (uint32 x = 0; x < edge; x++) {
+				const uint8* pixel = &pixels[(y * edge + x) * 4];
+				opaque += pixel[3] == 255;
+				uint8 index = resources->largeIcon[(y * 32 / edge) * 32 + x * 32 / edge];
+				Raster::Color stretched = palette[index];
+				blockCopy += index != B_TRANSPARENT_MAGIC_CMAP8 && pixel[0] == stretched.red &&
+				             pixel[1] == stretched.green && pixel[2] == stretched.blue;
+			}
+		}
+		EXPECT_GT(opaque, static_cast<int>(edge * edge / 2)) << name;
+		EXPECT_LT(opaque, static_cast<int>(edge * edge)) << name;
+		// The same picture in the same colours, but not the small one blown up.
+		EXPECT_GT(blockCopy, static_cast<int>(edge * edge / 3)) << name;
+		EXPECT_LT(blockCopy, static_cast<int>(edge * edge * 9 / 10)) << name;
+	}
+
+	std::ifstream in(Exported("icons/scalable/apps/vistel.svg"));
+	std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+	EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
 TEST(AppResourcesTest, DesktopEntryOffersWhatTheTranslatorsRead)
 {
 	std::ifstream in(Exported("vistel.desktop"));
@@ -118,4 +170,5 @@ TEST(AppResourcesTest, DesktopEntryOffersWhatTheTranslatorsRead)
 	EXPECT_EQ(types.find("application/"), std::string::npos);
 	EXPECT_NE(entry.find("\nExec=vistel %F\n"), std::string::npos);
 	EXPECT_NE(entry.find("\nIcon=vistel\n"), std::string::npos);
+	EXPECT_NE(entry.find("\nStartupNotify=true\n"), std::string::npos);
 }

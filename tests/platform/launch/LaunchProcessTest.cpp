@@ -31,7 +31,8 @@ class Instance
 {
 public:
 	Instance(const std::string& runtime, const std::string& folder,
-	         const std::vector<std::string>& arguments, bool linger = false)
+	         const std::vector<std::string>& arguments, bool linger = false,
+	         const char* display = nullptr)
 	{
 		int out[2];
 		int in[2];
@@ -44,6 +45,8 @@ public:
 			setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 			if (linger)
 				setenv("VISTEL_LAUNCH_TEST_LINGER", "1", 1);
+			if (display != nullptr)
+				setenv("DISPLAY", display, 1);
 			if (chdir(folder.c_str()) != 0)
 				_exit(5);
 			std::string program = TestProgram();
@@ -122,13 +125,14 @@ protected:
 	{
 		fWork = fFolder.Path() + "/work";
 		ASSERT_EQ(mkdir(fWork.c_str(), 0700), 0);
-		fSocket = Launch::SocketPath(fFolder.Path(), kSignature);
+		fSocket = Launch::SocketPath(fFolder.Path(), kSignature, Launch::SessionName());
 	}
 
 	// Starts the program again from folder and expects it to hand over.
-	void Relaunch(const std::string& folder, const std::vector<std::string>& arguments)
+	void Relaunch(const std::string& folder, const std::vector<std::string>& arguments,
+	              const char* display = nullptr)
 	{
-		Instance second(fFolder.Path(), folder, arguments);
+		Instance second(fFolder.Path(), folder, arguments, false, display);
 		EXPECT_EQ(second.ReadLine(), "") << "a second start must not run";
 		EXPECT_EQ(second.Wait(), 0);
 	}
@@ -201,4 +205,24 @@ TEST_F(LaunchProcessTest, StartAfterTheLoopHasEndedRunsOnItsOwn)
 	Relaunch(fWork, {"--quit"});
 	EXPECT_EQ(next.ReadLine(), "argv " + fWork + "/--quit");
 	EXPECT_EQ(next.Wait(), 0);
+}
+
+TEST_F(LaunchProcessTest, EachDisplayHasAnInstanceOfItsOwn)
+{
+	// The test program opens no display, so any name will do.
+	Instance first(fFolder.Path(), fWork, {}, false, ":91");
+	ASSERT_EQ(first.ReadLine(), "ready");
+	Instance other(fFolder.Path(), fWork, {"there.png"}, false, ":92.0");
+	EXPECT_EQ(other.ReadLine(), "argv there.png") << "another display runs its own";
+	ASSERT_EQ(other.ReadLine(), "ready");
+
+	// The same display, written either way, reaches the same instance.
+	Relaunch(fWork, {"/here.png"}, ":91.0");
+	EXPECT_EQ(first.ReadLine(), "argv /here.png");
+	Relaunch(fWork, {"/--quit"}, ":92");
+	EXPECT_EQ(other.ReadLine(), "argv /--quit");
+	Relaunch(fWork, {"/--quit"}, "unix:91");
+	EXPECT_EQ(first.ReadLine(), "argv /--quit");
+	EXPECT_EQ(first.Wait(), 0);
+	EXPECT_EQ(other.Wait(), 0);
 }

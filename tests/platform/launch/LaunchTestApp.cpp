@@ -26,6 +26,7 @@ const app_resources kResources = {
         "application/x-vnd.Be-elfexecutable",
         nullptr,
         nullptr,
+        nullptr,
 };
 
 bool EndsWith(const char* text, const char* suffix)

@@ -136,6 +136,53 @@ TEST(SingleLaunchTest, SocketNamesAreSanitisedAndBounded)
 	EXPECT_EQ(Launch::SocketPath("/r", std::string(200, 'x')), "");
 }
 
+TEST(SingleLaunchTest, EachDisplayIsASessionOfItsOwn)
+{
+	struct Case
+	{
+		const char* display;
+		const char* session;
+	} cases[] = {
+	        {":0", ":0.0"},
+	        {":0.0", ":0.0"},
+	        {"unix:0", ":0.0"},
+	        {":1.1", ":1.1"},
+	        {"localhost:10", "localhost:10.0"},
+	        {"localhost:10.0", "localhost:10.0"},
+	        {"odd", "odd"},
+	        {":x", ":x"},
+	};
+	for (const Case& display : cases)
+		EXPECT_EQ(Launch::NormalizeDisplay(display.display), display.session) << display.display;
+
+	EXPECT_EQ(Launch::SocketPath("/r", "application/x-vnd.Qel-Vistel", ":0.0"),
+	          "/r/launch-application_x-vnd.qel-vistel@:0.0");
+	EXPECT_EQ(Launch::SocketPath("/r", "a", ""), "/r/launch-a");
+	// Escaped so that no two sessions share a socket.
+	EXPECT_EQ(Launch::SocketPath("/r", "a", "h/x_y:0.0"), "/r/launch-a@h_2fx_5fy:0.0");
+	EXPECT_NE(Launch::SocketPath("/r", "a", "h_2f:0.0"), Launch::SocketPath("/r", "a", "h/:0.0"));
+}
+
+TEST(SingleLaunchTest, HandOverCarriesOnlyAPlainStartupId)
+{
+	BMessage clean;
+	for (const char* what : {"argv", "relaunch"}) {
+		std::vector<std::string> arguments = {"vistel"};
+		if (std::string(what) == "argv")
+			arguments.push_back("a.png");
+		BMessage message = Launch::HandOverMessage(arguments, "/w", "gio-1_TIME42");
+		ASSERT_EQ(Launch::CheckRequest(message, &clean), B_OK) << what;
+		EXPECT_EQ(Strings(clean, "startup_id"), std::vector<std::string>{"gio-1_TIME42"}) << what;
+	}
+	for (const std::string& refused :
+	     {std::string("a\nb"), std::string(256, 'x'), std::string("\x7f")}) {
+		BMessage message = Arguments({"vistel", "/a.png"});
+		message.AddString("startup_id", refused.c_str());
+		ASSERT_EQ(Launch::CheckRequest(message, &clean), B_OK);
+		EXPECT_FALSE(clean.HasString("startup_id")) << refused.size();
+	}
+}
+
 TEST(SingleLaunchTest, HandOverMakesPathsAbsolute)
 {
 	BMessage message =
@@ -214,6 +261,24 @@ TEST_F(SingleLaunchServerTest, RefusesHostileRequestsAndKeepsServing)
 	EXPECT_TRUE(fRecorder.Messages().empty());
 	EXPECT_EQ(Send(Arguments({"vistel", "/still/served.png"})), B_OK);
 	EXPECT_EQ(fRecorder.Messages().size(), 1u);
+}
+
+TEST_F(SingleLaunchServerTest, SilentPeersDoNotHoldUpARealLaunch)
+{
+	ASSERT_EQ(fServer->Start(fRecorder.Callback()), B_OK);
+	// More than the server reads at once: the oldest are dropped for newer ones.
+	std::vector<int> silent;
+	for (int i = 0; i < 100; i++) {
+		int fd = LaunchTest::Connect(fPath);
+		ASSERT_GE(fd, 0) << i;
+		silent.push_back(fd);
+	}
+	EXPECT_EQ(Send(Arguments({"vistel", "/real.png"})), B_OK);
+	ASSERT_EQ(fRecorder.Messages().size(), 1u);
+	EXPECT_EQ(Strings(fRecorder.Messages()[0], "argv"),
+	          (std::vector<std::string>{"vistel", "/real.png"}));
+	for (int fd : silent)
+		close(fd);
 }
 
 TEST_F(SingleLaunchServerTest, RefusesAnotherUser)

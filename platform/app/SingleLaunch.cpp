@@ -16,7 +16,6 @@
 
 #include "AppDefs.h"
 #include "OS.h"
-#include "Roster.h"
 
 namespace Launch {
 

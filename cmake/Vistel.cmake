@@ -1,6 +1,9 @@
 # Build helpers shared by every folder of the tree.
 
 set(VISTEL_WARNINGS -Wall -Wextra -Wno-multichar)
+if(VISTEL_WERROR)
+    list(APPEND VISTEL_WARNINGS -Werror)
+endif()
 
 if(VISTEL_SANITIZE)
     list(JOIN VISTEL_SANITIZE "," vistelSanitizers)

@@ -11,6 +11,12 @@ if(VISTEL_SANITIZE)
     add_link_options(-fsanitize=${vistelSanitizers})
 endif()
 
+# The fuzz build instruments every library for coverage, so that fuzz targets
+# link the very objects the program uses.
+if(VISTEL_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Where test data shared with the project lives (../shared/testdata beside the checkout).
 get_filename_component(VISTEL_TESTDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/testdata" REALPATH)
 
@@ -95,6 +101,16 @@ function(vistel_header_subset name)
     endforeach()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${folder})
+endfunction()
+
+# vistel_fuzz_target(name SOURCES ... [LIBS ...])
+# A libFuzzer program (the fuzz preset, clang).
+function(vistel_fuzz_target name)
+    cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${arg_SOURCES})
+    target_compile_options(${name} PRIVATE ${VISTEL_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS})
 endfunction()
 
 # vistel_test(name LABELS label... SOURCES ... [LIBS ...])

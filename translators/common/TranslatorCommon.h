@@ -12,6 +12,7 @@
 #include "SupportDefs.h"
 #include "TranslationDefs.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorBitmapHeader.h"
 
 // Marks an add-on's entry function, the one symbol a translator exports.
 #define VISTEL_TRANSLATOR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -29,7 +30,7 @@ enum : uint32 {
 	kColorRGB24 = 0x0003,
 };
 
-constexpr size_t kBitmapHeaderSize = 32;
+constexpr size_t kBitmapHeaderSize = Translation::kBitmapHeaderBytes;
 
 // Bytes per pixel of a colour space the helpers accept, 0 for any other.
 uint32 BytesPerPixel(uint32 colors);

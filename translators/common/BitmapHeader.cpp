@@ -11,16 +11,16 @@ using Translation::IsWholeBound;
 uint32 BytesPerPixel(uint32 colors)
 {
 	switch (colors) {
-		case kColorRGB32:
-		case kColorRGBA32:
-			return 4;
-		case kColorRGB24:
-			return 3;
-		case kColorGray8:
-		case kColorCMAP8:
-			return 1;
-		default:
-			return 0;
+	case kColorRGB32:
+	case kColorRGBA32:
+		return 4;
+	case kColorRGB24:
+		return 3;
+	case kColorGray8:
+	case kColorCMAP8:
+		return 1;
+	default:
+		return 0;
 	}
 }
 
@@ -41,8 +41,8 @@ status_t CheckImageSize(uint64 width, uint64 height)
 	return B_OK;
 }
 
-status_t ComputeLayout(uint64 width, uint64 height, uint32 bytesPerPixel,
-		uint32* rowBytes, uint32* dataSize)
+status_t ComputeLayout(uint64 width, uint64 height, uint32 bytesPerPixel, uint32* rowBytes,
+                       uint32* dataSize)
 {
 	status_t status = CheckImageSize(width, height);
 	if (status != B_OK)
@@ -66,8 +66,8 @@ status_t MakeHeader(uint32 width, uint32 height, uint32 colors, BitmapHeader* he
 	if (bytesPerPixel == 0)
 		return B_BAD_VALUE;
 	BitmapHeader result;
-	status_t status = ComputeLayout(width, height, bytesPerPixel, &result.rowBytes,
-			&result.dataSize);
+	status_t status =
+	        ComputeLayout(width, height, bytesPerPixel, &result.rowBytes, &result.dataSize);
 	if (status != B_OK)
 		return status;
 	result.left = 0;
@@ -82,15 +82,15 @@ status_t MakeHeader(uint32 width, uint32 height, uint32 colors, BitmapHeader* he
 void EncodeHeader(const BitmapHeader& header, uint8 out[kBitmapHeaderSize])
 {
 	Translation::EncodeBitmapHeader({B_TRANSLATOR_BITMAP, header.left, header.top, header.right,
-											header.bottom, header.rowBytes, header.colors,
-											header.dataSize},
-			out);
+	                                 header.bottom, header.rowBytes, header.colors,
+	                                 header.dataSize},
+	                                out);
 }
 
 status_t ValidateHeader(const BitmapHeader& header)
 {
-	if (!IsWholeBound(header.left) || !IsWholeBound(header.top) || !IsWholeBound(header.right)
-			|| !IsWholeBound(header.bottom))
+	if (!IsWholeBound(header.left) || !IsWholeBound(header.top) || !IsWholeBound(header.right) ||
+	    !IsWholeBound(header.bottom))
 		return B_BAD_DATA;
 	if (header.right < header.left || header.bottom < header.top)
 		return B_BAD_DATA;

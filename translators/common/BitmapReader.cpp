@@ -62,27 +62,27 @@ status_t BitmapReader::ReadRowRGBA(uint8* rgba)
 	uint32 width = Width();
 	for (uint32 x = 0; x < width; x++, rgba += 4) {
 		switch (fHeader.colors) {
-			case kColorRGB32:
-			case kColorRGBA32: {
-				const uint8* pixel = row + size_t(x) * 4;
-				rgba[0] = pixel[2];
-				rgba[1] = pixel[1];
-				rgba[2] = pixel[0];
-				rgba[3] = fHeader.colors == kColorRGBA32 ? pixel[3] : 255;
-				break;
-			}
-			case kColorRGB24: {
-				const uint8* pixel = row + size_t(x) * 3;
-				rgba[0] = pixel[2];
-				rgba[1] = pixel[1];
-				rgba[2] = pixel[0];
-				rgba[3] = 255;
-				break;
-			}
-			default:
-				rgba[0] = rgba[1] = rgba[2] = row[x];
-				rgba[3] = 255;
-				break;
+		case kColorRGB32:
+		case kColorRGBA32: {
+			const uint8* pixel = row + size_t(x) * 4;
+			rgba[0] = pixel[2];
+			rgba[1] = pixel[1];
+			rgba[2] = pixel[0];
+			rgba[3] = fHeader.colors == kColorRGBA32 ? pixel[3] : 255;
+			break;
+		}
+		case kColorRGB24: {
+			const uint8* pixel = row + size_t(x) * 3;
+			rgba[0] = pixel[2];
+			rgba[1] = pixel[1];
+			rgba[2] = pixel[0];
+			rgba[3] = 255;
+			break;
+		}
+		default:
+			rgba[0] = rgba[1] = rgba[2] = row[x];
+			rgba[3] = 255;
+			break;
 		}
 	}
 	return B_OK;

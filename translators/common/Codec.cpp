@@ -18,8 +18,9 @@ void FillIdentity(vistel_identity* identity, const vistel_format& format)
 
 vistel_format BitmapFormat(float quality, float capability)
 {
-	return vistel_format{B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, quality, capability,
-		B_TRANSLATOR_BITMAP_MIME_TYPE, B_TRANSLATOR_BITMAP_NAME};
+	return vistel_format{
+	        B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP,           quality,
+	        capability,          B_TRANSLATOR_BITMAP_MIME_TYPE, B_TRANSLATOR_BITMAP_NAME};
 }
 
 namespace {
@@ -31,7 +32,7 @@ bool Wants(uint32 wantedType, uint32 type)
 
 // Which side a source is on: the native format, a bitmap stream, or neither.
 status_t ClassifySource(const Codec& codec, vistel_stream* source, vistel_extension* extension,
-		bool* isNative)
+                        bool* isNative)
 {
 	BitmapHeader header;
 	int64 start = Stream(source).Position();
@@ -53,7 +54,7 @@ status_t ClassifySource(const Codec& codec, vistel_stream* source, vistel_extens
 } // namespace
 
 int32_t IdentifyCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
-		vistel_identity* identity, uint32_t wantedType)
+                      vistel_identity* identity, uint32_t wantedType)
 {
 	bool isNative = false;
 	status_t status = ClassifySource(codec, source, extension, &isNative);
@@ -72,7 +73,7 @@ int32_t IdentifyCodec(const Codec& codec, vistel_stream* source, vistel_extensio
 }
 
 int32_t TranslateCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
-		uint32_t wantedType, vistel_stream* destination)
+                       uint32_t wantedType, vistel_stream* destination)
 {
 	bool isNative = false;
 	status_t status = ClassifySource(codec, source, extension, &isNative);

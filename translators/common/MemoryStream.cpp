@@ -11,8 +11,8 @@ MemoryStream::MemoryStream() : MemoryStream(std::vector<uint8>()) {}
 
 MemoryStream::MemoryStream(std::vector<uint8> data) : fData(std::move(data))
 {
-	fStream = vistel_stream{this, ReadHook, WriteHook, SeekHook, PositionHook, SizeHook,
-		DirectHook};
+	fStream =
+	        vistel_stream{this, ReadHook, WriteHook, SeekHook, PositionHook, SizeHook, DirectHook};
 }
 
 int64_t MemoryStream::ReadHook(void* cookie, void* buffer, size_t size)
@@ -44,8 +44,9 @@ int64_t MemoryStream::WriteHook(void* cookie, const void* buffer, size_t size)
 int64_t MemoryStream::SeekHook(void* cookie, int64_t offset, int whence)
 {
 	auto* self = static_cast<MemoryStream*>(cookie);
-	int64_t base = whence == SEEK_SET ? 0
-		: whence == SEEK_CUR ? int64_t(self->fPosition) : int64_t(self->fData.size());
+	int64_t base = whence == SEEK_SET   ? 0
+	               : whence == SEEK_CUR ? int64_t(self->fPosition)
+	                                    : int64_t(self->fData.size());
 	if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END)
 		return B_BAD_VALUE;
 	if (offset < -base || offset > INT64_MAX - base)

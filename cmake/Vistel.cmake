@@ -124,6 +124,8 @@ function(vistel_test name)
         VISTEL_TESTDATA_DIR="${VISTEL_TESTDATA_DIR}"
         VISTEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
         VISTEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # The shared fixtures (tests/support) are there for every test.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     target_link_libraries(${name} PRIVATE vistel_headers ${arg_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${arg_LABELS}")

@@ -7,6 +7,7 @@
 #include <Entry.h>
 #include <FilePanel.h>
 #include <Messenger.h>
+#include <Roster.h>
 #include <Window.h>
 
 #include "VistelConstants.h"
@@ -49,6 +50,8 @@ void VistelApp::MessageReceived(BMessage* message)
 	case MSG_FILE_OPEN:
 		fOpenPanel->Show();
 		break;
+	case B_RECENT_DOCUMENTS_CHANGED:
+		// The platform has read the shared list: the menus catch up.
 	case MSG_UPDATE_RECENT_DOCUMENTS:
 		BroadcastToWindows(MSG_UPDATE_RECENT_DOCUMENTS);
 		break;

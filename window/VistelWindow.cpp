@@ -14,6 +14,8 @@
 #include <ScrollBar.h>
 #include <ScrollView.h>
 
+#include <algorithm>
+
 #include "SettingsProvider.h"
 #include "VistelSettings.h"
 #include "VistelConstants.h"
@@ -50,6 +52,9 @@ VistelWindow::VistelWindow(const entry_ref* ref)
 	  fStatusView(nullptr),
 	  fFullScreen(false),
 	  fWindowFrame(0, 0, -1, -1),
+	  fWindowScroll(0, 0),
+	  fRestoreScroll(false),
+	  fFullScreenFrame(0, 0, -1, -1),
 	  fFullScreenCaption(true),
 	  fPrintSettings(nullptr)
 {
@@ -144,6 +149,19 @@ void VistelWindow::LoadSettings()
 	settings->Unlock();
 }
 
+void VistelWindow::ShowCaption()
+{
+	fFullScreenCaption = ToggleMenuItem(MSG_SHOW_CAPTION);
+	VistelSettings* settings = SettingsStore();
+	if (settings != nullptr && settings->Lock()) {
+		settings->SetBool("ShowCaption", fFullScreenCaption);
+		settings->Unlock();
+	}
+	// Outside full screen the caption stays hidden; entering shows it.
+	if (fFullScreen)
+		fImageView->SetShowCaption(fFullScreenCaption);
+}
+
 void VistelWindow::WindowRedimension(BBitmap* bitmap)
 {
 	BScreen screen(B_MAIN_SCREEN_ID);
@@ -183,6 +201,16 @@ bool VistelWindow::CanQuit()
 void VistelWindow::FrameResized(float /*width*/, float /*height*/)
 {
 	// The view follows through its resizing mode and re-lays itself out.
+	// A size the display passed through on the way back from full screen
+	// may have clamped the view's scroll position.
+	if (!fRestoreScroll || fFullScreen)
+		return;
+	BRect frame = Frame();
+	if (frame == fWindowFrame)
+		fImageView->ScrollTo(fWindowScroll);
+	else if (frame.Width() != fFullScreenFrame.Width()
+			|| frame.Height() != fFullScreenFrame.Height())
+		fRestoreScroll = false; // resized by the user: the way back is over
 }
 
 void VistelWindow::ResizeToWindow(bool shrink, uint32 command)
@@ -204,11 +232,13 @@ void VistelWindow::ToggleFullScreen()
 	fFullScreen = !fFullScreen;
 	if (fFullScreen) {
 		fWindowFrame = Frame();
+		fWindowScroll = fImageView->Bounds().LeftTop();
 		frame = BScreen(B_MAIN_SCREEN_ID).Frame();
 		frame.top -= fBar->Bounds().Height() + 1;
 		frame.right += kBarSize;
 		frame.bottom += kBarSize;
 		frame.InsetBy(-1, -1);
+		fFullScreenFrame = frame;
 		SetFlags(Flags() | B_NOT_MOVABLE | B_NOT_RESIZABLE);
 		fImageView->SetAlignment(B_ALIGN_CENTER, B_ALIGN_MIDDLE);
 	} else {
@@ -220,4 +250,29 @@ void VistelWindow::ToggleFullScreen()
 	fImageView->SetShowCaption(fFullScreen && fFullScreenCaption);
 	MoveTo(frame.left, frame.top);
 	ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
+	// The first flush scrolls a small image's margin out of sight, beyond
+	// the scroll bars' range; centring places the image for an unscrolled
+	// view, so full screen brings the view back into range. Leaving shows
+	// again what the window showed.
+	fRestoreScroll = !fFullScreen;
+	if (fFullScreen)
+		ScrollViewIntoRange();
+	else
+		fImageView->ScrollTo(fWindowScroll);
+}
+
+void VistelWindow::ScrollViewIntoRange()
+{
+	BPoint origin = fImageView->Bounds().LeftTop();
+	float min = 0;
+	float max = 0;
+	if (BScrollBar* bar = fImageView->ScrollBar(B_HORIZONTAL)) {
+		bar->GetRange(&min, &max);
+		origin.x = std::clamp(origin.x, min, max);
+	}
+	if (BScrollBar* bar = fImageView->ScrollBar(B_VERTICAL)) {
+		bar->GetRange(&min, &max);
+		origin.y = std::clamp(origin.y, min, max);
+	}
+	fImageView->ScrollTo(origin);
 }

@@ -1,154 +1,41 @@
-// The recent-documents list on disk: GLib's bookmark file, changed under a
-// lock file and replaced atomically, so concurrent writers never corrupt it.
+// Reading the recent-documents list: its text taken from a regular file
+// only, parsed by GLib, and turned into the entries the queries look at.
 #include "RecentDocuments.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
+#include <unordered_set>
+
+#include "FindDirectory.h"
+#include "Path.h"
+#include "RecentFile.h"
 
 namespace Recent {
 
 namespace {
-
-struct BookmarkFileDeleter
-{
-	void operator()(GBookmarkFile* file) const { g_bookmark_file_free(file); }
-};
-using BookmarkFile = std::unique_ptr<GBookmarkFile, BookmarkFileDeleter>;
-
-struct DateTimeDeleter
-{
-	void operator()(GDateTime* time) const { g_date_time_unref(time); }
-};
-using DateTime = std::unique_ptr<GDateTime, DateTimeDeleter>;
-
-struct GFreeDeleter
-{
-	void operator()(void* memory) const { g_free(memory); }
-};
-using GLibString = std::unique_ptr<char, GFreeDeleter>;
 
 struct ErrorDeleter
 {
 	void operator()(GError* error) const { g_error_free(error); }
 };
 
-// Holds an exclusive flock on the list's lock file while it lives.
-class ListLock
+struct FileDescriptor
 {
-public:
-	explicit ListLock(const std::string& listPath)
+	explicit FileDescriptor(int fd) : fd(fd) {}
+	~FileDescriptor()
 	{
-		fFd = open((listPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-		if (fFd < 0) {
-			fStatus = -errno;
-			return;
-		}
-		while (flock(fFd, LOCK_EX) != 0) {
-			if (errno != EINTR) {
-				fStatus = -errno;
-				return;
-			}
-		}
-		fStatus = B_OK;
+		if (fd >= 0)
+			close(fd);
 	}
-	~ListLock()
-	{
-		if (fFd >= 0)
-			close(fFd); // releases the lock
-	}
-	ListLock(const ListLock&) = delete;
-	ListLock& operator=(const ListLock&) = delete;
-
-	status_t Status() const { return fStatus; }
-
-private:
-	int fFd = -1;
-	status_t fStatus = B_ERROR;
+	FileDescriptor(const FileDescriptor&) = delete;
+	FileDescriptor& operator=(const FileDescriptor&) = delete;
+	int fd;
 };
-
-std::string FolderOf(const std::string& path)
-{
-	size_t slash = path.rfind('/');
-	return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
-status_t MakeFolders(const std::string& folder)
-{
-	if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
-		return errno != 0 ? -errno : B_ERROR;
-	return B_OK;
-}
-
-// Loads the list; a missing file gives an empty one, a broken one B_BAD_DATA.
-status_t Load(const std::string& listPath, BookmarkFile* file)
-{
-	file->reset(g_bookmark_file_new());
-	GError* rawError = nullptr;
-	if (g_bookmark_file_load_from_file(file->get(), listPath.c_str(), &rawError))
-		return B_OK;
-	std::unique_ptr<GError, ErrorDeleter> error(rawError);
-	file->reset(g_bookmark_file_new());
-	if (error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT)
-		return B_OK;
-	if (error->domain == G_FILE_ERROR)
-		return B_IO_ERROR;
-	return B_BAD_DATA;
-}
-
-status_t WriteAll(int fd, const char* data, size_t size)
-{
-	while (size > 0) {
-		ssize_t written = write(fd, data, size);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0)
-			return written < 0 ? -errno : B_IO_ERROR;
-		data += written;
-		size -= static_cast<size_t>(written);
-	}
-	return B_OK;
-}
-
-// Writes the list to a temporary file beside it, syncs it and renames it
-// over the old one: a reader sees the old list or the new, never a part.
-status_t Save(const std::string& listPath, GBookmarkFile* file)
-{
-	gsize length = 0;
-	GLibString data(g_bookmark_file_to_data(file, &length, nullptr));
-	if (data == nullptr)
-		return B_ERROR;
-	std::string temporary = listPath + ".XXXXXX";
-	int fd = mkostemp(temporary.data(), O_CLOEXEC);
-	if (fd < 0)
-		return -errno;
-	status_t status = WriteAll(fd, data.get(), length);
-	if (status == B_OK && fsync(fd) != 0)
-		status = -errno;
-	if (close(fd) != 0 && status == B_OK)
-		status = -errno;
-	if (status == B_OK && rename(temporary.c_str(), listPath.c_str()) != 0)
-		status = -errno;
-	if (status != B_OK) {
-		unlink(temporary.c_str());
-		return status;
-	}
-	// The rename itself reaches the disk with the folder.
-	int folder = open(FolderOf(listPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (folder >= 0) {
-		fsync(folder);
-		close(folder);
-	}
-	return B_OK;
-}
 
 // Microseconds since the epoch; 0 for no time.
 gint64 Microseconds(GDateTime* time)
@@ -158,10 +45,103 @@ gint64 Microseconds(GDateTime* time)
 	return g_date_time_to_unix(time) * G_USEC_PER_SEC + g_date_time_get_microsecond(time);
 }
 
-GDateTime* NewDateTime(gint64 microseconds)
+gint64 ModifiedStamp(GBookmarkFile* file, const char* uri)
 {
-	DateTime seconds(g_date_time_new_from_unix_utc(microseconds / G_USEC_PER_SEC));
-	return g_date_time_add(seconds.get(), microseconds % G_USEC_PER_SEC);
+	gint64 modified = Microseconds(g_bookmark_file_get_modified_date_time(file, uri, nullptr));
+	if (modified == 0)
+		modified = Microseconds(g_bookmark_file_get_added_date_time(file, uri, nullptr));
+	return modified;
+}
+
+Entry EntryOf(GBookmarkFile* file, const char* uri)
+{
+	Entry entry;
+	GLibString path(g_filename_from_uri(uri, nullptr, nullptr));
+	if (path != nullptr)
+		entry.path = path.get();
+	GLibString type(g_bookmark_file_get_mime_type(file, uri, nullptr));
+	if (type != nullptr)
+		entry.mimeType = type.get();
+	entry.modified = ModifiedStamp(file, uri);
+	gsize count = 0;
+	gchar** applications = g_bookmark_file_get_applications(file, uri, &count, nullptr);
+	for (gsize i = 0; i < count; i++)
+		entry.applications.emplace_back(applications[i],
+		                                ApplicationStamp(file, uri, applications[i]));
+	g_strfreev(applications);
+	return entry;
+}
+
+} // namespace
+
+std::string ListPath()
+{
+	BPath folder;
+	if (find_directory(B_USER_DATA_DIRECTORY, &folder) != B_OK)
+		return {};
+	return std::string(folder.Path()) + "/recently-used.xbel";
+}
+
+FileStamp StampOf(const std::string& listPath)
+{
+	FileStamp stamp;
+	struct stat info;
+	if (stat(listPath.c_str(), &info) != 0)
+		return stamp;
+	stamp.exists = true;
+	stamp.device = info.st_dev;
+	stamp.inode = info.st_ino;
+	stamp.size = info.st_size;
+	stamp.modified = int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+	return stamp;
+}
+
+status_t ReadText(const std::string& listPath, std::string* text)
+{
+	text->clear();
+	// Non-blocking, so a pipe or a device in the list's place cannot hold
+	// the open; fstat then refuses everything but a regular file.
+	FileDescriptor file(open(listPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+	if (file.fd < 0)
+		return errno == ENOENT ? B_ENTRY_NOT_FOUND : -errno;
+	struct stat info;
+	if (fstat(file.fd, &info) != 0)
+		return -errno;
+	if (!S_ISREG(info.st_mode) || info.st_size > kMaxListBytes)
+		return B_BAD_DATA;
+	text->resize(static_cast<size_t>(info.st_size) + 1);
+	size_t got = 0;
+	while (true) {
+		if (got == text->size()) {
+			// The file grew while it was read: allow up to the cap.
+			if (text->size() > static_cast<size_t>(kMaxListBytes))
+				return B_BAD_DATA;
+			text->resize(std::min(text->size() * 2, static_cast<size_t>(kMaxListBytes) + 1));
+		}
+		ssize_t bytes = read(file.fd, text->data() + got, text->size() - got);
+		if (bytes < 0 && errno == EINTR)
+			continue;
+		if (bytes < 0)
+			return -errno;
+		if (bytes == 0)
+			break;
+		got += static_cast<size_t>(bytes);
+	}
+	text->resize(got);
+	return B_OK;
+}
+
+status_t Parse(const std::string& text, BookmarkFile* file)
+{
+	file->reset(g_bookmark_file_new());
+	if (text.empty())
+		return B_OK;
+	GError* rawError = nullptr;
+	if (g_bookmark_file_load_from_data(file->get(), text.data(), text.size(), &rawError))
+		return B_OK;
+	std::unique_ptr<GError, ErrorDeleter> error(rawError);
+	file->reset(g_bookmark_file_new());
+	return B_BAD_DATA;
 }
 
 gint64 ApplicationStamp(GBookmarkFile* file, const char* uri, const char* application)
@@ -173,96 +153,35 @@ gint64 ApplicationStamp(GBookmarkFile* file, const char* uri, const char* applic
 	return Microseconds(stamp);
 }
 
-gint64 ModifiedStamp(GBookmarkFile* file, const char* uri)
+Snapshot SnapshotOf(GBookmarkFile* file)
 {
-	gint64 modified = Microseconds(g_bookmark_file_get_modified_date_time(file, uri, nullptr));
-	if (modified == 0)
-		modified = Microseconds(g_bookmark_file_get_added_date_time(file, uri, nullptr));
-	return modified;
-}
-
-// The newest stamp the application has anywhere in the list, so a new one
-// can be made later than all of them even within one clock tick.
-gint64 NewestStamp(GBookmarkFile* file, const char* application)
-{
-	gint64 newest = 0;
+	Snapshot snapshot;
 	gsize count = 0;
 	gchar** uris = g_bookmark_file_get_uris(file, &count);
+	snapshot.reserve(count);
 	for (gsize i = 0; i < count; i++)
-		newest = std::max(newest, ApplicationStamp(file, uris[i], application));
+		snapshot.push_back(EntryOf(file, uris[i]));
 	g_strfreev(uris);
-	return newest;
+	return snapshot;
 }
 
-void DropOldest(GBookmarkFile* file, int32 maxEntries)
+status_t Load(const std::string& listPath, Snapshot* snapshot)
 {
-	gsize count = 0;
-	gchar** uris = g_bookmark_file_get_uris(file, &count);
-	if (count > static_cast<gsize>(std::max(maxEntries, 0))) {
-		std::vector<std::pair<gint64, const char*>> entries;
-		for (gsize i = 0; i < count; i++)
-			entries.emplace_back(ModifiedStamp(file, uris[i]), uris[i]);
-		std::sort(entries.begin(), entries.end());
-		for (size_t i = 0; i + static_cast<size_t>(maxEntries) < entries.size(); i++)
-			g_bookmark_file_remove_item(file, entries[i].second, nullptr);
-	}
-	g_strfreev(uris);
-}
-
-status_t Record(GBookmarkFile* file, const Use& use)
-{
-	GLibString uri(g_filename_to_uri(use.path.c_str(), nullptr, nullptr));
-	if (uri == nullptr)
-		return B_BAD_VALUE;
-	const char* application = use.application.c_str();
-	gint64 now = std::max(g_get_real_time(), NewestStamp(file, application) + 1);
-	DateTime stamp(NewDateTime(now));
-	guint count = 0;
-	g_bookmark_file_get_application_info(file, uri.get(), application, nullptr, &count, nullptr,
-	                                     nullptr);
-	if (!g_bookmark_file_set_application_info(file, uri.get(), application, use.exec.c_str(),
-	                                          static_cast<gint>(count + 1), stamp.get(), nullptr))
-		return B_ERROR;
-	if (!use.mimeType.empty())
-		g_bookmark_file_set_mime_type(file, uri.get(), use.mimeType.c_str());
-	g_bookmark_file_set_modified_date_time(file, uri.get(), stamp.get());
-	g_bookmark_file_set_visited_date_time(file, uri.get(), stamp.get());
-	return B_OK;
-}
-
-} // namespace
-
-std::string ListPath()
-{
-	const char* data = std::getenv("XDG_DATA_HOME");
-	if (data != nullptr && data[0] == '/')
-		return std::string(data) + "/recently-used.xbel";
-	const char* home = std::getenv("HOME");
-	if (home == nullptr || home[0] != '/')
-		return {};
-	return std::string(home) + "/.local/share/recently-used.xbel";
-}
-
-status_t Add(const std::string& listPath, const Use& use, int32 maxEntries)
-{
-	if (listPath.empty() || use.path.empty() || use.path[0] != '/' || use.application.empty())
-		return B_BAD_VALUE;
-	status_t status = MakeFolders(FolderOf(listPath));
+	snapshot->clear();
+	if (listPath.empty())
+		return B_OK;
+	std::string text;
+	status_t status = ReadText(listPath, &text);
+	if (status == B_ENTRY_NOT_FOUND)
+		return B_OK;
 	if (status != B_OK)
 		return status;
-	ListLock lock(listPath);
-	if (lock.Status() != B_OK)
-		return lock.Status();
 	BookmarkFile file;
-	status = Load(listPath, &file);
-	// A list we cannot read is somebody's data: leave it as it is.
+	status = Parse(text, &file);
 	if (status != B_OK)
 		return status;
-	status = Record(file.get(), use);
-	if (status != B_OK)
-		return status;
-	DropOldest(file.get(), maxEntries);
-	return Save(listPath, file.get());
+	*snapshot = SnapshotOf(file.get());
+	return B_OK;
 }
 
 bool TypeMatches(const std::string& type, const std::vector<std::string>& accepted)
@@ -281,36 +200,40 @@ bool TypeMatches(const std::string& type, const std::vector<std::string>& accept
 	return false;
 }
 
-std::vector<std::string> Read(const std::string& listPath, const Query& query)
+std::vector<std::string> Find(const Snapshot& snapshot, const Query& query)
 {
-	BookmarkFile file;
-	if (listPath.empty() || Load(listPath, &file) != B_OK)
-		return {};
-	std::vector<std::pair<gint64, std::string>> found;
-	gsize count = 0;
-	gchar** uris = g_bookmark_file_get_uris(file.get(), &count);
-	for (gsize i = 0; i < count; i++) {
-		gint64 stamp = query.application.empty()
-		                       ? ModifiedStamp(file.get(), uris[i])
-		                       : ApplicationStamp(file.get(), uris[i], query.application.c_str());
-		if (stamp < 0)
+	std::vector<std::pair<int64, const std::string*>> found;
+	for (const Entry& entry : snapshot) {
+		if (entry.path.empty() || !TypeMatches(entry.mimeType, query.types))
 			continue;
-		GLibString type(g_bookmark_file_get_mime_type(file.get(), uris[i], nullptr));
-		if (!TypeMatches(type != nullptr ? type.get() : "", query.types))
-			continue;
-		GLibString path(g_filename_from_uri(uris[i], nullptr, nullptr));
-		if (path != nullptr)
-			found.emplace_back(stamp, path.get());
+		int64 stamp = entry.modified;
+		if (!query.application.empty()) {
+			auto own = std::find_if(
+			        entry.applications.begin(), entry.applications.end(),
+			        [&](const auto& record) { return record.first == query.application; });
+			if (own == entry.applications.end())
+				continue;
+			stamp = own->second;
+		}
+		found.emplace_back(stamp, &entry.path);
 	}
-	g_strfreev(uris);
 	std::stable_sort(found.begin(), found.end(),
 	                 [](const auto& a, const auto& b) { return a.first > b.first; });
 	std::vector<std::string> paths;
-	for (auto& entry : found) {
-		if (std::find(paths.begin(), paths.end(), entry.second) == paths.end())
-			paths.push_back(std::move(entry.second));
+	std::unordered_set<std::string> seen;
+	for (const auto& [stamp, path] : found) {
+		if (seen.insert(*path).second)
+			paths.push_back(*path);
 	}
 	return paths;
+}
+
+std::vector<std::string> Read(const std::string& listPath, const Query& query)
+{
+	Snapshot snapshot;
+	if (Load(listPath, &snapshot) != B_OK)
+		return {};
+	return Find(snapshot, query);
 }
 
 } // namespace Recent

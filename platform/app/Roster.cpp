@@ -10,14 +10,17 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "Application.h"
 #include "ApplicationPrivate.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "Path.h"
 #include "RecentDocuments.h"
+#include "RecentStore.h"
 #include "StorageDefs.h"
 
 namespace {
@@ -27,16 +30,23 @@ BRoster sRoster;
 // How many bytes of a file the type sniffer looks at.
 constexpr size_t kSniffBytes = 4096;
 
-// The recorded type: the user.mime_type attribute when there is one,
-// otherwise what GIO's shared-mime-info database makes of the name and the
-// first bytes.
-std::string MimeTypeOf(const entry_ref* document, const char* path)
+// The type the document records for itself (its user.mime_type
+// attribute), or empty: quick enough for the caller's thread.
+std::string RecordedType(const char* path)
 {
-	BNode node(document);
+	BNode node(path);
 	BNodeInfo info(&node);
 	char type[B_MIME_TYPE_LENGTH];
 	if (info.InitCheck() == B_OK && info.GetType(type) == B_OK)
 		return type;
+	return {};
+}
+
+// What GIO's shared-mime-info database makes of the name and the first
+// bytes. Loading that database takes a while, so the store's thread asks.
+std::string SniffedType(const std::string& pathString)
+{
+	const char* path = pathString.c_str();
 	std::string head(kSniffBytes, '\0');
 	ssize_t got = -1;
 	if (int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); fd >= 0) {
@@ -65,7 +75,40 @@ std::string ExecLine()
 	return std::string(name != nullptr ? name + 1 : executable) + " %u";
 }
 
+// Where the notice of a changed list goes: the running application, as
+// last seen by a caller of the roster.
+std::mutex sTargetLock;
+BMessenger sTarget;
+
+void RememberApplication()
+{
+	if (be_app == nullptr)
+		return;
+	std::lock_guard<std::mutex> lock(sTargetLock);
+	sTarget = be_app_messenger;
+}
+
+void AnnounceChange()
+{
+	BMessenger target;
+	{
+		std::lock_guard<std::mutex> lock(sTargetLock);
+		target = sTarget;
+	}
+	// Never waits: with the application's queue full the notice is dropped
+	// rather than the roster's thread held.
+	BMessage notice(B_RECENT_DOCUMENTS_CHANGED);
+	if (target.IsValid())
+		target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0);
+}
+
 } // namespace
+
+Recent::Store& Recent::DefaultStore()
+{
+	static Store store(SniffedType, AnnounceChange);
+	return store;
+}
 
 BRoster* be_roster = &sRoster;
 
@@ -86,8 +129,13 @@ status_t BRoster::AddToRecentDocuments(const entry_ref* document, const char* ap
 	struct stat info;
 	if (stat(path.Path(), &info) != 0)
 		return B_ENTRY_NOT_FOUND;
-	Recent::Use use{path.Path(), MimeTypeOf(document, path.Path()), signature, ExecLine()};
-	return Recent::Add(Recent::ListPath(), use, kMaxRecentDocuments);
+	std::string listPath = Recent::ListPath();
+	if (listPath.empty())
+		return B_ENTRY_NOT_FOUND;
+	RememberApplication();
+	Recent::Use use{path.Path(), RecordedType(path.Path()), signature, ExecLine()};
+	Recent::DefaultStore().Add(listPath, std::move(use), kMaxRecentDocuments);
+	return B_OK;
 }
 
 status_t BRoster::GetRecentDocuments(BMessage* refList, int32 maxCount, const char* fileType,
@@ -109,8 +157,9 @@ status_t BRoster::GetRecentDocuments(BMessage* refList, int32 maxCount, const ch
 		if (fileTypes[i] != nullptr)
 			query.types.push_back(fileTypes[i]);
 	}
+	RememberApplication();
 	int32 added = 0;
-	for (const std::string& path : Recent::Read(Recent::ListPath(), query)) {
+	for (const std::string& path : Recent::DefaultStore().Find(Recent::ListPath(), query)) {
 		if (added >= maxCount)
 			break;
 		struct stat info;

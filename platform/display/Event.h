@@ -50,6 +50,11 @@ struct Event
 	char bytes[8] = {};
 	int32 byteCount = 0;
 	int32 key = 0;		 // key code: B_F1_KEY... for function keys, else the keyboard key code
+	// The character the key gives with no modifier key held (Num Lock
+	// aside), as a Unicode code point or a B_LEFT_ARROW... byte; 0 when it
+	// gives none. Shortcuts compare it with the bytes to tell whether Shift
+	// was needed to type them.
+	uint32 rawChar = 0;
 	bool repeat = false; // a key held down
 
 	// kMoved, kResized: the new content frame; kExpose: the damaged rectangle.

@@ -73,6 +73,9 @@ public:
 	void Click(IntPoint screenWhere, uint32 buttons = 1, int32 times = 1);
 	void Wheel(float deltaX, float deltaY, bigtime_t when = -1);
 	// bytes as the key gives them (UTF-8, or a B_LEFT_ARROW... byte), key as in Event.
+	// The keyboard is a US one: what the key gives unshifted comes from key
+	// when it names a key of the main block or the keypad, else from bytes
+	// and the Shift held (HeadlessKeyboard.h).
 	void KeyDown(const char* bytes, int32 key = 0, bool repeat = false, bigtime_t when = -1);
 	void KeyUp(const char* bytes, int32 key = 0, bigtime_t when = -1);
 	void TypeKey(const char* bytes, int32 key = 0);

@@ -3,6 +3,7 @@
 // holding the button grab), keys to the active window.
 #include "HeadlessBackend.h"
 
+#include "private/HeadlessKeyboard.h"
 #include "private/HeadlessWindow.h"
 
 #include <cstring>
@@ -201,6 +202,7 @@ void HeadlessBackend::KeyDown(const char* bytes, int32 key, bool repeat, bigtime
 			Event event = PointerEvent(EventType::kKeyDown, fActive, Stamp(when));
 			SetBytes(event, bytes);
 			event.key = key;
+			event.rawChar = HeadlessRawCharacter(bytes, key, fPointer.modifiers);
 			event.repeat = repeat;
 			events.push_back(event);
 		}
@@ -218,6 +220,7 @@ void HeadlessBackend::KeyUp(const char* bytes, int32 key, bigtime_t when)
 			Event event = PointerEvent(EventType::kKeyUp, fActive, Stamp(when));
 			SetBytes(event, bytes);
 			event.key = key;
+			event.rawChar = HeadlessRawCharacter(bytes, key, fPointer.modifiers);
 			events.push_back(event);
 		}
 	}

@@ -10,8 +10,6 @@
 #include "private/MenuTracker.h"
 #include "private/MenuWindow.h"
 
-#include <cctype>
-
 BMessenger BMenu::Private::RootWindowMessenger(BMenu* menu)
 {
 	if (menu == nullptr)
@@ -53,47 +51,34 @@ namespace Menus {
 
 namespace {
 
-uint32 NormalisedKey(uint32 key)
-{
-	return key < 128 ? uint32(tolower(int(key))) : key;
-}
-
 // Finds the item, enabled or not, that owns the shortcut.
-BMenuItem* FindShortcutOwner(BMenu* menu, uint32 key, uint32 extras)
+BMenuItem* FindShortcutOwner(BMenu* menu, const Interface::ShortcutKey& key)
 {
+	if (menu == nullptr)
+		return nullptr;
 	for (int32 i = 0; i < menu->CountItems(); i++) {
 		BMenuItem* item = menu->ItemAt(i);
 		uint32 itemModifiers = 0;
 		char shortcut = item->Shortcut(&itemModifiers);
-		if (shortcut != 0 && NormalisedKey(uint32(static_cast<unsigned char>(shortcut))) == key &&
-		    (itemModifiers & (B_SHIFT_KEY | B_OPTION_KEY)) == extras)
+		if (key.Matches(static_cast<unsigned char>(shortcut), itemModifiers))
 			return item;
-		if (item->Submenu() != nullptr) {
-			if (BMenuItem* found = FindShortcutOwner(item->Submenu(), key, extras))
-				return found;
-		}
+		if (BMenuItem* found = FindShortcutOwner(item->Submenu(), key))
+			return found;
 	}
 	return nullptr;
 }
 
-BMenuItem* FindOwner(BMenu* menu, uint32 key, uint32 modifiers)
-{
-	if (menu == nullptr || (modifiers & B_COMMAND_KEY) == 0)
-		return nullptr;
-	return FindShortcutOwner(menu, NormalisedKey(key), modifiers & (B_SHIFT_KEY | B_OPTION_KEY));
-}
-
 } // namespace
 
-BMenuItem* FindShortcutItem(BMenu* menu, uint32 key, uint32 modifiers)
+BMenuItem* FindShortcutItem(BMenu* menu, const Interface::ShortcutKey& key)
 {
-	BMenuItem* item = FindOwner(menu, key, modifiers);
+	BMenuItem* item = FindShortcutOwner(menu, key);
 	return item != nullptr && item->IsEnabled() ? item : nullptr;
 }
 
-bool DispatchShortcut(BMenuBar* bar, uint32 key, uint32 modifiers)
+bool DispatchShortcut(BMenuBar* bar, const Interface::ShortcutKey& key)
 {
-	BMenuItem* item = FindOwner(bar, key, modifiers);
+	BMenuItem* item = FindShortcutOwner(bar, key);
 	if (item == nullptr)
 		return false;
 	if (item->IsEnabled())

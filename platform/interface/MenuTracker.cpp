@@ -22,34 +22,9 @@ namespace Menus {
 
 namespace {
 
-BRect ScreenFrame()
-{
-	Display::Backend* backend = Interface::DisplayBackend();
-	Display::IntRect frame = backend->ScreenFrame();
-	return BRect(frame.left, frame.top, frame.right, frame.bottom);
-}
-
 bool IsSeparator(BMenuItem* item)
 {
 	return dynamic_cast<BSeparatorItem*>(item) != nullptr;
-}
-
-// Moves frame so that it lies on the screen, preferring to keep its left-top.
-BRect KeepOnScreen(BRect frame, float flipLeft)
-{
-	BRect screen = ScreenFrame();
-	if (frame.right > screen.right) {
-		float width = frame.Width();
-		frame.left = flipLeft >= 0 ? flipLeft - width : screen.right - width;
-		frame.right = frame.left + width;
-	}
-	if (frame.bottom > screen.bottom)
-		frame.OffsetBy(0, screen.bottom - frame.bottom);
-	if (frame.left < screen.left)
-		frame.OffsetBy(screen.left - frame.left, 0);
-	if (frame.top < screen.top)
-		frame.OffsetBy(0, screen.top - frame.top);
-	return frame;
 }
 
 } // namespace
@@ -81,6 +56,7 @@ std::shared_ptr<Tracker> Tracker::StartBar(BMenu* bar, int32 index, bool pressed
 		Display::PointerState pointer = backend->Pointer();
 		tracker->fStartPoint = BPoint(pointer.where.x, pointer.where.y);
 	}
+	tracker->fLastPointer = tracker->fStartPoint;
 	tracker->Select(0, index);
 	tracker->OpenSubmenu(0, !pressed);
 	return tracker;
@@ -96,8 +72,7 @@ std::shared_ptr<Tracker> Tracker::StartPopUp(BMenu* menu, BPoint screenWhere,
 	BMenu::Private(menu).SetRootTarget(options.caller);
 	BMenu::Private(menu).SetSession(tracker);
 	BMenu::Private(menu).LayoutItems();
-	BRect frame = menu->Bounds().OffsetToCopy(screenWhere);
-	frame = KeepOnScreen(frame, -1);
+	Placement placement = Place(menu->Bounds().OffsetToCopy(screenWhere), -1, -1);
 
 	BLooper* callerLooper = nullptr;
 	options.caller.Target(&callerLooper);
@@ -109,13 +84,10 @@ std::shared_ptr<Tracker> Tracker::StartPopUp(BMenu* menu, BPoint screenWhere,
 		Display::PointerState pointer = backend->Pointer();
 		tracker->fStartPoint = BPoint(pointer.where.x, pointer.where.y);
 	}
-	Level level;
-	level.menu = menu;
-	level.screenFrame = frame;
-	for (int32 i = 0; i < menu->CountItems(); i++)
-		level.itemFrames.push_back(menu->ItemAt(i)->Frame().OffsetByCopy(frame.LeftTop()));
+	tracker->fLastPointer = tracker->fStartPoint;
+	Level level = MakeLevel(menu, placement);
 	BMenu::Private(menu).SetTracker(tracker.get());
-	level.window = new MenuWindow(frame, tracker, menu, parent);
+	level.window = new MenuWindow(placement.frame, tracker, menu, parent, placement.maxScroll);
 	level.menuMessenger = BMessenger(menu, level.window);
 	tracker->fLevels.push_back(level);
 	tracker->fOpenWindows++;
@@ -147,9 +119,12 @@ int32 Tracker::LevelAt(BPoint screenWhere) const
 
 int32 Tracker::ItemIndexAt(const Level& level, BPoint screenWhere) const
 {
-	for (size_t i = 0; i < level.itemFrames.size(); i++) {
-		if (level.itemFrames[i].Contains(screenWhere))
-			return int32(i);
+	// The arrows of a scrolling menu cover the items that scrolled under them.
+	if (level.maxScroll > 0 && !level.itemArea.Contains(screenWhere))
+		return -1;
+	for (int32 i = 0; i < int32(level.itemFrames.size()); i++) {
+		if (ItemFrame(level, i).Contains(screenWhere))
+			return i;
 	}
 	return -1;
 }
@@ -194,26 +169,23 @@ void Tracker::OpenSubmenu(int32 levelIndex, bool selectFirst)
 		return;
 	}
 	BMenu::Private(submenu).LayoutItems();
-	BRect itemFrame = parentLevel.itemFrames[parentLevel.selected];
+	BRect itemFrame = ItemFrame(parentLevel, parentLevel.selected);
 	BRect bounds = submenu->Bounds();
-	BRect frame;
-	float flipLeft = -1;
+	Placement placement;
 	if (parentLevel.menu->Layout() == B_ITEMS_IN_ROW) {
-		frame = bounds.OffsetToCopy(itemFrame.left, parentLevel.screenFrame.bottom + 1);
+		// A bar's menu drops down, or opens upward where there is more room.
+		placement = Place(bounds.OffsetToCopy(itemFrame.left, parentLevel.screenFrame.bottom + 1),
+		                  -1, parentLevel.screenFrame.top - 1);
 	} else {
-		frame = bounds.OffsetToCopy(itemFrame.right, itemFrame.top - 2);
-		flipLeft = itemFrame.left;
+		placement =
+		        Place(bounds.OffsetToCopy(itemFrame.right, itemFrame.top - 2), itemFrame.left, -1);
 	}
-	frame = KeepOnScreen(frame, flipLeft);
 
-	Level level;
-	level.menu = submenu;
-	level.screenFrame = frame;
-	for (int32 i = 0; i < submenu->CountItems(); i++)
-		level.itemFrames.push_back(submenu->ItemAt(i)->Frame().OffsetByCopy(frame.LeftTop()));
+	Level level = MakeLevel(submenu, placement);
 	BWindow* parent = fLevels[0].window != nullptr ? fLevels[0].window : fRoot->Window();
 	BMenu::Private(submenu).SetTracker(this);
-	level.window = new MenuWindow(frame, shared_from_this(), submenu, parent);
+	level.window = new MenuWindow(placement.frame, shared_from_this(), submenu, parent,
+	                              placement.maxScroll);
 	level.menuMessenger = BMessenger(submenu, level.window);
 	fLevels.push_back(level);
 	fOpenWindows++;
@@ -296,6 +268,7 @@ void Tracker::HandleMouse(uint32 what, BPoint screenWhere, uint32 buttons)
 	std::lock_guard<std::mutex> locker(fLock);
 	if (fFinished || fLevels.empty())
 		return;
+	fLastPointer = screenWhere;
 	if (!fArmed && what == B_MOUSE_MOVED &&
 	    (fabsf(screenWhere.x - fStartPoint.x) > 2 || fabsf(screenWhere.y - fStartPoint.y) > 2))
 		fArmed = true;
@@ -380,6 +353,7 @@ void Tracker::MoveSelection(int32 levelIndex, int32 direction)
 		if (!IsSeparator(item)) {
 			CloseLevelsAbove(levelIndex);
 			Select(levelIndex, index);
+			ScrollIntoView(levelIndex, index);
 			return;
 		}
 	}
@@ -455,6 +429,11 @@ bool Tracker::HandleKey(const char* bytes, uint32 modifiers)
 			MoveBarSelection(1);
 		return true;
 	}
+	case B_HOME:
+	case B_END:
+		if (topIsColumn)
+			SelectEnd(top, bytes[0] == B_END);
+		return true;
 	case B_ENTER:
 	case B_SPACE:
 		ChooseOrOpen(top, fLevels[top].selected, true);

@@ -9,6 +9,7 @@
 #include "Autolock.h"
 #include "Bitmap.h"
 #include "DisplayLink.h"
+#include "DisplayText.h"
 #include "LooperPrivate.h"
 #include "ModalWindows.h"
 #include "Screen.h"
@@ -102,7 +103,7 @@ void CreateDisplayWindow(WindowCore& core, Display::WindowId parent)
 	};
 	Display::WindowSpec request;
 	request.frame = core.DisplayFrame(core.fFrame);
-	request.title = core.fTitle;
+	request.title = Interface::DisplayText(core.fTitle);
 	request.flags = DisplayFlags(core);
 	request.parent = parent;
 	request.limits = {pixels(core.fMinWidth), pixels(core.fMaxWidth), pixels(core.fMinHeight),
@@ -531,7 +532,7 @@ void BWindow::SetTitle(const char* title)
 	fCore->fTitle = title != nullptr ? title : "";
 	SetName(fCore->fTitle.c_str());
 	if (fCore->fBackend != nullptr && fCore->fId != Display::kNoWindow)
-		fCore->fBackend->SetTitle(fCore->fId, fCore->fTitle.c_str());
+		fCore->fBackend->SetTitle(fCore->fId, Interface::DisplayText(fCore->fTitle).c_str());
 }
 
 const char* BWindow::Title() const

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Bitmap.h"
+#include "FirstFrame.h"
 #include "View.h"
 #include "ViewPrivate.h"
 
@@ -99,6 +100,7 @@ void WindowCore::PresentDirty()
 	}
 	fDirty.MakeEmpty();
 	fBackend->Present(fId, rects.data(), static_cast<int32>(rects.size()));
+	Launch::NoteFirstFrame();
 }
 
 // ---- Geometry ----

@@ -89,7 +89,7 @@ void WindowCore::DispatchEvent(const Display::Event& event)
 		message.AddInt32("key", event.key);
 		message.AddString("bytes", event.bytes);
 		message.AddInt8("byte", static_cast<int8>(event.bytes[0]));
-		message.AddInt32("raw_char", static_cast<uint8>(event.bytes[0]));
+		message.AddInt32("raw_char", static_cast<int32>(event.rawChar));
 		if (event.repeat)
 			message.AddInt32("be:key_repeat", 1);
 		break;
@@ -269,22 +269,15 @@ void WindowCore::AddDefaultShortcuts()
 
 bool WindowCore::HandleShortcut(BMessage* message)
 {
-	int32 modifiers = 0;
-	const char* bytes = nullptr;
-	message->FindInt32("modifiers", &modifiers);
-	if ((modifiers & B_COMMAND_KEY) == 0 || message->FindString("bytes", &bytes) != B_OK ||
-	    bytes[0] == '\0' || bytes[1] != '\0')
+	Interface::ShortcutKey key;
+	if (!Interface::ShortcutKey::FromMessage(message, &key))
 		return false;
-	uint32 key = static_cast<uint32>(std::tolower(static_cast<unsigned char>(bytes[0])));
 	// The key menu bar's items come first (a disabled item still uses its
 	// key up); keys no item has fall to the window's own table.
-	if (fKeyMenuBar != nullptr &&
-	    Menus::DispatchShortcut(fKeyMenuBar, key, static_cast<uint32>(modifiers)))
+	if (fKeyMenuBar != nullptr && Menus::DispatchShortcut(fKeyMenuBar, key))
 		return true;
-	uint32 held = static_cast<uint32>(modifiers) & kShortcutModifiers;
 	for (const Shortcut& shortcut : fShortcuts) {
-		if (shortcut.key != key ||
-		    ((shortcut.modifiers | B_COMMAND_KEY) & kShortcutModifiers) != held)
+		if (!key.Matches(shortcut.key, shortcut.modifiers))
 			continue;
 		BMessage copy(*shortcut.message);
 		copy.AddInt64("when", system_time());
@@ -443,11 +436,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			return;
 		}
 	}
+	if (message->WasDropped() && core.DeliverDrop(message))
+		return;
 	switch (message->what) {
 	case B_MOUSE_DOWN:
 	case B_MOUSE_UP:
 	case B_MOUSE_MOVED:
 		core.HandleMouse(message);
+		break;
+	case Interface::kMsgDragEnded:
+		core.HandleDragEnded(message);
 		break;
 	case Interface::kMsgMouseExited: {
 		BView* last = core.fLastMouseView;

@@ -4,12 +4,15 @@
 // recent-documents notice.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "Clipboard.h"
 #include "FilePanel.h"
 #include "LooperPrivate.h"
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "RecentStore.h"
 #include "ViewerHarness.h"
 #include "VistelConstants.h"
 
@@ -219,6 +222,42 @@ TEST(VistelAppTest, RecentDocumentsNoticeReachesEveryWindowsOpenMenu)
 	app.WaitForIdle();
 	ASSERT_EQ(ImageWindows().size(), 3u);
 	EXPECT_EQ(app.Backend().Title(app.IdOf(ImageWindows()[2])), first);
+}
+
+// The shared list is read in the background: the documents an earlier run
+// left there join every window's menu once it has been read.
+TEST(VistelAppTest, RecentDocumentsOfEarlierRunsJoinTheMenuOnceTheListIsRead)
+{
+	TemporaryHome home;
+	std::string earlier = home.WriteQuadrantImage("earlier.png", 20, 20);
+	std::string image = home.WriteQuadrantImage("now.png", 20, 20);
+	const std::string list = home.File("data/recently-used.xbel");
+	const std::string stamp = "2024-05-06T07:08:09Z";
+	std::ofstream(list)
+	        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+	           "<xbel version=\"1.0\"\n"
+	           " xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+	           " xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+	           "  <bookmark href=\"file://"
+	        << earlier << "\" added=\"" << stamp << "\" modified=\"" << stamp << "\" visited=\""
+	        << stamp
+	        << "\">\n    <info>\n      <metadata owner=\"http://freedesktop.org\">\n"
+	           "        <bookmark:applications>\n"
+	           "          <bookmark:application name=\""
+	        << APP_SIG << "\" exec=\"vistel %u\" modified=\"" << stamp
+	        << "\" count=\"1\"/>\n        </bookmark:applications>\n"
+	           "      </metadata>\n    </info>\n  </bookmark>\n</xbel>\n";
+	TestSupport::HeadlessApp app(ViewerOptions({image}));
+	WaitForLaunch(app);
+	Recent::DefaultStore().Sync(list);
+	app.WaitForIdle();
+	std::vector<VistelWindow*> windows = ImageWindows();
+	ASSERT_EQ(windows.size(), 1u);
+	BAutolock lock(windows[0]);
+	BMenu* open = MenuBarItem(windows[0], MSG_FILE_OPEN)->Submenu();
+	ASSERT_EQ(open->CountItems(), 2);
+	EXPECT_STREQ(open->ItemAt(0)->Label(), "now.png");
+	EXPECT_STREQ(open->ItemAt(1)->Label(), "earlier.png");
 }
 
 TEST(VistelAppTest, AboutAlertBlocksTheApplicationAndQuittingWaitsForIt)

@@ -31,9 +31,15 @@ const std::string& ScratchFolder();
 
 // Writes a 24-bit BMP of width x height whose pixel (x, y) is color(x, y).
 void WriteBmp(const std::string& path, int32 width, int32 height,
-		const std::function<rgb_color(int32 x, int32 y)>& color);
+              const std::function<rgb_color(int32 x, int32 y)>& color);
 // A solid BMP in the scratch folder, made once per size and colour.
 std::string SolidBmp(int32 width, int32 height, rgb_color color);
+
+// A text file "VPAG <pages> <colour space>" that the tests' own translator
+// reads as a 3 x 2 image (see PagedTranslator.cpp); the translator is added
+// to the default roster on first use.
+std::string PagedFile(const std::string& path, int32 pages, color_space space = B_RGB32);
+void WriteText(const std::string& path, const std::string& text);
 
 entry_ref RefFor(const std::string& path);
 std::string TestData(const char* relative);
@@ -47,6 +53,8 @@ public:
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	// How many MSG_INVALIDATE messages (a scaler finishing) were handled.
 	int32 Invalidations() const { return fInvalidations.load(); }
+	// How many MSG_SLIDE_SHOW messages arrived.
+	int32 SlideShowRequests() const { return fSlideShowRequests.load(); }
 
 	struct Notice
 	{
@@ -61,6 +69,7 @@ private:
 	std::mutex fLock;
 	std::vector<Notice> fNotices;
 	std::atomic<int32> fInvalidations{0};
+	std::atomic<int32> fSlideShowRequests{0};
 };
 
 // Counts the recent-documents notices reaching the application, and
@@ -70,9 +79,7 @@ class RecordingApp : public BApplication, public SettingsProvider
 {
 public:
 	explicit RecordingApp(VistelSettings* settings)
-		:
-		BApplication("application/x-vnd.vistel-view-test"),
-		fSettings(settings)
+	    : BApplication("application/x-vnd.vistel-view-test"), fSettings(settings)
 	{
 	}
 	void MessageReceived(BMessage* message) override;

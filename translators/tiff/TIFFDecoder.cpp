@@ -29,6 +29,17 @@ bool IsTIFFSignature(const uint8* header)
 			&& (header[3] == 42 || header[3] == 43));
 }
 
+// Whether libtiff has a codec for the current directory's compression.
+// Without one every strip fails to read, and the RGBA interface, which goes
+// on past strips it cannot read, would hand back an empty raster as if it
+// were the image.
+bool HasCodec(TIFF* tiff)
+{
+	uint16 compression = COMPRESSION_NONE;
+	TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+	return TIFFIsCODECConfigured(compression) != 0;
+}
+
 // The directories of the main chain, at most kMaxPages. libtiff stops at a
 // chain that loops back on itself.
 int32 CountPages(TIFF* tiff)
@@ -50,6 +61,8 @@ status_t CheckPage(TIFF* tiff, int64 fileLength, bool buffersBlocks)
 	status_t status = Translators::CheckImageSize(width, height);
 	if (status != B_OK)
 		return status;
+	if (!HasCodec(tiff))
+		return B_NOT_SUPPORTED;
 	uint64 block = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
 	if (block == 0)
 		return B_BAD_DATA;
@@ -203,6 +216,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 	if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width)
 			|| !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
 		return B_BAD_DATA;
+	if (!HasCodec(tiff.get()))
+		return B_NO_TRANSLATOR;
 	return Translators::CheckImageSize(width, height);
 }
 

@@ -411,6 +411,9 @@ bool X11Backend::HandleEvent(xcb_generic_event_t* event)
 		case XCB_FOCUS_OUT:
 			HandleFocus(reinterpret_cast<xcb_focus_in_event_t*>(event), type == XCB_FOCUS_IN);
 			return true;
+		case XCB_KEYMAP_NOTIFY:
+			HandleKeymap(reinterpret_cast<xcb_keymap_notify_event_t*>(event));
+			return true;
 		case XCB_EXPOSE:
 			HandleExpose(reinterpret_cast<xcb_expose_event_t*>(event));
 			return true;

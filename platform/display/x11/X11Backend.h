@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <bitset>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -105,6 +106,7 @@ private:
 	void HandleCrossing(const xcb_leave_notify_event_t* event);
 	void HandleKey(const xcb_key_press_event_t* event, bool press);
 	void HandleFocus(const xcb_focus_in_event_t* event, bool in);
+	void HandleKeymap(const xcb_keymap_notify_event_t* event);
 	void HandleClientMessage(const xcb_client_message_event_t* event);
 	void HandleExpose(const xcb_expose_event_t* event);
 	void HandleMap(const xcb_map_notify_event_t* event);
@@ -137,6 +139,7 @@ private:
 	uint32 Modifiers(uint16 state) const;
 	void TrackModifierKey(uint32 keysym, bool press);
 	bool TranslateKey(uint8 keycode, uint16 state, Event* event);
+	uint32 RawCharacter(uint8 keycode, uint16 state);
 
 	// Clipboard (event thread unless said otherwise).
 	void HandleSelectionRequest(const xcb_selection_request_event_t* event);
@@ -216,6 +219,11 @@ private:
 	int32 fKeyboardDevice = -1;
 	uint32 fSideModifiers = 0; // B_LEFT_SHIFT_KEY... of modifier keys held (fLock)
 	std::map<uint8, bool> fKeysDown;
+	// Keys already down when a window of ours got the focus: their presses
+	// happened elsewhere (another program, a test tool that died holding
+	// them), so their autorepeats are no key presses of ours.
+	std::bitset<256> fStaleKeys;
+	bool fAwaitKeymap = false; // the keymap that follows a focus-in is due
 
 	// Clipboard. fLock guards the content and ownership; fReadLock makes
 	// reads one at a time; fRead is shared with the event thread under fLock.

@@ -198,6 +198,9 @@ void X11Backend::HandleFocus(const xcb_focus_in_event_t* event, bool in)
 		X11Window* window = FindNative(event->event);
 		if (window == nullptr)
 			return;
+		// The server reports the keys held right after the focus-in.
+		fStaleKeys.reset();
+		fAwaitKeymap = in;
 		if (in == (fActive == window->id))
 			return;
 		fActive = in ? window->id : kNoWindow;
@@ -210,6 +213,19 @@ void X11Backend::HandleFocus(const xcb_focus_in_event_t* event, bool in)
 		result.when = MonotonicNow();
 	}
 	Deliver(result);
+}
+
+void X11Backend::HandleKeymap(const xcb_keymap_notify_event_t* event)
+{
+	// Key maps also follow a pointer entering: only the focus-in's counts.
+	if (!fAwaitKeymap)
+		return;
+	fAwaitKeymap = false;
+	// The event leaves out the first byte of the map, key codes 0 to 7.
+	for (size_t keycode = 8; keycode < fStaleKeys.size(); keycode++) {
+		if (event->keys[keycode / 8 - 1] & (1u << (keycode % 8)))
+			fStaleKeys.set(keycode);
+	}
 }
 
 void X11Backend::HandleExpose(const xcb_expose_event_t* event)

@@ -219,9 +219,33 @@ static uint16 StateAfter(uint16 state, xkb_keysym_t keysym, bool press)
 	return press ? state | bit : state & ~bit;
 }
 
+// The special key's byte for keysym, or 0.
+static uint8 SpecialByte(xkb_keysym_t keysym)
+{
+	if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F12)
+		return B_FUNCTION_KEY;
+	for (const SpecialKey& special : kSpecialKeys) {
+		if (special.keysym == keysym)
+			return special.byte;
+	}
+	return 0;
+}
+
+// What the key gives with no modifier held, so that shortcuts can tell a
+// Shift that was needed to type a character from one that was added.
+uint32 X11Backend::RawCharacter(uint8 keycode, uint16 state)
+{
+	xkb_state_update_mask(fTextState, 0, 0, state & XCB_MOD_MASK_2, 0, 0, (state >> 13) & 3);
+	xkb_keysym_t keysym = xkb_state_key_get_one_sym(fTextState, keycode);
+	if (uint8 special = SpecialByte(keysym))
+		return special;
+	return xkb_state_key_get_utf32(fTextState, keycode);
+}
+
 // Fills bytes and key of a key event; false when the key gives no bytes.
 bool X11Backend::TranslateKey(uint8 keycode, uint16 state, Event* event)
 {
+	event->rawChar = RawCharacter(keycode, state);
 	uint32 evdev = keycode >= 8 ? keycode - 8u : 0u;
 	event->key = evdev < 128 ? kKeyCodes[evdev] : 0;
 	// Text comes from the key as if Control were up, so Control+Q gives "q".
@@ -274,6 +298,13 @@ void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 	xkb_state_update_mask(fTextState, 0, 0, 0, 0, 0, (event->state >> 13) & 3);
 	xkb_keysym_t plain = xkb_state_key_get_one_sym(fTextState, event->detail);
 	bool modifierKey = FindModifierKey(plain) != nullptr;
+	// A key held since before the focus came: its repeats and its release
+	// are not ours. Modifiers still count, through the state of later keys.
+	if (!modifierKey && fStaleKeys.test(event->detail)) {
+		if (!press)
+			fStaleKeys.reset(event->detail);
+		return;
+	}
 	uint16 state = event->state;
 	if (modifierKey) {
 		state = StateAfter(state, plain, press);

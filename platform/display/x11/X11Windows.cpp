@@ -87,7 +87,7 @@ status_t X11Backend::CreateWindow(const WindowSpec& request, EventSink* sink, Wi
 			| XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
 			| XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
 			| XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_LEAVE_WINDOW
-			| XCB_EVENT_MASK_PROPERTY_CHANGE;
+			| XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_KEYMAP_STATE;
 	// Background none: the framebuffer is presented over whatever was there,
 	// so resizing does not flash.
 	uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST,

@@ -4,6 +4,7 @@
 
 #include "Menu.h"
 #include "Messenger.h"
+#include "ShortcutKey.h"
 #include "Window.h"
 
 class BMenuBar;
@@ -47,12 +48,10 @@ inline bool CanInvalidate(const BView* view)
 	return view->Window() != nullptr && view->Window()->IsLocked();
 }
 
-// The enabled item of menu or its submenus whose shortcut is key with
-// exactly these modifiers (Command required; Control, which is the Command
-// key here, and the lock keys ignored). Letters match in either case.
-BMenuItem* FindShortcutItem(BMenu* menu, uint32 key, uint32 modifiers);
+// The enabled item of menu or its submenus whose shortcut is key.
+BMenuItem* FindShortcutItem(BMenu* menu, const Interface::ShortcutKey& key);
 // Finds and invokes the shortcut's item of a window's key menu bar; true
 // when a menu item (enabled or not) owns the shortcut, so the key is used up.
-bool DispatchShortcut(BMenuBar* bar, uint32 key, uint32 modifiers);
+bool DispatchShortcut(BMenuBar* bar, const Interface::ShortcutKey& key);
 
 } // namespace Menus

@@ -27,7 +27,15 @@ enum : uint32
 	kMsgSelectItem = 'mTSL',   // to a menu: int32 "index" is now selected
 	kMsgCloseMenu = 'mTCL',    // to a menu window: detach the menu and quit
 	kMsgTrackingDone = 'mTDN', // to a bar: pointer "item" was chosen (or none)
+	kMsgScrollMenu = 'mTSR',   // to a menu window: float "offset" of "max" now shows
 };
+
+// How often a menu that does not fit scrolls while the pointer rests on one
+// of its arrows, and how far each time.
+constexpr bigtime_t kScrollPulseRate = 30000;
+constexpr float kScrollStep = 12;
+// How far one notch of the wheel scrolls a menu.
+constexpr float kWheelStep = 48;
 
 // What the session is rooted in.
 enum class RootKind
@@ -66,6 +74,11 @@ public:
 
 	// Pointer input in screen coordinates: B_MOUSE_DOWN, B_MOUSE_MOVED or B_MOUSE_UP.
 	void HandleMouse(uint32 what, BPoint screenWhere, uint32 buttons);
+	// The wheel turned (delta > 0: downwards) with the pointer there.
+	void HandleWheel(BPoint screenWhere, float delta);
+	// A pulse of a menu window: its menu scrolls while the pointer rests on
+	// one of its arrows.
+	void Pulse(MenuWindow* window);
 	// A key (the bytes of a B_KEY_DOWN); true when the menus took it.
 	bool HandleKey(const char* bytes, uint32 modifiers);
 	// Closes every menu without choosing.
@@ -105,11 +118,30 @@ private:
 		MenuWindow* window = nullptr; // nullptr for a bar in its own window
 		BMessenger menuMessenger;
 		BRect screenFrame;
-		std::vector<BRect> itemFrames; // screen coordinates
+		std::vector<BRect> itemFrames; // screen coordinates, unscrolled
 		int32 selected = -1;
+		// A menu taller than its window scrolls: the items show in itemArea
+		// (screen coordinates), scroll pixels of them hidden above.
+		BRect itemArea;
+		float scroll = 0;
+		float maxScroll = 0;
+	};
+
+	// Where a menu window goes and whether its menu must scroll in it.
+	struct Placement
+	{
+		BRect frame;
+		float maxScroll = 0;
 	};
 
 	Tracker(RootKind kind, BMenu* root);
+
+	static Placement Place(BRect frame, float flipLeft, float upwardBottom);
+	static Level MakeLevel(BMenu* menu, const Placement& placement);
+	BRect ItemFrame(const Level& level, int32 itemIndex) const;
+	void ScrollLevel(int32 levelIndex, float scroll);
+	void ScrollIntoView(int32 levelIndex, int32 itemIndex);
+	void SelectEnd(int32 levelIndex, bool last);
 
 	int32 LevelAt(BPoint screenWhere) const;
 	int32 ItemIndexAt(const Level& level, BPoint screenWhere) const;
@@ -135,6 +167,7 @@ private:
 	PopUpOptions fOptions;
 	bool fArmed = false; // a release now chooses (the pointer moved or was released once)
 	BPoint fStartPoint;
+	BPoint fLastPointer; // where the pointer was last seen over the menus
 	bool fFinished = false;
 	BMenuItem* fChosen = nullptr;
 	int32 fOpenWindows = 0;        // menu windows not yet closed

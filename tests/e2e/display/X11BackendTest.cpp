@@ -193,6 +193,40 @@ TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
 	EXPECT_EQ(fBackend->Pointer().modifiers & ~uint32(B_NUM_LOCK), 0u);
 }
 
+// Shortcuts tell a Shift that typed the character from an added one by
+// what the key gives with no modifier held.
+TEST_F(X11Test, KeysTellWhatTheyGiveUnshifted)
+{
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
+	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
+	ASSERT_TRUE(fEvents.Take(EventType::kActivated).has_value());
+	struct Case
+	{
+		const char* keys;
+		const char* bytes;
+		uint32 raw;
+	} cases[] = {
+			{"equal", "=", '='},
+			{"shift+equal", "+", '='},
+			{"ctrl+shift+equal", "+", '='},
+			{"KP_Add", "+", '+'},
+			{"shift+KP_Add", "+", '+'},
+			{"shift+minus", "_", '-'},
+			{"shift+a", "A", 'a'},
+			{"shift+Left", "\x1c", B_LEFT_ARROW},
+			{"ctrl+Right", "\x1d", B_RIGHT_ARROW},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.keys);
+		fEvents.Clear();
+		ASSERT_EQ(XTest::Run({"xdotool", "key", c.keys}), 0);
+		auto down = fEvents.Take(EventType::kKeyDown);
+		ASSERT_TRUE(down.has_value());
+		EXPECT_STREQ(down->bytes, c.bytes);
+		EXPECT_EQ(down->rawChar, c.raw);
+	}
+}
+
 TEST_F(X11Test, ButtonsAndWheelArriveInContentAndScreenCoordinates)
 {
 	ASSERT_TRUE(XTest::Installed({"xdotool"}));

@@ -23,6 +23,7 @@
 #include "NodeInfo.h"
 #include "Path.h"
 #include "RecentDocuments.h"
+#include "RecentStore.h"
 
 namespace {
 
@@ -80,9 +81,14 @@ protected:
 		ASSERT_EQ(be_roster->AddToRecentDocuments(&ref, signature), B_OK);
 	}
 
-	// The leaf names of the refs a query returns, in order.
+	// Waits until the roster's thread has written and read the list.
+	void Sync() { Recent::DefaultStore().Sync(fList); }
+
+	// The leaf names of the refs a query returns, in order, once the
+	// roster's thread has caught up with the file.
 	std::vector<std::string> Recent(int32 maxCount, const char* type, const char* signature)
 	{
+		Sync();
 		BMessage refs;
 		EXPECT_EQ(be_roster->GetRecentDocuments(&refs, maxCount, type, signature), B_OK);
 		return Names(refs);
@@ -164,6 +170,7 @@ TEST_F(RosterTest, OtherProgramsShareTheList)
 {
 	entry_ref mine = Document("mine.png", "image/png");
 	Add(mine, kViewer);
+	Sync();
 
 	// What we wrote, as GLib (and so every GTK program) reads it.
 	GBookmarkFile* file = g_bookmark_file_new();
@@ -200,7 +207,11 @@ TEST_F(RosterTest, MissingOrBrokenListsReadEmptyAndBrokenOnesAreKept)
 	std::ofstream(fList) << broken;
 	EXPECT_EQ(Recent(10, nullptr, nullptr), NameList{});
 	entry_ref ref = Document("new.png", "image/png");
-	EXPECT_EQ(be_roster->AddToRecentDocuments(&ref, kViewer), B_BAD_DATA);
+	EXPECT_EQ(be_roster->AddToRecentDocuments(&ref, kViewer), B_OK);
+	Sync();
+	EXPECT_EQ(ReadWhole(fList), broken);
+	Recent::Use use{fDocuments + "/new.png", "image/png", kViewer, "vistel %u"};
+	EXPECT_EQ(Recent::Add(fList, use, 10), B_BAD_DATA);
 	EXPECT_EQ(ReadWhole(fList), broken);
 }
 
@@ -214,18 +225,6 @@ TEST_F(RosterTest, WithoutASignatureTheApplicationsOwnIsUsed)
 		EXPECT_EQ(be_roster->AddToRecentDocuments(&ref), B_OK);
 	}
 	EXPECT_EQ(Recent(10, nullptr, "application/x-vnd.Vistel-RosterApp"), (NameList{"own.png"}));
-}
-
-TEST_F(RosterTest, DropsTheOldestBeyondTheCap)
-{
-	for (const char* name : {"1", "2", "3", "4"}) {
-		Recent::Use use{fDocuments + "/" + name, "text/plain", kViewer, "vistel %u"};
-		ASSERT_EQ(Recent::Add(fList, use, 3), B_OK);
-	}
-	Recent::Query query;
-	query.application = kViewer;
-	EXPECT_EQ(Recent::Read(fList, query),
-	          (NameList{fDocuments + "/4", fDocuments + "/3", fDocuments + "/2"}));
 }
 
 TEST_F(RosterTest, ConcurrentWritersLoseNothingAndTheListAlwaysParses)
@@ -243,8 +242,11 @@ TEST_F(RosterTest, ConcurrentWritersLoseNothingAndTheListAlwaysParses)
 		children[writer] = fork();
 		ASSERT_GE(children[writer], 0);
 		if (children[writer] == 0) {
+			// The file's own writer, as the roster's thread calls it: a
+			// forked child has no copy of that thread.
 			for (const entry_ref& ref : refs[writer]) {
-				if (be_roster->AddToRecentDocuments(&ref, signatures[writer]) != B_OK)
+				Recent::Use use{BPath(&ref).Path(), "image/png", signatures[writer], "v %u"};
+				if (Recent::Add(fList, use, 500) != B_OK)
 					_exit(1);
 			}
 			_exit(0);

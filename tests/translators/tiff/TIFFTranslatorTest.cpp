@@ -290,6 +290,66 @@ TEST_F(TIFFTranslatorTest, RefusesStripsTooBigToBuffer)
 	EXPECT_EQ(small.Pixel(8199, 63)[0], 7);
 }
 
+// A small uncompressed page (grey, or 8-bit RGB that is read line by line)
+// whose compression tag then says `compression`.
+std::vector<uint8> PageCompressedAs(uint16 compression, bool rgb)
+{
+	char path[] = "/tmp/tiff-translator-test-XXXXXX";
+	int descriptor = mkstemp(path);
+	if (descriptor < 0)
+		return {};
+	close(descriptor);
+	if (TIFF* tiff = TIFFOpen(path, "wl")) {
+		TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 16);
+		TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+		TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+		TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, rgb ? 3 : 1);
+		TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+		TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+		TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+		TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+		std::vector<uint8> line(16 * 3, 200);
+		for (uint32 y = 0; y < 8; y++)
+			TIFFWriteScanline(tiff, line.data(), y, 0);
+		TIFFClose(tiff);
+	}
+	std::vector<uint8> file = ReadFile(path);
+	unlink(path);
+	// Little-endian: the first directory's entries, 12 bytes each.
+	if (file.size() < 8)
+		return {};
+	uint32 directory = file[4] | file[5] << 8 | file[6] << 16 | uint32(file[7]) << 24;
+	uint16 entries = uint16(file[directory] | file[directory + 1] << 8);
+	for (uint16 i = 0; i < entries; i++) {
+		uint8* entry = &file[directory + 2 + i * 12];
+		if ((entry[0] | entry[1] << 8) == TIFFTAG_COMPRESSION) {
+			entry[8] = uint8(compression & 0xff);
+			entry[9] = uint8(compression >> 8);
+			return file;
+		}
+	}
+	return {};
+}
+
+// A compression libtiff has no codec for: no strip can be read, which is an
+// error and not an empty image, on either way of reading.
+TEST_F(TIFFTranslatorTest, RefusesACompressionLibtiffCannotDecode)
+{
+	for (bool rgb : {false, true}) {
+		std::vector<uint8> plain = PageCompressedAs(COMPRESSION_NONE, rgb);
+		ASSERT_FALSE(plain.empty());
+		Image image = fAddOn.Decode(plain);
+		ASSERT_EQ(image.status, B_OK) << "rgb " << rgb;
+		EXPECT_EQ(image.Pixel(15, 7)[0], 200);
+
+		std::vector<uint8> unknown = PageCompressedAs(60000, rgb);
+		ASSERT_FALSE(unknown.empty());
+		EXPECT_NE(fAddOn.Decode(unknown).status, B_OK) << "rgb " << rgb;
+		vistel_identity identity;
+		EXPECT_NE(fAddOn.Identify(unknown, &identity), B_OK) << "rgb " << rgb;
+	}
+}
+
 // A bitmap with every kind of pixel: gradients and, for RGBA, alpha from
 // transparent to opaque.
 Image PatternImage(bool alpha)

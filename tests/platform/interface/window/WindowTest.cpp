@@ -260,6 +260,45 @@ TEST_F(WindowTest, ShowActivatesAndHideHides)
 	EXPECT_EQ(BScreen().Frame(), BRect(0, 0, 1023, 767));
 }
 
+TEST_F(WindowTest, TitlesShowAsValidUtf8WhileTheWindowKeepsItsBytes)
+{
+	struct Case
+	{
+		const char* given;
+		const char* shown;
+	};
+	// Each byte outside a valid sequence becomes U+FFFD, as the desktop
+	// shows such file names.
+	const Case cases[] = {
+	        {"/photos/B\xC3\xA4ume \xE2\x82\xAC.png", "/photos/B\xC3\xA4ume \xE2\x82\xAC.png"},
+	        {"/photos/\xE4ume.png", "/photos/\xEF\xBF\xBDume.png"}, // Latin-1
+	        {"a\xC0\xAF"
+	         "b",
+	         "a\xEF\xBF\xBD\xEF\xBF\xBD"
+	         "b"},                                                    // overlong
+	        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+	        {"end\xE2\x82", "end\xEF\xBF\xBD\xEF\xBF\xBD"},           // cut short
+	        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+	};
+	for (const Case& test : cases) {
+		auto* window = new BWindow(BRect(0, 0, 99, 99), test.given, B_TITLED_WINDOW, 0);
+		window->Show();
+		fApp.WaitForIdle();
+		EXPECT_EQ(fApp.Backend().Title(fApp.IdOf(window)), test.shown)
+		        << "created as " << test.given;
+		{
+			BAutolock lock(window);
+			window->SetTitle("");
+			window->SetTitle(test.given);
+			EXPECT_STREQ(window->Title(), test.given);
+		}
+		fApp.WaitForIdle();
+		EXPECT_EQ(fApp.Backend().Title(fApp.IdOf(window)), test.shown) << "set to " << test.given;
+		window->Lock();
+		window->Quit();
+	}
+}
+
 } // namespace
 
 namespace {

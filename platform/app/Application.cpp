@@ -12,7 +12,6 @@
 #include "Delivery.h"
 #include "LaunchFeedback.h"
 #include "Port.h"
-#include "Roster.h"
 #include "SingleLaunch.h"
 
 using Messaging::Delivery;

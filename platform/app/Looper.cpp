@@ -228,8 +228,9 @@ void BLooper::DispatchOne(std::unique_ptr<BMessage> message)
 		DispatchMessage(message.get(), handler);
 		if (!fQuitting)
 			AfterDispatch();
+		// A detached message belongs to whoever called DetachCurrentMessage.
 		if (fCurrentDetached)
-			message.release();
+			static_cast<void>(message.release());
 		fCurrentMessage = nullptr;
 		fCurrentDetached = false;
 	}

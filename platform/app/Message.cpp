@@ -6,7 +6,7 @@
 #include <random>
 
 #include "Delivery.h"
-#include "Entry.h"
+#include "EntryRef.h"
 #include "MessageFormat.h"
 #include "MessagePrivate.h"
 

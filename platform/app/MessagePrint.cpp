@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Delivery.h"
-#include "Entry.h"
+#include "EntryRef.h"
 
 using Messaging::Delivery;
 using Messaging::Field;

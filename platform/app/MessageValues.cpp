@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Delivery.h"
-#include "Entry.h"
+#include "EntryRef.h"
 #include "MessageFormat.h"
 #include "String.h"
 

@@ -17,7 +17,6 @@
 
 #include "AppDefs.h"
 #include "OS.h"
-#include "Roster.h"
 
 namespace Launch {
 

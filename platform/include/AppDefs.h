@@ -7,6 +7,10 @@
 enum : uint32
 {
 	// Application life cycle.
+	// A second launch of a single-launch application without arguments: the
+	// running instance gets this message (no fields) in MessageReceived,
+	// where a viewer would, for example, show its Open panel.
+	B_SILENT_RELAUNCH = 'AREL',
 	B_QUIT_REQUESTED = '_QRQ',
 	B_ABOUT_REQUESTED = '_ABR',
 	B_READY_TO_RUN = '_RTR',

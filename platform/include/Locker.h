@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "OS.h"
+#include "SupportDefs.h"
 
 // A recursive lock: the thread that holds it may lock it again and must
 // unlock it as often. Any thread may use it; it owns only its own state.

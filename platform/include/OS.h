@@ -4,12 +4,6 @@
 
 #include "SupportDefs.h"
 
-typedef int32 thread_id;
-typedef int32 sem_id;
-
-#define B_OS_NAME_LENGTH 32
-#define B_INFINITE_TIMEOUT (INT64_MAX)
-
 // Thread priorities, lowest to highest.
 enum {
 	B_IDLE_PRIORITY = 0,

@@ -2,19 +2,12 @@
 // here, the desktop's list of recently used documents.
 #pragma once
 
+#include "AppDefs.h" // B_SILENT_RELAUNCH
 #include "AppResources.h"
 #include "Entry.h"
 #include "SupportDefs.h"
 
 class BMessage;
-
-// A second launch of a single-launch application without arguments: the
-// running instance gets this message (no fields) in MessageReceived, where
-// a viewer would, for example, show its Open panel.
-enum : uint32
-{
-	B_SILENT_RELAUNCH = 'AREL',
-};
 
 // Posted to the application (no fields) when the roster has read a recent-
 // documents list that differs from the one it answered with before: the

@@ -22,6 +22,13 @@ typedef int64 bigtime_t;
 typedef uint32 type_code;
 typedef uint32 perform_code;
 
+// The kernel's thread and semaphore identities and its endless wait, here
+// because the support kit's locks name them below the kernel kit.
+typedef int32 thread_id;
+typedef int32 sem_id;
+#define B_INFINITE_TIMEOUT (INT64_MAX)
+#define B_OS_NAME_LENGTH 32
+
 #ifndef B_EMPTY_STRING
 #define B_EMPTY_STRING ""
 #endif

@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "EntryListView.h"
+#include "FindDirectory.h"
 #include "Invoker.h"
 #include "Path.h"
 #include "ScrollBar.h"
@@ -23,8 +24,8 @@ namespace {
 
 std::string HomeFolder()
 {
-	const char* home = getenv("HOME");
-	return home != nullptr && home[0] == '/' ? home : "/";
+	BPath path;
+	return find_directory(B_USER_DIRECTORY, &path) == B_OK ? path.Path() : "/";
 }
 
 // A text field whose Enter sends its own message only, so that confirming

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FindDirectory.h"
+#include "Path.h"
+
 namespace Translation {
 
 namespace {
@@ -29,13 +32,8 @@ std::string ExecutableFolder()
 
 std::string UserDataFolder()
 {
-	const char* data = getenv("XDG_DATA_HOME");
-	if (data != nullptr && data[0] == '/')
-		return data;
-	const char* home = getenv("HOME");
-	if (home == nullptr || home[0] != '/')
-		return "";
-	return std::string(home) + "/.local/share";
+	BPath path;
+	return find_directory(B_USER_DATA_DIRECTORY, &path) == B_OK ? path.Path() : "";
 }
 
 bool EndsWith(const std::string& text, const char* suffix)

@@ -6,7 +6,11 @@
 #include <new>
 
 #include "Bitmap.h"
+#include "TranslatorBitmapHeader.h"
 
+using Translation::IsWholeBound;
+
+static_assert(B_TRANSLATOR_BITMAP_HEADER_SIZE == Translation::kBitmapHeaderBytes);
 static_assert(uint32(B_RGB32) == 0x0008 && uint32(B_RGBA32) == 0x2008 && uint32(B_GRAY8) == 0x0002
 		&& uint32(B_CMAP8) == 0x0004 && uint32(B_RGB24) == 0x0003,
 	"the add-ons' colour space codes must be the platform's");
@@ -15,47 +19,14 @@ namespace {
 
 constexpr off_t kHeaderSize = B_TRANSLATOR_BITMAP_HEADER_SIZE;
 
-void PutBig32(uint8* out, uint32 value)
-{
-	out[0] = uint8(value >> 24);
-	out[1] = uint8(value >> 16);
-	out[2] = uint8(value >> 8);
-	out[3] = uint8(value);
-}
-
-uint32 GetBig32(const uint8* in)
-{
-	return (uint32(in[0]) << 24) | (uint32(in[1]) << 16) | (uint32(in[2]) << 8) | uint32(in[3]);
-}
-
-float GetFloat(const uint8* in)
-{
-	uint32 bits = GetBig32(in);
-	float value;
-	memcpy(&value, &bits, sizeof(value));
-	return value;
-}
-
-void PutFloat(uint8* out, float value)
-{
-	uint32 bits;
-	memcpy(&bits, &value, sizeof(bits));
-	PutBig32(out, bits);
-}
-
-bool IsWhole(float value)
-{
-	return std::isfinite(value) && value == std::floor(value) && std::fabs(value) <= float(1 << 29);
-}
-
 // Checks a header as it came from a translator, before anything is allocated.
 status_t CheckHeader(const TranslatorBitmap& header)
 {
 	if (header.magic != B_TRANSLATOR_BITMAP)
 		return B_BAD_TYPE;
 	const BRect& bounds = header.bounds;
-	if (!IsWhole(bounds.left) || !IsWhole(bounds.top) || !IsWhole(bounds.right)
-			|| !IsWhole(bounds.bottom) || bounds.right < bounds.left || bounds.bottom < bounds.top)
+	if (!IsWholeBound(bounds.left) || !IsWholeBound(bounds.top) || !IsWholeBound(bounds.right)
+			|| !IsWholeBound(bounds.bottom) || bounds.right < bounds.left || bounds.bottom < bounds.top)
 		return B_BAD_VALUE;
 	uint64 width = uint64(int64(bounds.right) - int64(bounds.left) + 1);
 	uint64 height = uint64(int64(bounds.bottom) - int64(bounds.top) + 1);
@@ -87,20 +58,17 @@ BBitmapStream::BBitmapStream(BBitmap* bitmap)
 		fBitmap = nullptr;
 		return;
 	}
-	TranslatorBitmap header;
+	Translation::BitmapHeaderFields header;
 	header.magic = B_TRANSLATOR_BITMAP;
-	header.bounds = fBitmap->Bounds();
+	BRect bounds = fBitmap->Bounds();
+	header.left = bounds.left;
+	header.top = bounds.top;
+	header.right = bounds.right;
+	header.bottom = bounds.bottom;
 	header.rowBytes = uint32(fBitmap->BytesPerRow());
-	header.colors = fBitmap->ColorSpace();
+	header.colors = uint32(fBitmap->ColorSpace());
 	header.dataSize = uint32(fBitmap->BitsLength());
-	PutBig32(fHeader, header.magic);
-	PutFloat(fHeader + 4, header.bounds.left);
-	PutFloat(fHeader + 8, header.bounds.top);
-	PutFloat(fHeader + 12, header.bounds.right);
-	PutFloat(fHeader + 16, header.bounds.bottom);
-	PutBig32(fHeader + 20, header.rowBytes);
-	PutBig32(fHeader + 24, uint32(header.colors));
-	PutBig32(fHeader + 28, header.dataSize);
+	Translation::EncodeBitmapHeader(header, fHeader);
 	fStreamRowBytes = header.rowBytes;
 	fDataSize = header.dataSize;
 	fSize = kHeaderSize + fDataSize;
@@ -133,13 +101,13 @@ void BBitmapStream::SwapHeader(const TranslatorBitmap* source, TranslatorBitmap*
 
 status_t BBitmapStream::TakeHeader()
 {
+	Translation::BitmapHeaderFields fields = Translation::DecodeBitmapHeader(fHeader);
 	TranslatorBitmap header;
-	header.magic = GetBig32(fHeader);
-	header.bounds = BRect(GetFloat(fHeader + 4), GetFloat(fHeader + 8), GetFloat(fHeader + 12),
-			GetFloat(fHeader + 16));
-	header.rowBytes = GetBig32(fHeader + 20);
-	header.colors = color_space(GetBig32(fHeader + 24));
-	header.dataSize = GetBig32(fHeader + 28);
+	header.magic = fields.magic;
+	header.bounds = BRect(fields.left, fields.top, fields.right, fields.bottom);
+	header.rowBytes = fields.rowBytes;
+	header.colors = color_space(fields.colors);
+	header.dataSize = fields.dataSize;
 	status_t status = CheckHeader(header);
 	if (status != B_OK)
 		return status;

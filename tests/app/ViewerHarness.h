@@ -19,6 +19,7 @@
 #include "Button.h"
 #include "DisplayLink.h"
 #include "HeadlessApp.h"
+#include "TempFolder.h"
 #include "ImageDump.h"
 #include "VistelApp.h"
 #include "VistelWindow.h"
@@ -43,8 +44,7 @@ class TemporaryHome
 public:
 	TemporaryHome()
 	{
-		char pattern[] = "/tmp/vistel-viewer-XXXXXX";
-		fPath = mkdtemp(pattern);
+		fPath = fFolder.Path();
 		for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
 			const char* old = getenv(name);
 			fSaved.push_back({name, old != nullptr ? old : "", old != nullptr});
@@ -64,8 +64,6 @@ public:
 			else
 				unsetenv(saved.name.c_str());
 		}
-		std::error_code ignored;
-		std::filesystem::remove_all(fPath, ignored);
 	}
 
 	std::string File(const std::string& name) const { return (fPath / name).string(); }
@@ -106,6 +104,7 @@ private:
 		bool set;
 	};
 
+	TestSupport::TempFolder fFolder{"viewer"};
 	std::filesystem::path fPath;
 	std::vector<Saved> fSaved;
 };

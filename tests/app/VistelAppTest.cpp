@@ -160,8 +160,8 @@ TEST(VistelAppTest, ClipboardChangesReachEveryWindowAsPasteEnabledState)
 		const char* className; // nullptr: text only
 		bool expected;
 	};
-	for (const Case& c : {Case{"BBitmap", true}, Case{nullptr, false}, Case{"BBitmap", true},
-				 Case{"BView", false}}) {
+	for (const Case& c : {Case{"BBitmap", true}, Case{nullptr, false}, Case{"BView", false},
+				 Case{"BBitmap", true}}) {
 		ASSERT_TRUE(be_clipboard->Lock());
 		be_clipboard->Clear();
 		if (c.className != nullptr)
@@ -175,7 +175,18 @@ TEST(VistelAppTest, ClipboardChangesReachEveryWindowAsPasteEnabledState)
 			EXPECT_EQ(pasteEnabled(window), c.expected) << (c.className ? c.className : "text");
 	}
 
-	// A notice without its field changes nothing.
+	// A notice without its field changes nothing, neither an enabled Paste
+	// (the clipboard holds a bitmap now) nor a disabled one.
+	ASSERT_TRUE(pasteEnabled(windows[0]));
+	BMessenger(windows[0]).SendMessage(MSG_CLIPBOARD_CHANGED);
+	app.WaitForIdle();
+	EXPECT_TRUE(pasteEnabled(windows[0]));
+	ASSERT_TRUE(be_clipboard->Lock());
+	be_clipboard->Clear();
+	be_clipboard->Commit();
+	be_clipboard->Unlock();
+	app.WaitForIdle();
+	ASSERT_FALSE(pasteEnabled(windows[0]));
 	BMessenger(windows[0]).SendMessage(MSG_CLIPBOARD_CHANGED);
 	app.WaitForIdle();
 	EXPECT_FALSE(pasteEnabled(windows[0]));
@@ -259,6 +270,8 @@ TEST(VistelAppTest, AboutAlertBlocksTheApplicationAndQuittingWaitsForIt)
 	answerer.Arm();
 	be_app_messenger.SendMessage(B_ABOUT_REQUESTED);
 	ASSERT_TRUE(WaitUntil([&] { return answerer.Seen(); }));
+	Display::WindowId alert = ShownTitled(app, "About Vistel");
+	ASSERT_NE(alert, Display::kNoWindow);
 	EXPECT_EQ(answerer.Buttons(), "OK");
 	EXPECT_NE(answerer.Text().find("Vistel"), std::string::npos) << answerer.Text();
 	EXPECT_NE(answerer.Text().find("\n\n"), std::string::npos) << "the authors after an empty line";
@@ -271,10 +284,12 @@ TEST(VistelAppTest, AboutAlertBlocksTheApplicationAndQuittingWaitsForIt)
 	EXPECT_TRUE(ApplicationRunning());
 	answerer.Release();
 	ASSERT_TRUE(WaitUntil([&] { return answerer.Answered() == 1; }));
-	app.WaitForIdle();
-	// The pulse queued meanwhile may still have counted the alert; the
-	// next one, a quarter of a second later, ends the program.
-	BLooper::Private(be_app).Pulse();
+	// The pulse queued while the alert was up ends the program, unless it
+	// still counted the alert's window (the answer comes before the alert
+	// leaves): then the first pulse after the alert has gone ends it.
+	ASSERT_TRUE(WaitUntil([&] { return app.Backend().Title(alert).empty(); }));
+	if (ApplicationRunning())
+		be_app_messenger.SendMessage(B_PULSE);
 	EXPECT_TRUE(WaitUntil([] { return !ApplicationRunning(); }));
 	answerer.Stop();
 }

@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "../platform/storage/TempFolder.h"
+#include "TempFolder.h"
 #include "SettingsRecords.h"
 
 using SettingsTest::kRecords;
-using StorageTest::TempFolder;
+using TestSupport::TempFolder;
 
 extern char** environ;
 

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 namespace XTest {
 
 bool OnPath(const char* program)
@@ -147,6 +149,34 @@ bool Xvfb::StartWindowManager()
 	xcb_flush(connection);
 	xcb_disconnect(connection);
 	return ready;
+}
+
+bool Installed(std::initializer_list<const char*> programs)
+{
+	bool all = true;
+	for (const char* program : programs) {
+		if (!OnPath(program)) {
+			ADD_FAILURE() << program << " is not installed (scripts/install-deps installs it)";
+			all = false;
+		}
+	}
+	return all;
+}
+
+Session::Session(bool managed, std::initializer_list<const char*> tools, bool setDisplay)
+{
+	bool installed = Installed({"Xvfb"}) && Installed(tools) && (!managed || Installed({"openbox"}));
+	if (!installed)
+		return;
+	if (!fServer.Start(setDisplay)) {
+		ADD_FAILURE() << "Xvfb did not start";
+		return;
+	}
+	if (managed && !fServer.StartWindowManager()) {
+		ADD_FAILURE() << "openbox did not start";
+		return;
+	}
+	fStarted = true;
 }
 
 } // namespace XTest

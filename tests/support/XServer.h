@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,33 @@ private:
 	pid_t fPid = -1;
 	pid_t fWindowManager = -1;
 	std::string fDisplay;
+};
+
+// Whether the programs a test runs (openbox, xdotool, ...) are on PATH. They
+// are listed packages that CI installs, so a missing one is recorded as a
+// test failure rather than skipping the test, which would pass on nothing.
+bool Installed(std::initializer_list<const char*> programs);
+
+// The one X session fixture of the end-to-end tests: an Xvfb and, when
+// managed, openbox, after checking that they and the given tools are
+// installed. Make one per test, or one per suite as a function's static.
+// Started() is false, with the failure recorded, when anything is missing
+// or the server does not come up. Used from the test's thread only.
+class Session
+{
+public:
+	explicit Session(bool managed, std::initializer_list<const char*> tools = {},
+			bool setDisplay = true);
+	Session(const Session&) = delete;
+	Session& operator=(const Session&) = delete;
+
+	bool Started() const { return fStarted; }
+	Xvfb& Server() { return fServer; }
+	const std::string& Display() const { return fServer.Display(); }
+
+private:
+	Xvfb fServer;
+	bool fStarted = false;
 };
 
 } // namespace XTest

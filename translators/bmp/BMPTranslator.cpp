@@ -1,6 +1,7 @@
 // The BMP translator: reads the header itself only to identify the file and
 // refuse oversized images; GdkPixbuf's BMP loader and saver do the pixels.
 #include "PixbufSupport.h"
+#include "TranslatorEntry.h"
 
 #include <cstring>
 
@@ -9,9 +10,9 @@ using Translators::Stream;
 namespace {
 
 const vistel_format kFormats[] = {
-	{B_BMP_FORMAT, B_TRANSLATOR_BITMAP, 0.7f, 0.7f, "image/bmp", "BMP image"},
-	{B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, B_TRANSLATOR_BITMAP_MIME_TYPE,
-		B_TRANSLATOR_BITMAP_NAME},
+        {B_BMP_FORMAT, B_TRANSLATOR_BITMAP, 0.7f, 0.7f, "image/bmp", "BMP image"},
+        {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, B_TRANSLATOR_BITMAP_MIME_TYPE,
+         B_TRANSLATOR_BITMAP_NAME},
 };
 
 uint32 GetLittle32(const uint8* in)
@@ -92,22 +93,8 @@ status_t EncodeBMP(Translators::BitmapReader& reader, vistel_stream* destination
 
 const Translators::Codec kCodec = {kFormats[0], kFormats[1], IdentifyBMP, DecodeBMP, EncodeBMP};
 
-int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension* extension,
-		vistel_identity* identity, uint32_t wantedType)
-{
-	return Translators::IdentifyCodec(kCodec, source, extension, identity, wantedType);
-}
-
-int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension* extension,
-		uint32_t wantedType, vistel_stream* destination)
-{
-	return Translators::TranslateCodec(kCodec, source, extension, wantedType, destination);
-}
-
-const vistel_translator kTranslator = {
-	VISTEL_TRANSLATOR_ABI_VERSION, "BMP images", "Reads and writes BMP images (GdkPixbuf).",
-	B_TRANSLATION_MAKE_VERSION(1, 0, 0), kFormats, 2, kFormats, 2, Identify, Translate,
-};
+const vistel_translator kTranslator = Translators::MakeTranslator<kCodec>(
+        "BMP images", "Reads and writes BMP images (GdkPixbuf).", kFormats);
 
 } // namespace
 

@@ -13,7 +13,8 @@ namespace {
 
 constexpr size_t kChunkSize = 64 * 1024;
 
-struct LoaderState {
+struct LoaderState
+{
 	bool tooLarge = false;
 };
 
@@ -27,13 +28,14 @@ void SizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
 	}
 }
 
-struct ObjectUnref {
+struct ObjectUnref
+{
 	void operator()(gpointer object) const { g_object_unref(object); }
 };
 
 // Feeds the whole source to the loader; B_OK when it accepted every byte.
 status_t Feed(GdkPixbufLoader* loader, Stream& stream, const LoaderState& state,
-		HeaderFixer fixHeader)
+              HeaderFixer fixHeader)
 {
 	std::vector<uint8> buffer(kChunkSize);
 	bool first = true;
@@ -70,8 +72,8 @@ void RGBToBGRX(const uint8* rgb, uint8* bgrx, uint32 width)
 
 status_t StorePixbuf(GdkPixbuf* pixbuf, vistel_stream* destination)
 {
-	if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB
-			|| gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
+	if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
+	    gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
 		return B_NOT_SUPPORTED;
 	int width = gdk_pixbuf_get_width(pixbuf);
 	int height = gdk_pixbuf_get_height(pixbuf);
@@ -82,8 +84,8 @@ status_t StorePixbuf(GdkPixbuf* pixbuf, vistel_stream* destination)
 	size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
 	const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
 	BitmapWriter writer(destination);
-	status_t status = writer.Begin(uint32(width), uint32(height),
-			alpha ? kColorRGBA32 : kColorRGB32);
+	status_t status =
+	        writer.Begin(uint32(width), uint32(height), alpha ? kColorRGBA32 : kColorRGB32);
 	if (status != B_OK)
 		return status;
 	for (int y = 0; y < height; y++) {
@@ -109,11 +111,11 @@ gboolean SaveChunk(const gchar* buffer, gsize count, GError** error, gpointer da
 } // namespace
 
 status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
-		vistel_stream* destination, HeaderFixer fixHeader)
+                                vistel_stream* destination, HeaderFixer fixHeader)
 {
 	GError* error = nullptr;
 	std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(
-			gdk_pixbuf_loader_new_with_type(loaderName, &error));
+	        gdk_pixbuf_loader_new_with_type(loaderName, &error));
 	if (!loader) {
 		g_clear_error(&error);
 		return B_NO_TRANSLATOR;
@@ -135,14 +137,14 @@ status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
 }
 
 status_t EncodeWithPixbufSaver(const char* saverName, BitmapReader& reader,
-		vistel_stream* destination)
+                               vistel_stream* destination)
 {
 	status_t status = reader.ScanAlpha();
 	if (status != B_OK)
 		return status;
 	bool alpha = reader.HasAlpha();
-	std::unique_ptr<GdkPixbuf, ObjectUnref> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8,
-			int(reader.Width()), int(reader.Height())));
+	std::unique_ptr<GdkPixbuf, ObjectUnref> pixbuf(gdk_pixbuf_new(
+	        GDK_COLORSPACE_RGB, alpha, 8, int(reader.Width()), int(reader.Height())));
 	if (!pixbuf)
 		return B_NO_MEMORY;
 	guint8* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
@@ -161,7 +163,7 @@ status_t EncodeWithPixbufSaver(const char* saverName, BitmapReader& reader,
 	Stream stream(destination);
 	GError* error = nullptr;
 	if (!gdk_pixbuf_save_to_callback(pixbuf.get(), SaveChunk, &stream, saverName, &error,
-			nullptr)) {
+	                                 nullptr)) {
 		g_clear_error(&error);
 		return B_ERROR;
 	}

@@ -16,10 +16,10 @@ namespace Translators {
 // loader sees them; an error from it ends the decoding.
 typedef status_t (*HeaderFixer)(uint8* data, size_t size, int64 totalSize);
 status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
-		vistel_stream* destination, HeaderFixer fixHeader = nullptr);
+                                vistel_stream* destination, HeaderFixer fixHeader = nullptr);
 
 // Encodes the bitmap with the named gdk-pixbuf saver ("bmp", "ico", ...).
 status_t EncodeWithPixbufSaver(const char* saverName, BitmapReader& reader,
-		vistel_stream* destination);
+                               vistel_stream* destination);
 
 } // namespace Translators

@@ -12,6 +12,7 @@
 #include "SupportDefs.h"
 #include "TranslationDefs.h"
 #include "TranslatorAddOn.h"
+#include "TranslatorBitmapHeader.h"
 
 // Marks an add-on's entry function, the one symbol a translator exports.
 #define VISTEL_TRANSLATOR_EXPORT extern "C" __attribute__((visibility("default")))
@@ -20,7 +21,8 @@ namespace Translators {
 
 // Colour space codes of the rows (the values of color_space in GraphicsDefs.h;
 // the translation kit checks that they agree).
-enum : uint32 {
+enum : uint32
+{
 	kColorGray1 = 0x0001,
 	kColorGray8 = 0x0002,
 	kColorCMAP8 = 0x0004,
@@ -29,13 +31,14 @@ enum : uint32 {
 	kColorRGB24 = 0x0003,
 };
 
-constexpr size_t kBitmapHeaderSize = 32;
+constexpr size_t kBitmapHeaderSize = Translation::kBitmapHeaderBytes;
 
 // Bytes per pixel of a colour space the helpers accept, 0 for any other.
 uint32 BytesPerPixel(uint32 colors);
 
 // The interchange header in host form.
-struct BitmapHeader {
+struct BitmapHeader
+{
 	float left = 0;
 	float top = 0;
 	float right = -1;
@@ -61,13 +64,14 @@ status_t ValidateHeader(const BitmapHeader& header);
 status_t CheckImageSize(uint64 width, uint64 height);
 // The row bytes (a multiple of 4) and data size of an image of the given
 // size, checked against the pixel limit and for overflow.
-status_t ComputeLayout(uint64 width, uint64 height, uint32 bytesPerPixel,
-		uint32* rowBytes, uint32* dataSize);
+status_t ComputeLayout(uint64 width, uint64 height, uint32 bytesPerPixel, uint32* rowBytes,
+                       uint32* dataSize);
 // A header for rows of the given size and colour space, with its layout.
 status_t MakeHeader(uint32 width, uint32 height, uint32 colors, BitmapHeader* header);
 
 // Borrows a vistel_stream and gives it checked, C++-shaped calls.
-class Stream {
+class Stream
+{
 public:
 	explicit Stream(vistel_stream* stream) : fStream(stream) {}
 
@@ -98,7 +102,8 @@ int64 Peek(vistel_stream* stream, void* buffer, size_t size);
 // direct memory the rows live there (no second copy of the pixels);
 // otherwise they are kept in a buffer and written by Finish().
 // Lives on the calling thread; borrows the destination stream.
-class BitmapWriter {
+class BitmapWriter
+{
 public:
 	explicit BitmapWriter(vistel_stream* destination) : fStream(destination) {}
 
@@ -127,7 +132,8 @@ private:
 // Reads an interchange stream for an encoder: the header, then the rows one
 // at a time converted to 8-bit R, G, B, A. Uses direct memory when the source
 // offers it. Lives on the calling thread; borrows the source stream.
-class BitmapReader {
+class BitmapReader
+{
 public:
 	explicit BitmapReader(vistel_stream* source) : fStream(source) {}
 
@@ -171,16 +177,17 @@ void RGBAToBGRA(const uint8* rgba, uint8* bgra, uint32 width);
 
 // A translator of one file format to and from bitmaps: the hooks that
 // differ between codecs; IdentifyCodec and TranslateCodec do the rest.
-struct Codec {
-	vistel_format native;  // the file format, as read and written
-	vistel_format bitmap;  // the bitmap stream, as this translator rates it
+struct Codec
+{
+	vistel_format native; // the file format, as read and written
+	vistel_format bitmap; // the bitmap stream, as this translator rates it
 	// Header-only check of the native format: B_OK, B_NO_TRANSLATOR when it
 	// is not the format, another error when it is but cannot be read (over
 	// the pixel limit, say). The stream is at the start; it may be moved.
 	status_t (*identify)(vistel_stream* source, vistel_extension* extension);
 	// Decodes the native format from source into a bitmap stream.
 	status_t (*decode)(vistel_stream* source, vistel_extension* extension,
-			vistel_stream* destination);
+	                   vistel_stream* destination);
 	// Encodes the bitmap whose header reader has read; nullptr when the
 	// translator does not write the format.
 	status_t (*encode)(BitmapReader& reader, vistel_stream* destination);
@@ -188,13 +195,14 @@ struct Codec {
 
 // The identify and translate entry points of a one-format translator.
 int32_t IdentifyCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
-		vistel_identity* identity, uint32_t wantedType);
+                      vistel_identity* identity, uint32_t wantedType);
 int32_t TranslateCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
-		uint32_t wantedType, vistel_stream* destination);
+                       uint32_t wantedType, vistel_stream* destination);
 
 // A growable in-memory vistel_stream (for tests and for translators that
 // need to stage data). Lives on one thread; owns its bytes.
-class MemoryStream {
+class MemoryStream
+{
 public:
 	MemoryStream();
 	explicit MemoryStream(std::vector<uint8> data);

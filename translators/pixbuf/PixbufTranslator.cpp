@@ -27,28 +27,24 @@ constexpr size_t kSniffSize = 4096;
 // hands the embedded data to other loaders without passing on size limits.
 const char* const kExcluded[] = {"png", "jpeg", "gif", "tiff", "webp", "bmp", "qtif"};
 
-struct KnownType {
+struct KnownType
+{
 	const char* name;
 	uint32 type;
 	const char* readable;
 };
 
 const KnownType kKnownTypes[] = {
-	{"ico", B_ICO_FORMAT, "ICO image"},
-	{"tga", B_TGA_FORMAT, "TGA image"},
-	{"pnm", B_PPM_FORMAT, "PNM image"},
-	{"xpm", B_XPM_FORMAT, "XPM image"},
-	{"xbm", B_XBM_FORMAT, "XBM image"},
-	{"svg", B_SVG_FORMAT, "SVG image"},
-	{"heif", B_HEIF_FORMAT, "HEIF image"},
-	{"heif/avif", B_HEIF_FORMAT, "HEIF or AVIF image"},
-	{"avif", B_AVIF_FORMAT, "AVIF image"},
-	{"jpeg2000", B_JPEG2000_FORMAT, "JPEG 2000 image"},
-	{"jxl", B_JXL_FORMAT, "JPEG XL image"},
-	{"qoi", B_QOI_FORMAT, "QOI image"},
+        {"ico", B_ICO_FORMAT, "ICO image"},     {"tga", B_TGA_FORMAT, "TGA image"},
+        {"pnm", B_PPM_FORMAT, "PNM image"},     {"xpm", B_XPM_FORMAT, "XPM image"},
+        {"xbm", B_XBM_FORMAT, "XBM image"},     {"svg", B_SVG_FORMAT, "SVG image"},
+        {"heif", B_HEIF_FORMAT, "HEIF image"},  {"heif/avif", B_HEIF_FORMAT, "HEIF or AVIF image"},
+        {"avif", B_AVIF_FORMAT, "AVIF image"},  {"jpeg2000", B_JPEG2000_FORMAT, "JPEG 2000 image"},
+        {"jxl", B_JXL_FORMAT, "JPEG XL image"}, {"qoi", B_QOI_FORMAT, "QOI image"},
 };
 
-struct FormatEntry {
+struct FormatEntry
+{
 	std::string loader;
 	std::string MIME;
 	std::string name;
@@ -57,7 +53,8 @@ struct FormatEntry {
 };
 
 // The formats and the translator description, built once.
-struct Catalogue {
+struct Catalogue
+{
 	std::vector<FormatEntry> entries;
 	std::vector<vistel_format> inputs;
 	std::vector<vistel_format> outputs;
@@ -69,16 +66,15 @@ uint32 TypeFromName(const std::string& name)
 	char code[4] = {' ', ' ', ' ', ' '};
 	for (size_t i = 0; i < 4 && i < name.size(); i++)
 		code[i] = char(g_ascii_toupper(name[i]));
-	return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16)
-		| (uint32(uint8(code[2])) << 8) | uint32(uint8(code[3]));
+	return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16) |
+	       (uint32(uint8(code[2])) << 8) | uint32(uint8(code[3]));
 }
 
 FormatEntry MakeEntry(GdkPixbufFormat* format, const std::string& loader)
 {
 	FormatEntry entry{loader, "", "", TypeFromName(loader), false};
 	gchar** types = gdk_pixbuf_format_get_mime_types(format);
-	entry.MIME = types != nullptr && types[0] != nullptr ? types[0]
-		: "image/x-" + loader;
+	entry.MIME = types != nullptr && types[0] != nullptr ? types[0] : "image/x-" + loader;
 	g_strfreev(types);
 	std::string upper = loader;
 	std::transform(upper.begin(), upper.end(), upper.begin(), g_ascii_toupper);
@@ -105,7 +101,7 @@ std::vector<FormatEntry> FindFormats()
 		std::string loader = name != nullptr ? name : "";
 		g_free(name);
 		bool excluded = std::any_of(std::begin(kExcluded), std::end(kExcluded),
-				[&](const char* other) { return loader == other; });
+		                            [&](const char* other) { return loader == other; });
 		if (!loader.empty() && !excluded)
 			entries.push_back(MakeEntry(format, loader));
 	}
@@ -114,9 +110,9 @@ std::vector<FormatEntry> FindFormats()
 }
 
 int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension* extension,
-		vistel_identity* identity, uint32_t wantedType);
+                 vistel_identity* identity, uint32_t wantedType);
 int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension* extension,
-		uint32_t wantedType, vistel_stream* destination);
+                  uint32_t wantedType, vistel_stream* destination);
 
 Catalogue& TheCatalogue()
 {
@@ -127,19 +123,24 @@ Catalogue& TheCatalogue()
 		vistel_format bitmap = Translators::BitmapFormat(0.2f, 0.2f);
 		catalogue.outputs.push_back(bitmap);
 		for (const FormatEntry& entry : catalogue.entries) {
-			vistel_format format{entry.type, B_TRANSLATOR_BITMAP, kQuality, kCapability,
-				entry.MIME.c_str(), entry.name.c_str()};
+			vistel_format format{entry.type,  B_TRANSLATOR_BITMAP, kQuality,
+			                     kCapability, entry.MIME.c_str(),  entry.name.c_str()};
 			catalogue.inputs.push_back(format);
 			if (entry.writable)
 				catalogue.outputs.push_back(format);
 		}
 		catalogue.inputs.push_back(bitmap);
-		catalogue.translator = vistel_translator{VISTEL_TRANSLATOR_ABI_VERSION,
-			"Other images (GdkPixbuf)",
-			"Reads the image formats of the installed GdkPixbuf loaders.",
-			B_TRANSLATION_MAKE_VERSION(1, 0, 0), catalogue.inputs.data(),
-			int32_t(catalogue.inputs.size()), catalogue.outputs.data(),
-			int32_t(catalogue.outputs.size()), Identify, Translate};
+		catalogue.translator =
+		        vistel_translator{VISTEL_TRANSLATOR_ABI_VERSION,
+		                          "Other images (GdkPixbuf)",
+		                          "Reads the image formats of the installed GdkPixbuf loaders.",
+		                          B_TRANSLATION_MAKE_VERSION(1, 0, 0),
+		                          catalogue.inputs.data(),
+		                          int32_t(catalogue.inputs.size()),
+		                          catalogue.outputs.data(),
+		                          int32_t(catalogue.outputs.size()),
+		                          Identify,
+		                          Translate};
 	});
 	return catalogue;
 }
@@ -150,8 +151,8 @@ Catalogue& TheCatalogue()
 // leading '*' lets the pattern start anywhere.
 int MatchSignature(const GdkPixbufModulePattern* patterns, const uint8* data, size_t size)
 {
-	for (const GdkPixbufModulePattern* pattern = patterns; pattern != nullptr
-			&& pattern->prefix != nullptr; pattern++) {
+	for (const GdkPixbufModulePattern* pattern = patterns;
+	     pattern != nullptr && pattern->prefix != nullptr; pattern++) {
 		const char* prefix = pattern->prefix;
 		const char* mask = pattern->mask;
 		bool anchored = true;
@@ -168,8 +169,8 @@ int MatchSignature(const GdkPixbufModulePattern* patterns, const uint8* data, si
 			for (; j < length && start + j < size; j++) {
 				uint8 byte = data[start + j], want = uint8(prefix[j]);
 				char m = mask != nullptr ? mask[j] : ' ';
-				if ((m == ' ' && byte != want) || (m == '!' && byte == want)
-						|| (m == 'z' && byte != 0) || (m == 'n' && byte == 0))
+				if ((m == ' ' && byte != want) || (m == '!' && byte == want) ||
+				    (m == 'z' && byte != 0) || (m == 'n' && byte == 0))
 					break;
 			}
 			if (j == length)
@@ -223,8 +224,8 @@ status_t CheckXPMSize(vistel_stream* source)
 	size_t brace = text.find('{');
 	size_t quote = brace == std::string::npos ? std::string::npos : text.find('"', brace);
 	unsigned long width = 0, height = 0, colors = 0, charsPerPixel = 0;
-	if (quote == std::string::npos || sscanf(text.c_str() + quote + 1, "%lu %lu %lu %lu",
-			&width, &height, &colors, &charsPerPixel) != 4)
+	if (quote == std::string::npos || sscanf(text.c_str() + quote + 1, "%lu %lu %lu %lu", &width,
+	                                         &height, &colors, &charsPerPixel) != 4)
 		return B_BAD_DATA;
 	if (colors == 0 || colors > (1 << 20) || charsPerPixel == 0 || charsPerPixel > 31)
 		return B_BAD_DATA;
@@ -250,8 +251,8 @@ status_t CheckICOImage(Stream& stream, int64 offset)
 {
 	int64 resume = stream.Position();
 	uint8 header[40];
-	if (resume < 0 || stream.Seek(offset, SEEK_SET) < 0
-			|| stream.ReadExact(header, sizeof(header)) != B_OK)
+	if (resume < 0 || stream.Seek(offset, SEEK_SET) < 0 ||
+	    stream.ReadExact(header, sizeof(header)) != B_OK)
 		return B_BAD_DATA;
 	status_t status = B_OK;
 	uint32 headerSize = Little32(header);
@@ -309,14 +310,15 @@ status_t CheckChunks(Stream& stream, int64 end, bool riff, int depth)
 		if (stream.ReadExact(chunk, 8) != B_OK)
 			return B_BAD_DATA;
 		uint64 length = riff ? Little32(chunk + 4) : Big32(chunk + 4);
-		uint64 next = riff ? uint64(position) + 8 + length + (length & 1) : uint64(position) + length;
+		uint64 next =
+		        riff ? uint64(position) + 8 + length + (length & 1) : uint64(position) + length;
 		if ((!riff && length < 8) || uint64(position) + (riff ? 8 + length : length) > uint64(end))
 			return B_BAD_DATA;
 		if (riff && memcmp(chunk, "LIST", 4) == 0 && depth < 2 && length >= 4) {
 			if (stream.ReadExact(chunk + 8, 4) != B_OK)
 				return B_BAD_DATA;
-			status_t status = CheckChunks(stream, int64(position) + 8 + int64(length), riff,
-					depth + 1);
+			status_t status =
+			        CheckChunks(stream, int64(position) + 8 + int64(length), riff, depth + 1);
 			if (status != B_OK)
 				return status;
 		}
@@ -342,12 +344,12 @@ status_t PreCheck(const FormatEntry& entry, vistel_stream* source)
 	} else if (entry.loader == "ani") {
 		uint8 riff[12];
 		status = stream.ReadExact(riff, sizeof(riff)) == B_OK ? CheckChunks(stream, total, true, 0)
-			: B_BAD_DATA;
+		                                                      : B_BAD_DATA;
 	} else if (entry.loader == "icns") {
 		uint8 header[8];
 		status = stream.ReadExact(header, sizeof(header)) == B_OK
-			? CheckChunks(stream, std::min<int64>(total, Big32(header + 4)), false, 0)
-			: B_BAD_DATA;
+		                 ? CheckChunks(stream, std::min<int64>(total, Big32(header + 4)), false, 0)
+		                 : B_BAD_DATA;
 	}
 	if (stream.Seek(start, SEEK_SET) < 0)
 		return B_IO_ERROR;
@@ -365,14 +367,14 @@ const FormatEntry* EntryForType(uint32 type)
 }
 
 void FillFrom(vistel_identity* identity, uint32 type, const char* name, const char* MIME,
-		float quality, float capability)
+              float quality, float capability)
 {
 	vistel_format format{type, B_TRANSLATOR_BITMAP, quality, capability, MIME, name};
 	Translators::FillIdentity(identity, format);
 }
 
 int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension*,
-		vistel_identity* identity, uint32_t wantedType)
+                 vistel_identity* identity, uint32_t wantedType)
 {
 	const FormatEntry* entry = nullptr;
 	status_t status = Sniff(source, &entry);
@@ -380,22 +382,22 @@ int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension*
 		if (wantedType != B_TRANSLATOR_ANY_TYPE && wantedType != B_TRANSLATOR_BITMAP)
 			return B_NO_TRANSLATOR;
 		FillFrom(identity, entry->type, entry->name.c_str(), entry->MIME.c_str(), kQuality,
-				kCapability);
+		         kCapability);
 		return B_OK;
 	}
 	if (status != B_NO_TRANSLATOR)
 		return status;
 	Translators::BitmapHeader header;
-	if (Translators::IdentifyBitmapStream(source, &header) != B_OK || EntryForType(wantedType)
-			== nullptr)
+	if (Translators::IdentifyBitmapStream(source, &header) != B_OK ||
+	    EntryForType(wantedType) == nullptr)
 		return B_NO_TRANSLATOR;
-	FillFrom(identity, B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP_NAME,
-			B_TRANSLATOR_BITMAP_MIME_TYPE, 0.2f, 0.2f);
+	FillFrom(identity, B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP_NAME, B_TRANSLATOR_BITMAP_MIME_TYPE,
+	         0.2f, 0.2f);
 	return B_OK;
 }
 
 int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension*,
-		uint32_t wantedType, vistel_stream* destination)
+                  uint32_t wantedType, vistel_stream* destination)
 {
 	const FormatEntry* entry = nullptr;
 	status_t status = Sniff(source, &entry);

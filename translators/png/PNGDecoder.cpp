@@ -21,10 +21,7 @@ constexpr size_t kHeaderBytes = kSignatureSize + 8 + 13; // signature, IHDR leng
 constexpr png_alloc_size_t kChunkMemoryLimit = 8 * 1024 * 1024;
 constexpr png_uint_32 kChunkCountLimit = 1000;
 
-uint32 GetBig32(const uint8* in)
-{
-	return (uint32(in[0]) << 24) | (uint32(in[1]) << 16) | (uint32(in[2]) << 8) | uint32(in[3]);
-}
+using Translation::GetBig32;
 
 struct ReadContext {
 	Stream source;

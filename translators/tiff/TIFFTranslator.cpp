@@ -1,35 +1,22 @@
 // The TIFF translator's entry point: its formats and ratings.
 #include "TIFFCodec.h"
+#include "TranslatorEntry.h"
 
 namespace {
 
 const vistel_format kFormats[] = {
-	{B_TIFF_FORMAT, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/tiff", "TIFF image"},
-	{B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, B_TRANSLATOR_BITMAP_MIME_TYPE,
-		B_TRANSLATOR_BITMAP_NAME},
+        {B_TIFF_FORMAT, B_TRANSLATOR_BITMAP, 0.8f, 0.7f, "image/tiff", "TIFF image"},
+        {B_TRANSLATOR_BITMAP, B_TRANSLATOR_BITMAP, 0.4f, 0.6f, B_TRANSLATOR_BITMAP_MIME_TYPE,
+         B_TRANSLATOR_BITMAP_NAME},
 };
 
 const Translators::Codec kCodec = {
-	kFormats[0], kFormats[1], TiffCodec::Identify, TiffCodec::Decode, TiffCodec::Encode,
+        kFormats[0], kFormats[1], TiffCodec::Identify, TiffCodec::Decode, TiffCodec::Encode,
 };
 
-int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension* extension,
-		vistel_identity* identity, uint32_t wantedType)
-{
-	return Translators::IdentifyCodec(kCodec, source, extension, identity, wantedType);
-}
-
-int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension* extension,
-		uint32_t wantedType, vistel_stream* destination)
-{
-	return Translators::TranslateCodec(kCodec, source, extension, wantedType, destination);
-}
-
-const vistel_translator kTranslator = {
-	VISTEL_TRANSLATOR_ABI_VERSION, "TIFF images",
-	"Reads multi-page TIFF images and writes deflate-compressed TIFF (libtiff).",
-	B_TRANSLATION_MAKE_VERSION(1, 0, 0), kFormats, 2, kFormats, 2, Identify, Translate,
-};
+const vistel_translator kTranslator = Translators::MakeTranslator<kCodec>(
+        "TIFF images", "Reads multi-page TIFF images and writes deflate-compressed TIFF (libtiff).",
+        kFormats);
 
 } // namespace
 

@@ -3,7 +3,7 @@
 // made by spawn_thread, which has an id of its own.
 #pragma once
 
-#include "OS.h"
+#include "SupportDefs.h"
 
 namespace Support {
 

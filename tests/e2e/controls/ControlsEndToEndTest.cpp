@@ -68,11 +68,8 @@ void Move(int x, int y, const char* button)
 
 TEST(ControlsEndToEndTest, MenuItemTakesEffectAndPopUpAppearsAtThePointer)
 {
-	if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "Xvfb or xdotool is missing";
-	XTest::Xvfb server;
-	ASSERT_TRUE(server.Start());
-	ASSERT_TRUE(server.StartWindowManager());
+	XTest::Session session(true, {"xdotool"});
+	ASSERT_TRUE(session.Started());
 	Screen screen;
 	ASSERT_TRUE(screen.Connected());
 

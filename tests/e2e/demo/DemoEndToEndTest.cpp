@@ -57,11 +57,8 @@ template <typename Condition> bool WaitFor(Condition condition)
 
 TEST(DemoEndToEndTest, WindowAppearsDrawsTakesAClickAndClosesWithTheCloseBox)
 {
-	if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "Xvfb or xdotool is missing";
-	XTest::Xvfb server;
-	ASSERT_TRUE(server.Start());
-	ASSERT_TRUE(server.StartWindowManager());
+	XTest::Session session(true, {"xdotool"});
+	ASSERT_TRUE(session.Started());
 	Screen screen;
 	ASSERT_TRUE(screen.Connected());
 

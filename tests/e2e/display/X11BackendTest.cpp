@@ -14,9 +14,8 @@ namespace {
 
 XTest::Xvfb* SharedServer()
 {
-	static XTest::Xvfb server;
-	static bool started = XTest::Xvfb::Available() && server.Start();
-	return started ? &server : nullptr;
+	static XTest::Session session(false);
+	return session.Started() ? &session.Server() : nullptr;
 }
 
 class X11Test : public ::testing::Test
@@ -24,8 +23,7 @@ class X11Test : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (SharedServer() == nullptr)
-			GTEST_SKIP() << "Xvfb is not installed";
+		ASSERT_NE(SharedServer(), nullptr) << "no X session";
 		std::string error;
 		Options options;
 		options.appName = "vistel";
@@ -116,8 +114,7 @@ TEST_F(X11Test, CloseBoxMessageRequestsClose)
 
 TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
 {
-	if (!XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "xdotool is not installed";
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
 	ASSERT_TRUE(fEvents.Take(EventType::kActivated).has_value());
 	constexpr uint32 kCtrl = B_COMMAND_KEY | B_CONTROL_KEY | B_LEFT_COMMAND_KEY
@@ -200,8 +197,7 @@ TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
 // what the key gives with no modifier held.
 TEST_F(X11Test, KeysTellWhatTheyGiveUnshifted)
 {
-	if (!XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "xdotool is not installed";
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
 	ASSERT_TRUE(fEvents.Take(EventType::kActivated).has_value());
 	struct Case
@@ -233,8 +229,7 @@ TEST_F(X11Test, KeysTellWhatTheyGiveUnshifted)
 
 TEST_F(X11Test, ButtonsAndWheelArriveInContentAndScreenCoordinates)
 {
-	if (!XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "xdotool is not installed";
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	IntRect frame = IntRect::FromSize(300, 200, 200, 150);
 	ShowWindow(frame);
 	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "350", "260"}), 0);
@@ -281,8 +276,7 @@ TEST_F(X11Test, ButtonsAndWheelArriveInContentAndScreenCoordinates)
 
 TEST_F(X11Test, AGrabbingPopUpGetsThePointerEverywhere)
 {
-	if (!XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "xdotool is not installed";
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
 	WindowSpec request;
 	request.frame = IntRect::FromSize(500, 400, 100, 150);
@@ -571,10 +565,9 @@ private:
 
 TEST(X11Lost, TheServerEndingIsReportedAndNothingHangs)
 {
-	if (!XTest::Xvfb::Available())
-		GTEST_SKIP() << "Xvfb is not installed";
-	XTest::Xvfb server;
-	ASSERT_TRUE(server.Start(false));
+	XTest::Session session(false, {}, false);
+	ASSERT_TRUE(session.Started());
+	XTest::Xvfb& server = session.Server();
 	Options options;
 	options.displayName = server.Display();
 	std::string error;

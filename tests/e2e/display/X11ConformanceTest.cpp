@@ -1,5 +1,5 @@
 // The backend conformance tests on the X11 backend, against a private Xvfb
-// without a window manager. Skipped where Xvfb is not installed.
+// without a window manager.
 #include "../../platform/display/BackendConformance.h"
 
 #include "XServer.h"
@@ -10,17 +10,18 @@ namespace {
 
 XTest::Xvfb* SharedServer()
 {
-	static XTest::Xvfb server;
-	static bool started = XTest::Xvfb::Available() && server.Start();
-	return started ? &server : nullptr;
+	static XTest::Session session(false);
+	return session.Started() ? &session.Server() : nullptr;
 }
 
 } // namespace
 
 std::unique_ptr<Display::Backend> MakeConformanceBackend()
 {
-	if (SharedServer() == nullptr)
+	if (SharedServer() == nullptr) {
+		ADD_FAILURE() << "no X session";
 		return nullptr;
+	}
 	std::string error;
 	std::unique_ptr<Display::Backend> backend
 			= Display::X11Backend::Create(Display::Options(), &error);

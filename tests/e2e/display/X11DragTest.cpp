@@ -14,9 +14,8 @@ namespace {
 
 XTest::Xvfb* SharedServer()
 {
-	static XTest::Xvfb server;
-	static bool started = XTest::Xvfb::Available() && server.Start();
-	return started ? &server : nullptr;
+	static XTest::Session session(false);
+	return session.Started() ? &session.Server() : nullptr;
 }
 
 // A top-level window of another client that speaks XDND version 5.
@@ -133,8 +132,8 @@ class X11DragTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (SharedServer() == nullptr || !XTest::OnPath("xdotool"))
-			GTEST_SKIP() << "Xvfb or xdotool is not installed";
+		ASSERT_NE(SharedServer(), nullptr) << "no X session";
+		ASSERT_TRUE(XTest::Installed({"xdotool"}));
 		std::string error;
 		fBackend = X11Backend::Create(Options(), &error);
 		ASSERT_NE(fBackend, nullptr) << error;

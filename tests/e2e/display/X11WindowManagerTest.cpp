@@ -11,10 +11,8 @@ namespace {
 
 XTest::Xvfb* ManagedServer()
 {
-	static XTest::Xvfb server;
-	static bool started = XTest::Xvfb::Available() && XTest::OnPath("openbox") && server.Start()
-			&& server.StartWindowManager();
-	return started ? &server : nullptr;
+	static XTest::Session session(true);
+	return session.Started() ? &session.Server() : nullptr;
 }
 
 class X11ManagedTest : public ::testing::Test
@@ -22,8 +20,7 @@ class X11ManagedTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (ManagedServer() == nullptr)
-			GTEST_SKIP() << "Xvfb or openbox is not installed";
+		ASSERT_NE(ManagedServer(), nullptr) << "no X session";
 		std::string error;
 		fBackend = X11Backend::Create(Options(), &error);
 		ASSERT_NE(fBackend, nullptr) << error;
@@ -72,8 +69,7 @@ TEST_F(X11ManagedTest, ContentSitsAtTheAskedFrameWithDecorationsOutside)
 
 TEST_F(X11ManagedTest, ResizeByTheManagerArrivesAsResized)
 {
-	if (!XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "xdotool is not installed";
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	IntRect frame = IntRect::FromSize(100, 100, 300, 200);
 	WindowId id = ShowWindow(frame);
 	fEvents.Clear();
@@ -88,8 +84,7 @@ TEST_F(X11ManagedTest, ResizeByTheManagerArrivesAsResized)
 
 TEST_F(X11ManagedTest, TheManagersCloseAsksTheProgram)
 {
-	if (!XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "xdotool is not installed";
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	WindowId id = ShowWindow(IntRect::FromSize(50, 60, 200, 100));
 	// openbox's own binding for closing the focused window.
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "alt+F4"}), 0);

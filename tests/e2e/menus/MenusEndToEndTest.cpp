@@ -169,8 +169,7 @@ class MenusEndToEndTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool") || !XTest::OnPath("openbox"))
-			GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+		ASSERT_TRUE(XTest::Installed({"Xvfb", "openbox", "xdotool"}));
 		fPath = (fFolders.Root() / "pages.tif").string();
 		ASSERT_TRUE(WritePages(fPath));
 		ASSERT_TRUE(fServer.Start());

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "XServer.h"
 
 namespace {
@@ -112,13 +113,12 @@ class PanelFolder
 public:
 	PanelFolder()
 	{
-		char pattern[] = "/tmp/vistel-panel-e2e-XXXXXX";
-		fRoot = mkdtemp(pattern);
+		fRoot = fFolder.Path();
 		std::filesystem::create_directory(fRoot + "/notes");
 		std::ofstream(fRoot + "/a.png") << "a";
 		std::ofstream(fRoot + "/b.jpg") << "b";
 	}
-	~PanelFolder() { std::filesystem::remove_all(fRoot); }
+	TestSupport::TempFolder fFolder{"panel-e2e"};
 	std::string fRoot;
 };
 
@@ -126,11 +126,8 @@ public:
 
 TEST(PanelEndToEndTest, TheOpenPanelChoosesAFileByDoubleClick)
 {
-	if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "Xvfb or xdotool is missing";
-	XTest::Xvfb server;
-	ASSERT_TRUE(server.Start());
-	ASSERT_TRUE(server.StartWindowManager());
+	XTest::Session session(true, {"xdotool"});
+	ASSERT_TRUE(session.Started());
 	PanelFolder folder;
 	Demo demo(folder.fRoot);
 	ASSERT_TRUE(demo.Running());
@@ -170,11 +167,8 @@ TEST(PanelEndToEndTest, TheOpenPanelChoosesAFileByDoubleClick)
 
 TEST(PanelEndToEndTest, TheSavePanelTakesATypedNameAndAsksBeforeReplacing)
 {
-	if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool"))
-		GTEST_SKIP() << "Xvfb or xdotool is missing";
-	XTest::Xvfb server;
-	ASSERT_TRUE(server.Start());
-	ASSERT_TRUE(server.StartWindowManager());
+	XTest::Session session(true, {"xdotool"});
+	ASSERT_TRUE(session.Started());
 	PanelFolder folder;
 	Demo demo(folder.fRoot);
 	ASSERT_TRUE(demo.Running());

@@ -44,8 +44,7 @@ class RobustEndToEndTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool") || !XTest::OnPath("openbox"))
-			GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+		ASSERT_TRUE(XTest::Installed({"Xvfb", "openbox", "xdotool"}));
 		char pattern[] = "/tmp/vistel-robust-XXXXXX";
 		ASSERT_NE(mkdtemp(pattern), nullptr);
 		fRoot = pattern;

@@ -108,8 +108,7 @@ std::string Number(int value)
 
 TEST(ViewEndToEndTest, MouseKeysAndThePopUpMenuActOnTheImage)
 {
-	if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool") || !XTest::OnPath("openbox"))
-		GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
+	ASSERT_TRUE(XTest::Installed({"Xvfb", "openbox", "xdotool"}));
 	PrivateFolders folders;
 	// a.bmp: 1200 x 900 in quadrants red, green, blue, white, larger than
 	// the screen; b.bmp: purple above teal; c.bmp: blue.

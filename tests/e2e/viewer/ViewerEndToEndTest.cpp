@@ -13,6 +13,7 @@
 #include <string>
 
 #include "XScreen.h"
+#include "TempFolder.h"
 #include "XServer.h"
 
 namespace {
@@ -46,8 +47,7 @@ class PrivateFolders
 public:
 	PrivateFolders()
 	{
-		char pattern[] = "/tmp/vistel-e2e-XXXXXX";
-		fRoot = mkdtemp(pattern);
+		fRoot = fFolder.Path();
 		for (const char* name : {"run", "config", "data"})
 			std::filesystem::create_directories(fRoot / name);
 		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
@@ -56,13 +56,8 @@ public:
 		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
 		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 	}
-	~PrivateFolders()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
 private:
+	TestSupport::TempFolder fFolder{"e2e"};
 	std::filesystem::path fRoot;
 };
 
@@ -82,12 +77,9 @@ int WaitForExit(pid_t& pid)
 
 TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 {
-	if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool") || !XTest::OnPath("openbox"))
-		GTEST_SKIP() << "Xvfb, openbox or xdotool is missing";
 	PrivateFolders folders;
-	XTest::Xvfb server;
-	ASSERT_TRUE(server.Start());
-	ASSERT_TRUE(server.StartWindowManager());
+	XTest::Session session(true, {"xdotool"});
+	ASSERT_TRUE(session.Started());
 	Screen screen;
 	ASSERT_TRUE(screen.Connected());
 

@@ -144,9 +144,7 @@ class WindowEndToEndTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool") || !XTest::OnPath("openbox") ||
-		    !XTest::OnPath("convert") || !XTest::OnPath("identify"))
-			GTEST_SKIP() << "Xvfb, openbox, xdotool or ImageMagick is missing";
+		ASSERT_TRUE(XTest::Installed({"Xvfb", "openbox", "xdotool", "convert", "identify"}));
 		fImage = fFolders.Home("quadrants.png");
 		char color[4][16];
 		for (int i = 0; i < 4; i++)

@@ -376,9 +376,10 @@ TEST(MessageFlattenTest, KeptFuzzerFindsAreHandled)
 {
 	std::filesystem::path folder =
 	        std::filesystem::path(VISTEL_SOURCE_DIR) / "tests/inputs/crashers/message";
-	if (!std::filesystem::exists(folder))
-		GTEST_SKIP() << "no kept inputs";
+	ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+	int32 replayed = 0;
 	for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+		replayed++;
 		std::ifstream file(entry.path(), std::ios::binary);
 		Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 		BMessage message;
@@ -389,6 +390,7 @@ TEST(MessageFlattenTest, KeptFuzzerFindsAreHandled)
 			EXPECT_TRUE(message.IsEmpty()) << entry.path();
 		}
 	}
+	EXPECT_GT(replayed, 0) << folder << " holds no kept inputs";
 }
 
 } // namespace

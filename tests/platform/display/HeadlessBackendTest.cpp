@@ -442,8 +442,7 @@ TEST(DisplaySelection, AnUnreachableXServerStopsTheProgramWithOneLine)
 	bool hasX11 = false;
 	for (const BackendRecord* record = Backends(); record->name != nullptr; record++)
 		hasX11 = hasX11 || std::string(record->name) == "x11";
-	if (!hasX11)
-		GTEST_SKIP() << "built without x11";
+	ASSERT_TRUE(hasX11) << "the x11 backend is always built";
 	ASSERT_EQ(UseBackend(nullptr), B_OK);
 	EXPECT_EXIT(
 			{

@@ -13,7 +13,7 @@
 #include "LaunchTestSupport.h"
 #include "SingleLaunch.h"
 
-using LaunchTest::TemporaryFolder;
+using TestSupport::TempFolder;
 
 namespace {
 
@@ -137,7 +137,7 @@ protected:
 		EXPECT_EQ(second.Wait(), 0);
 	}
 
-	TemporaryFolder fFolder;
+	TempFolder fFolder{"launch"};
 	std::string fWork;
 	std::string fSocket;
 };

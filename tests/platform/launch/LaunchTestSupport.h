@@ -1,5 +1,5 @@
-// Helpers for the launch tests: private temporary folders and a raw client
-// that speaks the single-launch wire format by hand.
+// Helpers for the launch tests: a raw client that speaks the single-launch
+// wire format by hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,34 +13,9 @@
 #include <filesystem>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace LaunchTest {
-
-// A fresh folder of mode 0700 under the temporary folder, removed with its
-// contents at the end of the test.
-class TemporaryFolder
-{
-public:
-	TemporaryFolder()
-	{
-		std::string pattern =
-		        (std::filesystem::temp_directory_path() / "vistel-launch-XXXXXX").string();
-		char* made = mkdtemp(pattern.data());
-		EXPECT_NE(made, nullptr);
-		fPath = pattern;
-	}
-	~TemporaryFolder()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fPath, ignored);
-	}
-	TemporaryFolder(const TemporaryFolder&) = delete;
-	TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-	const std::string& Path() const { return fPath; }
-
-private:
-	std::string fPath;
-};
 
 // Connects to a Unix socket; -1 on failure.
 inline int Connect(const std::string& path)

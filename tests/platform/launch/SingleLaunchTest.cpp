@@ -14,7 +14,7 @@
 #include "LaunchTestSupport.h"
 #include "Roster.h"
 
-using LaunchTest::TemporaryFolder;
+using TestSupport::TempFolder;
 
 namespace {
 
@@ -88,7 +88,7 @@ protected:
 		return status;
 	}
 
-	TemporaryFolder fFolder;
+	TempFolder fFolder{"launch"};
 	std::string fPath;
 	std::unique_ptr<Launch::Server> fServer;
 	Recorder fRecorder;
@@ -104,7 +104,7 @@ TEST(SingleLaunchTest, ProgramsWithoutResourcesLaunchAsOften)
 
 TEST(SingleLaunchTest, RuntimeFolderMustBeOursAndPrivate)
 {
-	TemporaryFolder folder;
+	TempFolder folder{"launch"};
 	const char* saved = std::getenv("XDG_RUNTIME_DIR");
 	std::string savedValue = saved != nullptr ? saved : "";
 	status_t error;
@@ -314,7 +314,7 @@ TEST_F(SingleLaunchServerTest, RefusesAnotherUser)
 
 TEST(SingleLaunchTest, ClaimReplacesAStaleSocketThenHandsOver)
 {
-	TemporaryFolder folder;
+	TempFolder folder{"launch"};
 	const std::string signature = "application/x-vnd.Vistel-Claim";
 	LaunchTest::MakeStaleSocket(Launch::SocketPath(folder.Path(), signature));
 

@@ -9,7 +9,7 @@
 
 #include "TempFolder.h"
 
-using StorageTest::TempFolder;
+using TestSupport::TempFolder;
 
 namespace {
 

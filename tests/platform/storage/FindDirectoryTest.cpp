@@ -13,7 +13,7 @@
 #include "Path.h"
 #include "TempFolder.h"
 
-using StorageTest::TempFolder;
+using TestSupport::TempFolder;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "TempFolder.h"
 #include "TypeConstants.h"
 
-using StorageTest::TempFolder;
+using TestSupport::TempFolder;
 
 namespace {
 

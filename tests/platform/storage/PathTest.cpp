@@ -101,7 +101,7 @@ TEST(PathTest, LeafParentAndAppend)
 
 TEST(PathTest, FromFoldersEntriesAndRefs)
 {
-	StorageTest::TempFolder temp;
+	TestSupport::TempFolder temp;
 	temp.MakeFolder("sub");
 	BDirectory dir(temp.Path().c_str());
 	EXPECT_EQ(temp / "sub/x", BPath(&dir, "sub/x").Path());

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
+
 // root/ Alpha/inner.jpg, beta/, link-to-beta -> beta, .hidden, apple.png
 // (10 bytes), Banana.jpg (2000 bytes), cherry.gif (0 bytes).
 class PanelFolder
@@ -17,8 +19,7 @@ class PanelFolder
 public:
 	PanelFolder()
 	{
-		char pattern[] = "/tmp/vistel-panel-XXXXXX";
-		fRoot = mkdtemp(pattern);
+		fRoot = fFolder.Path();
 		std::filesystem::create_directory(fRoot + "/Alpha");
 		std::filesystem::create_directory(fRoot + "/beta");
 		std::filesystem::create_directory_symlink(fRoot + "/beta", fRoot + "/link-to-beta");
@@ -28,8 +29,6 @@ public:
 		Write("Banana.jpg", 2000);
 		Write("cherry.gif", 0);
 	}
-	~PanelFolder() { std::filesystem::remove_all(fRoot); }
-
 	void Write(const std::string& name, size_t size) const
 	{
 		std::ofstream(fRoot + "/" + name) << std::string(size, 'x');
@@ -39,5 +38,6 @@ public:
 	std::string Path(const std::string& name) const { return fRoot + "/" + name; }
 
 private:
+	TestSupport::TempFolder fFolder{"panel"};
 	std::string fRoot;
 };

@@ -20,31 +20,14 @@
 #include "File.h"
 #include "Message.h"
 #include "TranslationUtils.h"
+#include "TempFolder.h"
 
 namespace {
 
 const std::string kFakes = std::string(VISTEL_BINARY_DIR) + "/lib/vistel/test-translators";
 const std::string kPngSuite = std::string(VISTEL_TESTDATA_DIR) + "/pngsuite/";
 
-class TemporaryFolder {
-public:
-	TemporaryFolder()
-	{
-		char pattern[] = "/tmp/vistel-translation-XXXXXX";
-		fPath = mkdtemp(pattern);
-	}
-	~TemporaryFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
-	const std::string& Path() const { return fPath; }
-	std::string Write(const std::string& name, const std::string& content) const
-	{
-		std::string path = fPath + "/" + name;
-		std::ofstream(path, std::ios::binary) << content;
-		return path;
-	}
-
-private:
-	std::string fPath;
-};
+using TestSupport::TempFolder;
 
 int32 FindTranslator(BTranslatorRoster* roster, const char* wantedName)
 {
@@ -115,7 +98,7 @@ TEST(TranslatorRosterTest, IdentifiesAndDecodesAFileIntoABitmapInPlace)
 TEST(TranslatorRosterTest, FailsOnAFolderAnEmptyFileAndText)
 {
 	BTranslatorRoster* roster = BTranslatorRoster::Default();
-	TemporaryFolder folder;
+	TempFolder folder("translation");
 	std::string empty = folder.Write("empty.png", "");
 	std::string text = folder.Write("notes.jpg", "These are not the pixels you are looking for.\n");
 	for (const std::string& path : {folder.Path(), empty, text}) {
@@ -175,7 +158,7 @@ TEST(TranslatorRosterTest, ChoosesByRatingAndPassesPageFields)
 
 TEST(TranslatorRosterTest, LoadsTheUsersFolderAndSkipsWhatIsNoAddOn)
 {
-	TemporaryFolder data;
+	TempFolder data("translation");
 	std::string folder = data.Path() + "/vistel/translators";
 	std::system(("mkdir -p '" + folder + "' && cp '" + kFakes + "/fake_low.so' '" + folder
 			+ "/'").c_str());

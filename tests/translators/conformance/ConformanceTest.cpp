@@ -44,8 +44,10 @@ const std::map<std::string, int> kRoundTripTolerance = {
 void CollectFiles(const std::string& folder, std::vector<std::string>* files)
 {
 	DIR* directory = opendir(folder.c_str());
-	if (directory == nullptr)
+	if (directory == nullptr) {
+		ADD_FAILURE() << folder << " is missing";
 		return;
+	}
 	std::vector<std::string> names;
 	while (dirent* entry = readdir(directory)) {
 		if (entry->d_name[0] != '.')
@@ -104,8 +106,11 @@ protected:
 		auto found = kSampleFolders.find(NativeMIME());
 		if (found == kSampleFolders.end())
 			return files;
-		for (const std::string& folder : found->second)
+		for (const std::string& folder : found->second) {
+			size_t before = files.size();
 			CollectFiles(TestData(folder), &files);
+			EXPECT_GT(files.size(), before) << folder << " holds no samples";
+		}
 		return files;
 	}
 
@@ -191,8 +196,13 @@ TEST_P(ConformanceTest, DecodesSamplesAndFailsCleanlyOnTruncation)
 TEST_P(ConformanceTest, SurvivesEveryCorruptFile)
 {
 	std::vector<std::string> files;
-	CollectFiles(TestData("corrupt"), &files);
-	CollectFiles(std::string(VISTEL_SOURCE_DIR) + "/tests/inputs/crashers", &files);
+	// A replay over nothing would pass without testing anything.
+	for (const std::string& folder :
+			{TestData("corrupt"), std::string(VISTEL_SOURCE_DIR) + "/tests/inputs/crashers"}) {
+		size_t before = files.size();
+		CollectFiles(folder, &files);
+		EXPECT_GT(files.size(), before) << folder << " holds no files";
+	}
 	double slowest = 0;
 	std::string slowestName;
 	for (const std::string& path : files) {

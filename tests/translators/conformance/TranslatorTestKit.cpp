@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -120,6 +122,9 @@ std::vector<std::string> ListFiles(const std::string& folder)
 	}
 	closedir(directory);
 	std::sort(files.begin(), files.end());
+	// A replay over nothing would pass without testing anything.
+	if (files.empty())
+		ADD_FAILURE() << folder << " is missing or holds no files";
 	return files;
 }
 

@@ -52,7 +52,8 @@ private:
 std::vector<std::string> BuiltAddOns();
 
 std::vector<uint8> ReadFile(const std::string& path);
-// Files of a folder (not recursive), sorted, full paths.
+// Files of a folder (not recursive), sorted, full paths. A missing or empty
+// folder is a test failure.
 std::vector<std::string> ListFiles(const std::string& folder);
 std::string TestData(const std::string& relative);
 

@@ -415,19 +415,4 @@ TEST_F(TIFFTranslatorTest, ReadsBackWhatItWritesExactly)
 	EXPECT_NE(fAddOn.Identify(stream, &identity, B_PNG_FORMAT), B_OK);
 }
 
-// What the fuzzer once broke the translator with, first pages and later.
-TEST_F(TIFFTranslatorTest, ReplaysFuzzerFinds)
-{
-	std::string folder = std::string(VISTEL_SOURCE_DIR) + "/tests/inputs/crashers/tiff";
-	for (const std::string& path : ListFiles(folder)) {
-		std::vector<uint8> data = ReadFile(path);
-		for (int32 page = 1; page <= 4; page++) {
-			Image image = fAddOn.Decode(data, page);
-			if (image.status == B_OK) {
-				EXPECT_EQ(image.rows.size(), size_t(image.rowBytes) * image.height) << path;
-			}
-		}
-	}
-}
-
 } // namespace

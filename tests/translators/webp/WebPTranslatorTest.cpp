@@ -389,19 +389,4 @@ TEST_F(WebPTranslatorTest, SurvivesTheCorruptSets)
 	}
 }
 
-// What the fuzzer once broke the translator with, first pages and later.
-TEST_F(WebPTranslatorTest, ReplaysFuzzerFinds)
-{
-	std::string folder = std::string(VISTEL_SOURCE_DIR) + "/tests/inputs/crashers/webp";
-	for (const std::string& path : ListFiles(folder)) {
-		std::vector<uint8> data = ReadFile(path);
-		for (int32 page = 1; page <= 4; page++) {
-			Image image = fAddOn.Decode(data, page);
-			if (image.status == B_OK) {
-				EXPECT_EQ(image.rows.size(), size_t(image.rowBytes) * image.height) << path;
-			}
-		}
-	}
-}
-
 } // namespace

@@ -12,6 +12,7 @@
 #include "Bitmap.h"
 #include "HeadlessApp.h"
 #include "Path.h"
+#include "TempFolder.h"
 #include "TypeConstants.h"
 #include "Views.h"
 
@@ -89,19 +90,16 @@ TEST(ViewDragTest, RequestsForDataAndFilesReachTheView)
 	app.Release();
 	EXPECT_EQ(log.Take(), std::vector<std::string>{"data text/plain"});
 
-	char folder[] = "/tmp/vistel-drag-XXXXXX";
-	ASSERT_NE(mkdtemp(folder), nullptr);
+	TestSupport::TempFolder folder("drag");
 	app.Press();
 	ASSERT_TRUE(app.Backend().DragInProgress());
-	ASSERT_EQ(app.Backend().TakeDropAsFile(folder), B_OK);
+	ASSERT_EQ(app.Backend().TakeDropAsFile(folder.Path()), B_OK);
 	app.Release();
 	EXPECT_EQ(log.Take(), std::vector<std::string>{"file clip.txt"});
-	std::string file = std::string(folder) + "/clip.txt";
+	std::string file = folder / "clip.txt";
 	std::stringstream contents;
 	contents << std::ifstream(file).rdbuf();
 	EXPECT_EQ(contents.str(), "file contents");
-	std::remove(file.c_str());
-	rmdir(folder);
 }
 
 // Takes drops: notes them, answers with the type it wants and notes the data.

@@ -1,4 +1,5 @@
-// A private scratch folder for one test, removed with everything in it.
+// A private scratch folder for one test, removed with everything in it: the
+// one the tests share, instead of a mkdtemp of their own.
 #pragma once
 
 #include <ftw.h>
@@ -10,16 +11,18 @@
 #include <fstream>
 #include <string>
 
-namespace StorageTest {
+namespace TestSupport {
 
 class TempFolder
 {
 public:
-	TempFolder()
+	// The folder's name starts with vistel-<name>-, which says whose it is
+	// when one is left behind.
+	explicit TempFolder(const std::string& name = "test")
 	{
 		const char* base = getenv("TMPDIR");
 		std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") +
-		                      "/vistel-storage-XXXXXX";
+		                      "/vistel-" + name + "-XXXXXX";
 		char* made = mkdtemp(pattern.data());
 		fPath = made != nullptr ? made : "";
 		// Tests compare against the kernel's view of paths.
@@ -28,6 +31,9 @@ public:
 			free(real);
 		}
 	}
+
+	TempFolder(const TempFolder&) = delete;
+	TempFolder& operator=(const TempFolder&) = delete;
 
 	~TempFolder()
 	{
@@ -38,10 +44,11 @@ public:
 	const std::string& Path() const { return fPath; }
 	std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
 
-	// Writes text into the file at leaf (made or replaced).
-	void Write(const std::string& leaf, const std::string& text) const
+	// Writes text into the file at leaf (made or replaced); its path.
+	std::string Write(const std::string& leaf, const std::string& text) const
 	{
 		std::ofstream(*this / leaf, std::ios::binary | std::ios::trunc) << text;
+		return *this / leaf;
 	}
 
 	void MakeFolder(const std::string& leaf) const { mkdir((*this / leaf).c_str(), 0755); }
@@ -61,4 +68,4 @@ private:
 	std::string fPath;
 };
 
-} // namespace StorageTest
+} // namespace TestSupport

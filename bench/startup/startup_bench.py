@@ -56,9 +56,29 @@ IMAGES = [
 FIXED_COST_IMAGE = "png-1x1.png"
 
 
+def make_huge_jpeg(path, width, height, box):
+    # ImageMagick's default resource policy refuses images this large: write
+    # the noise and the marker as a PPM and compress it with cjpeg.
+    left, top, right, bottom = box
+    rows = bytearray(os.urandom(width * height * 3))
+    marker = bytes([200, 40, 40]) * (right - left + 1)
+    for y in range(top, bottom + 1):
+        start = (y * width + left) * 3
+        rows[start:start + len(marker)] = marker
+    ppm = path + ".ppm"
+    with open(ppm, "wb") as file:
+        file.write(b"P6\n%d %d\n255\n" % (width, height))
+        file.write(rows)
+    with open(path, "wb") as out:
+        subprocess.run(["cjpeg", "-quality", "90", ppm], stdout=out, check=True)
+    os.unlink(ppm)
+
+
 def make_image(path, width, height, extra, pages):
     left, top = width * 15 // 100, height * 15 // 100
     right, bottom = width * 85 // 100 - 1, height * 85 // 100 - 1
+    if width * height > 64000000:
+        return make_huge_jpeg(path, width, height, (left, top, right, bottom))
     single = path if pages == 1 else path + ".page.png"
     subprocess.run(["convert", "-size", "%dx%d" % (width, height), "xc:", "+noise", "Random",
                     "-fill", "rgb(200,40,40)",
@@ -154,7 +174,7 @@ def main():
     parser.add_argument("--only", help="measure only the image whose name holds this")
     parser.add_argument("--keep", help="make the images in (or reuse them from) this folder")
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "feh", "nsxiv", "convert"):
+    for tool in ("Xvfb", "openbox", "feh", "nsxiv", "convert", "cjpeg"):
         if shutil.which(tool) is None:
             sys.exit("startup_bench: %s is missing" % tool)
     binaries = os.path.join(args.build, "bin")

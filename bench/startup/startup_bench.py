@@ -149,15 +149,20 @@ def measure(tools, image, env, work, runs, fit_up):
             run_env = env
             if name == "vistel":
                 run_env = viewer_environment(env, work, tools["settings"], names)
-            samples[name].append(run_once(tools["probe"], titles[name], command(run_env),
-                                          run_env))
-    return {name: tuple(statistics.median(values[i] for values in runs_of)
-                        for i in range(3)) for name, runs_of in samples.items()}
+            try:
+                samples[name].append(run_once(tools["probe"], titles[name], command(run_env),
+                                              run_env))
+            except RuntimeError:
+                # nsxiv caps its zoom: a 1 x 1 image never fills its window.
+                if name == "vistel":
+                    raise
+    return {name: tuple(statistics.median(values[i] for values in runs_of) for i in range(3))
+            if runs_of else (float("nan"),) * 3 for name, runs_of in samples.items()}
 
 
 def report(label, medians, decode_ms):
     vistel, feh, nsxiv = medians["vistel"], medians["feh"], medians["nsxiv"]
-    leanest = min(feh[2], nsxiv[2])
+    leanest = min(rss for rss in (feh[2], nsxiv[2]) if rss == rss)
     print("%-24s first %7.1f  last %7.1f  rss %6.1f | feh %7.1f %6.1f | nsxiv %7.1f %6.1f |"
           " decode %6.1f | x_feh %.2f  x_decode %.2f  rss_x_leanest %.2f" % (
               label, vistel[0], vistel[1], vistel[2], feh[0], feh[2], nsxiv[0], nsxiv[2],

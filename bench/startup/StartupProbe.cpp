@@ -138,7 +138,21 @@ bool ColorOnGrid(xcb_connection_t* connection, xcb_window_t window, long color)
 			                                int16_t(height * row / kSteps), 1, 1, ~0u));
 		}
 	}
+	// A block around the middle too: a viewer that caps its zoom shows a tiny
+	// image there (nsxiv draws a 1 x 1 image as 8 x 8 pixels above its bar).
+	constexpr int kMiddle = 64;
+	const int middleWidth = std::min(width, kMiddle), middleHeight = std::min(height, kMiddle);
+	xcb_get_image_cookie_t middle =
+	        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+	                      int16_t((width - middleWidth) / 2), int16_t((height - middleHeight) / 2),
+	                      uint16_t(middleWidth), uint16_t(middleHeight), ~0u);
 	bool found = false;
+	if (auto image = xcb_get_image_reply(connection, middle, nullptr)) {
+		const uint8_t* data = xcb_get_image_data(image);
+		for (int i = 0; i + 4 <= xcb_get_image_data_length(image) && !found; i += 4)
+			found = Near((long(data[i + 2]) << 16) | (long(data[i + 1]) << 8) | data[i], color);
+		free(image);
+	}
 	for (xcb_get_image_cookie_t cookie : cookies) {
 		auto image = xcb_get_image_reply(connection, cookie, nullptr);
 		if (image != nullptr && xcb_get_image_data_length(image) >= 4) {

@@ -18,6 +18,9 @@ A 1 x 1 PNG, enlarged to the window by every viewer ("Zoom to Window" too),
 measures what a start costs beside the decode: the fixed cost.
 
 Usage: startup_bench.py [--runs N] [--build DIR] [--only NAME] [--keep DIR]
+                        [--baseline DIR]
+--baseline measures a second build of the viewer in the same runs, for a
+change against its revert.
 The default build is build/release (cmake --preset release, then
 cmake --build --preset release --target vistel startup_probe decode_probe
 startup_settings).
@@ -139,22 +142,25 @@ def measure(tools, image, env, work, runs, fit_up):
     names = ["ShrinkToBounds", "ScaleBilinear"] + (["ZoomToBounds"] if fit_up else [])
     peers = {
         "vistel": lambda e: [tools["vistel"], image],
+        "baseline": lambda e: [tools["baseline"], image],
         "feh": lambda e: ["feh"] + (["--zoom", "max"] if fit_up else ["--scale-down"]) + [image],
         "nsxiv": lambda e: ["nsxiv", "-s", "f" if fit_up else "d", image],
     }
-    titles = {"vistel": image, "feh": image, "nsxiv": "nsxiv"}
+    if "baseline" not in tools:
+        del peers["baseline"]
+    titles = {"vistel": image, "baseline": image, "feh": image, "nsxiv": "nsxiv"}
     samples = {name: [] for name in peers}
     for _ in range(runs):
         for name, command in peers.items():
             run_env = env
-            if name == "vistel":
+            if name in ("vistel", "baseline"):
                 run_env = viewer_environment(env, work, tools["settings"], names)
             try:
                 samples[name].append(run_once(tools["probe"], titles[name], command(run_env),
                                               run_env))
             except RuntimeError:
                 # nsxiv caps its zoom: a 1 x 1 image never fills its window.
-                if name == "vistel":
+                if name in ("vistel", "baseline"):
                     raise
     return {name: tuple(statistics.median(values[i] for values in runs_of) for i in range(3))
             if runs_of else (float("nan"),) * 3 for name, runs_of in samples.items()}
@@ -168,6 +174,10 @@ def report(label, medians, decode_ms):
               label, vistel[0], vistel[1], vistel[2], feh[0], feh[2], nsxiv[0], nsxiv[2],
               decode_ms, vistel[0] / feh[0], vistel[0] / decode_ms if decode_ms > 0 else 0,
               vistel[2] / leanest))
+    if "baseline" in medians:
+        before = medians["baseline"]
+        print("%-24s first %7.1f  last %7.1f  rss %6.1f | x_baseline %.2f" % (
+            "  baseline", before[0], before[1], before[2], vistel[0] / before[0]))
     sys.stdout.flush()
 
 
@@ -178,6 +188,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build/release"))
     parser.add_argument("--only", help="measure only the image whose name holds this")
     parser.add_argument("--keep", help="make the images in (or reuse them from) this folder")
+    parser.add_argument("--baseline", help="a second build folder whose viewer runs alongside")
     args = parser.parse_args()
     for tool in ("Xvfb", "openbox", "feh", "nsxiv", "convert", "cjpeg"):
         if shutil.which(tool) is None:
@@ -187,6 +198,8 @@ def main():
              "probe": os.path.join(binaries, "startup_probe"),
              "decode": os.path.join(binaries, "decode_probe"),
              "settings": os.path.join(binaries, "startup_settings")}
+    if args.baseline:
+        tools["baseline"] = os.path.join(args.baseline, "bin", "vistel")
     for path in tools.values():
         if not os.access(path, os.X_OK):
             sys.exit("startup_bench: %s is missing (build the release preset)" % path)

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "DisplayLink.h"
 #include "ScrollBarLink.h"
+#include "WarmUp.h"
 #include "display/Display.h"
 
 namespace {
@@ -100,6 +102,10 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 		Display::Options options;
 		options.appName = sAppName;
 		sDisplay = Display::OpenOrExit(options);
+		// A process on a real screen is a desktop application about to draw
+		// text and open files: start that work beside the window set-up.
+		if (std::strcmp(sDisplay->Name(), "headless") != 0)
+			StartWarmUps();
 	}
 	return sDisplay;
 }

@@ -136,11 +136,9 @@ void WindowCore::ApplyFrame(BRect frame, bool moved, bool resized, bool fromDisp
 	fFrame = frame;
 	if (sizeChanged) {
 		EnsureFramebuffer();
-		// Invalid before the views follow the new size: the window is redrawn
-		// whole, so views that scroll as they resize need copy nothing.
-		InvalidateAll();
 		fTopView->SetFrame(Bounds());
 		GeometryChanged();
+		InvalidateAll();
 	}
 	if (!fromDisplay)
 		return;
@@ -261,12 +259,6 @@ void WindowCore::ScrollContents(BView* view, int32 dx, int32 dy)
 	// A view's area is its frame within its parents: one rectangle.
 	BRegion area = AreaRegion(view);
 	if (area.CountRects() == 0)
-		return;
-	// Content about to be redrawn whole is not worth moving (a window that
-	// grows scrolls its views inside an area already invalid).
-	BRegion stale = area;
-	stale.Exclude(&fInvalid);
-	if (stale.CountRects() == 0)
 		return;
 	clipping_rect frame = area.FrameInt();
 	Raster::Surface surface =

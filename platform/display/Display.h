@@ -12,9 +12,9 @@ namespace Display {
 struct Options
 {
 	std::string appName = "vistel"; // WM_CLASS instance; the class is its capitalised form
-	std::string displayName;		 // x11: the X display; empty means $DISPLAY
-	bool sharedMemory = true;		 // x11: present through MIT-SHM where the server can
-	int32 screenWidth = 1024;		 // headless only
+	std::string displayName;        // x11: the X display; empty means $DISPLAY
+	bool sharedMemory = true;       // x11: present through MIT-SHM where the server can
+	int32 screenWidth = 1024;       // headless only
 	int32 screenHeight = 768;
 };
 
@@ -36,6 +36,10 @@ status_t UseBackend(const char* name, const Options* options = nullptr);
 
 // Opens the chosen driver, by default x11 when DISPLAY is set.
 std::unique_ptr<Backend> Open(const Options& options, std::string* error);
+
+// The name of the driver Open would use now ("x11", "headless"), or empty
+// when it would find none, without opening anything.
+std::string ChosenBackend();
 
 // Open, or, without a display, print one line on standard error and exit
 // with status 1.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -101,11 +100,13 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 	if (sDisplay == nullptr) {
 		Display::Options options;
 		options.appName = sAppName;
-		sDisplay = Display::OpenOrExit(options);
 		// A process on a real screen is a desktop application about to draw
-		// text and open files: start that work beside the window set-up.
-		if (std::strcmp(sDisplay->Name(), "headless") != 0)
+		// text and open files: start that work beside the display's and the
+		// window's set-up (a failed open ends the process, which joins it).
+		std::string backend = Display::ChosenBackend();
+		if (!backend.empty() && backend != "headless")
 			StartWarmUps();
+		sDisplay = Display::OpenOrExit(options);
 	}
 	return sDisplay;
 }

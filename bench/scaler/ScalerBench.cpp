@@ -59,10 +59,8 @@ struct Size
 };
 
 const Size kSizes[] = {
-        {6000, 4000, 1920, 1280},
-        {1920, 1080, 3840, 2160},
-        {1000, 750, 4000, 3000},
-        {4000, 3000, 4000, 3000},
+        {6000, 4000, 1920, 1280}, {1920, 1080, 3840, 2160}, {1000, 750, 4000, 3000},
+        {4000, 3000, 4000, 3000}, {64, 64, 64, 64},
 };
 
 using Clock = std::chrono::steady_clock;
@@ -216,31 +214,43 @@ void BM_Scale(benchmark::State& state)
 	runPixman();
 	runScaler();
 
-	double scalerTime = 0, openCvTime = 0, pixmanTime = 0;
-	for (auto _ : state) {
+	double scalerTime = 0, openCvTime = 0, pixmanTime = 0, poolTime = 0;
+	auto timed = [](auto&& run) {
 		Clock::time_point start = Clock::now();
-		runScaler();
-		double elapsed = Seconds(start);
-		scalerTime += elapsed;
-		state.SetIterationTime(elapsed);
-	}
-	const int64 runs = int64(state.iterations());
+		run();
+		return Seconds(start);
+	};
+	if (threads == 1) {
+		// No contender keeps threads of its own here, so they take turns
+		// each iteration: a shared machine's load shifts between series of
+		// several seconds and would favour whichever ran in a quiet one.
+		for (auto _ : state) {
+			double elapsed = timed(runScaler);
+			scalerTime += elapsed;
+			state.SetIterationTime(elapsed);
 #if VISTEL_HAVE_OPENCV
-	Clock::time_point openCvStart = Clock::now();
-	for (int64 i = 0; i < runs; i++)
-		runOpenCv();
-	openCvTime = Seconds(openCvStart);
+			openCvTime += timed(runOpenCv);
 #endif
-	runScaler();
-	Clock::time_point poolStart = Clock::now();
-	for (int64 i = 0; i < runs; i++)
-		pool.Run();
-	const double poolTime = Seconds(poolStart);
-
-	Clock::time_point pixmanStart = Clock::now();
-	for (int64 i = 0; i < runs; i++)
-		runPixman();
-	pixmanTime = Seconds(pixmanStart);
+			poolTime += timed([&] { pool.Run(); });
+			pixmanTime += timed(runPixman);
+		}
+	} else {
+		for (auto _ : state) {
+			double elapsed = timed(runScaler);
+			scalerTime += elapsed;
+			state.SetIterationTime(elapsed);
+		}
+		const int64 runs = int64(state.iterations());
+#if VISTEL_HAVE_OPENCV
+		for (int64 i = 0; i < runs; i++)
+			openCvTime += timed(runOpenCv);
+#endif
+		runScaler();
+		for (int64 i = 0; i < runs; i++)
+			poolTime += timed([&] { pool.Run(); });
+		for (int64 i = 0; i < runs; i++)
+			pixmanTime += timed(runPixman);
+	}
 
 	const double megapixels =
 	        double(size.destWidth) * size.destHeight * double(state.iterations()) / 1e6;

@@ -1,12 +1,16 @@
 // Starts a program and reports, from the X server's side, how long it took
-// until its window showed a given colour at a given point (its first frame)
-// and how much memory the program used at most.
+// until its window showed a given colour (its first frame), when it last
+// changed its window's content (its last frame, the smooth rendering where a
+// viewer draws one) and how much memory the program used at most.
 //
 // Usage: startup_probe NAME X Y RRGGBB SETTLE_MS -- COMMAND [ARGS...]
 // NAME is part of the window's title; (X, Y) is a point of the window's
-// content; SETTLE_MS is how long the program runs on after its first frame
-// before its peak memory is read and it is ended. Prints one line:
-//   mapped_ms=<window shown> first_frame_ms=<colour seen> peak_rss_kb=<VmHWM>
+// content, or -1 -1 for "anywhere on a grid of points over the window";
+// SETTLE_MS is how long the program runs on after its first frame before its
+// peak memory is read and it is ended. Prints one line:
+//   mapped_ms=<window shown> first_frame_ms=<colour seen>
+//   last_frame_ms=<last content change> peak_rss_kb=<VmHWM>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -14,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,21 +37,21 @@ constexpr int kTolerance = 16;
 std::string WindowName(xcb_connection_t* connection, xcb_window_t window)
 {
 	auto reply = xcb_get_property_reply(connection,
-			xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
-					1024),
-			nullptr);
+	                                    xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
+	                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+	                                    nullptr);
 	std::string name;
 	if (reply != nullptr)
 		name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-				size_t(xcb_get_property_value_length(reply)));
+		            size_t(xcb_get_property_value_length(reply)));
 	free(reply);
 	return name;
 }
 
 bool Viewable(xcb_connection_t* connection, xcb_window_t window)
 {
-	auto reply = xcb_get_window_attributes_reply(connection,
-			xcb_get_window_attributes(connection, window), nullptr);
+	auto reply = xcb_get_window_attributes_reply(
+	        connection, xcb_get_window_attributes(connection, window), nullptr);
 	bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 	free(reply);
 	return viewable;
@@ -55,7 +60,7 @@ bool Viewable(xcb_connection_t* connection, xcb_window_t window)
 // A shown window whose title holds name, at most two levels below parent
 // (a window manager's frame holds the client).
 xcb_window_t Find(xcb_connection_t* connection, xcb_window_t parent, const std::string& name,
-		int depth)
+                  int depth)
 {
 	auto tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
 	if (tree == nullptr)
@@ -63,8 +68,8 @@ xcb_window_t Find(xcb_connection_t* connection, xcb_window_t parent, const std::
 	xcb_window_t found = 0;
 	xcb_window_t* children = xcb_query_tree_children(tree);
 	for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; i++) {
-		if (WindowName(connection, children[i]).find(name) != std::string::npos
-				&& Viewable(connection, children[i]))
+		if (WindowName(connection, children[i]).find(name) != std::string::npos &&
+		    Viewable(connection, children[i]))
 			found = children[i];
 		else if (depth < 2)
 			found = Find(connection, children[i], name, depth + 1);
@@ -75,18 +80,20 @@ xcb_window_t Find(xcb_connection_t* connection, xcb_window_t parent, const std::
 
 // The screen's colour at the window's content point (x, y), or -1.
 long PixelInWindow(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, int x,
-		int y)
+                   int y)
 {
-	auto place = xcb_translate_coordinates_reply(connection,
-			xcb_translate_coordinates(connection, window, root, int16_t(x), int16_t(y)), nullptr);
+	auto place = xcb_translate_coordinates_reply(
+	        connection, xcb_translate_coordinates(connection, window, root, int16_t(x), int16_t(y)),
+	        nullptr);
 	if (place == nullptr)
 		return -1;
 	int16_t screenX = place->dst_x;
 	int16_t screenY = place->dst_y;
 	free(place);
-	auto image = xcb_get_image_reply(connection,
-			xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, screenX, screenY, 1, 1, ~0u),
-			nullptr);
+	auto image = xcb_get_image_reply(
+	        connection,
+	        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, screenX, screenY, 1, 1, ~0u),
+	        nullptr);
 	long value = -1;
 	if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
 		const uint8_t* data = xcb_get_image_data(image);
@@ -94,6 +101,11 @@ long PixelInWindow(xcb_connection_t* connection, xcb_window_t root, xcb_window_t
 	}
 	free(image);
 	return value;
+}
+
+double Milliseconds(Clock::time_point since)
+{
+	return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
 bool Near(long actual, long expected)
@@ -107,6 +119,85 @@ bool Near(long actual, long expected)
 	return true;
 }
 
+// Whether the colour shows at any point of a grid over the window's content:
+// for viewers that place the image where the probe cannot know beforehand.
+bool ColorOnGrid(xcb_connection_t* connection, xcb_window_t window, long color)
+{
+	auto geometry =
+	        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+	if (geometry == nullptr)
+		return false;
+	const int width = geometry->width, height = geometry->height;
+	free(geometry);
+	constexpr int kSteps = 12;
+	std::vector<xcb_get_image_cookie_t> cookies;
+	for (int row = 1; row < kSteps; row++) {
+		for (int column = 1; column < kSteps; column++) {
+			cookies.push_back(xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+			                                int16_t(width * column / kSteps),
+			                                int16_t(height * row / kSteps), 1, 1, ~0u));
+		}
+	}
+	// A block around the middle too: a viewer that caps its zoom shows a tiny
+	// image there (nsxiv draws a 1 x 1 image as 8 x 8 pixels above its bar).
+	constexpr int kMiddle = 64;
+	const int middleWidth = std::min(width, kMiddle), middleHeight = std::min(height, kMiddle);
+	xcb_get_image_cookie_t middle =
+	        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+	                      int16_t((width - middleWidth) / 2), int16_t((height - middleHeight) / 2),
+	                      uint16_t(middleWidth), uint16_t(middleHeight), ~0u);
+	bool found = false;
+	if (auto image = xcb_get_image_reply(connection, middle, nullptr)) {
+		const uint8_t* data = xcb_get_image_data(image);
+		for (int i = 0; i + 4 <= xcb_get_image_data_length(image) && !found; i += 4)
+			found = Near((long(data[i + 2]) << 16) | (long(data[i + 1]) << 8) | data[i], color);
+		free(image);
+	}
+	for (xcb_get_image_cookie_t cookie : cookies) {
+		auto image = xcb_get_image_reply(connection, cookie, nullptr);
+		if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
+			const uint8_t* data = xcb_get_image_data(image);
+			found = found || Near((long(data[2]) << 16) | (long(data[1]) << 8) | data[0], color);
+		}
+		free(image);
+	}
+	return found;
+}
+
+// Waits out the settle time, returning when the window's content last
+// changed (as the server's damage reports tell), or -1 without that extension.
+double LastChange(xcb_connection_t* connection, xcb_window_t window, Clock::time_point start,
+                  double firstFrame, int settle)
+{
+	const xcb_query_extension_reply_t* extension =
+	        xcb_get_extension_data(connection, &xcb_damage_id);
+	if (extension == nullptr || !extension->present) {
+		poll(nullptr, 0, settle);
+		return -1;
+	}
+	free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1),
+	                                    nullptr));
+	xcb_damage_damage_t damage = xcb_generate_id(connection);
+	xcb_damage_create(connection, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+	xcb_flush(connection);
+	double last = firstFrame;
+	const double end = Milliseconds(start) + settle;
+	while (Milliseconds(start) < end) {
+		pollfd descriptor = {xcb_get_file_descriptor(connection), POLLIN, 0};
+		poll(&descriptor, 1, std::max(1, int(end - Milliseconds(start))));
+		while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+			if ((event->response_type & 0x7f) == extension->first_event + XCB_DAMAGE_NOTIFY) {
+				last = Milliseconds(start);
+				xcb_damage_subtract(connection, damage, XCB_NONE, XCB_NONE);
+				xcb_flush(connection);
+			}
+			free(event);
+		}
+	}
+	xcb_damage_destroy(connection, damage);
+	return last;
+}
+
 long PeakResidentKilobytes(pid_t pid)
 {
 	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -116,11 +207,6 @@ long PeakResidentKilobytes(pid_t pid)
 			return std::atol(line.c_str() + 6);
 	}
 	return -1;
-}
-
-double Milliseconds(Clock::time_point since)
-{
-	return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
 } // namespace
@@ -156,18 +242,23 @@ int main(int argc, char** argv)
 	while (Milliseconds(start) < kTimeoutMilliseconds && waitpid(child, nullptr, WNOHANG) == 0) {
 		if (window == 0 && (window = Find(connection, root, name, 0)) != 0)
 			mapped = Milliseconds(start);
-		if (window != 0 && Near(PixelInWindow(connection, root, window, x, y), color)) {
+		bool shown =
+		        window != 0 && (x < 0 ? ColorOnGrid(connection, window, color)
+		                              : Near(PixelInWindow(connection, root, window, x, y), color));
+		if (shown) {
 			firstFrame = Milliseconds(start);
 			break;
 		}
 		poll(nullptr, 0, 1);
 	}
+	double lastFrame = -1;
 	if (firstFrame >= 0)
-		poll(nullptr, 0, settle);
+		lastFrame = LastChange(connection, window, start, firstFrame, settle);
 	long peak = PeakResidentKilobytes(child);
 	kill(child, SIGTERM);
 	waitpid(child, nullptr, 0);
 	xcb_disconnect(connection);
-	printf("mapped_ms=%.1f first_frame_ms=%.1f peak_rss_kb=%ld\n", mapped, firstFrame, peak);
+	printf("mapped_ms=%.1f first_frame_ms=%.1f last_frame_ms=%.1f peak_rss_kb=%ld\n", mapped,
+	       firstFrame, lastFrame, peak);
 	return firstFrame >= 0 ? 0 : 1;
 }

@@ -23,10 +23,10 @@ std::unique_ptr<Backend> CreateHeadless(const Options& options, std::string*)
 
 const BackendRecord kBackends[] = {
 #ifdef VISTEL_DISPLAY_X11
-		{"x11", &X11Backend::Create},
+        {"x11", &X11Backend::Create},
 #endif
-		{"headless", &CreateHeadless},
-		{nullptr, nullptr},
+        {"headless", &CreateHeadless},
+        {nullptr, nullptr},
 };
 
 // The process's override of the default choice: set by tests before the
@@ -74,6 +74,18 @@ status_t UseBackend(const char* name, const Options* options)
 	return B_OK;
 }
 
+std::string ChosenBackend()
+{
+	{
+		Choice& choice = TheChoice();
+		std::lock_guard<std::mutex> locker(choice.lock);
+		if (!choice.name.empty())
+			return choice.name;
+	}
+	const char* display = getenv("DISPLAY");
+	return display != nullptr && display[0] != '\0' ? "x11" : "";
+}
+
 std::unique_ptr<Backend> Open(const Options& options, std::string* error)
 {
 	std::string scratch;
@@ -112,7 +124,7 @@ std::unique_ptr<Backend> OpenOrExit(const Options& options)
 	std::unique_ptr<Backend> backend = Open(options, &error);
 	if (backend == nullptr) {
 		fprintf(stderr, "%s: cannot open the display: %s\n", options.appName.c_str(),
-				error.c_str());
+		        error.c_str());
 		exit(1);
 	}
 	return backend;

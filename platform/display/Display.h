@@ -41,6 +41,10 @@ status_t UseBackend(const char* name, const Options* options = nullptr);
 // Opens the chosen driver, by default x11 when DISPLAY is set.
 std::unique_ptr<Backend> Open(const Options& options, std::string* error);
 
+// The name of the driver Open would use now ("x11", "headless"), or empty
+// when it would find none, without opening anything.
+std::string ChosenBackend();
+
 // Open, or, without a display, print one line on standard error and exit
 // with status 1.
 std::unique_ptr<Backend> OpenOrExit(const Options& options);

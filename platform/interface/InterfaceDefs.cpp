@@ -11,6 +11,7 @@
 #include "DisplayLink.h"
 #include "LaunchFeedback.h"
 #include "ScrollBarLink.h"
+#include "WarmUp.h"
 #include "display/Display.h"
 
 namespace {
@@ -101,6 +102,12 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 		Display::Options options;
 		options.appName = sAppName;
 		options.icon = Interface::WindowIconData();
+		// A process on a real screen is a desktop application about to draw
+		// text and open files: start that work beside the display's and the
+		// window's set-up (a failed open ends the process, which joins it).
+		std::string backend = Display::ChosenBackend();
+		if (!backend.empty() && backend != "headless")
+			StartWarmUps();
 		sDisplay = Display::OpenOrExit(options);
 		Launch::SetStartupCompleter(&Interface::CompleteStartupWithoutWindow);
 	}

@@ -15,6 +15,7 @@
 #include "AddOnLoader.h"
 #include "Message.h"
 #include "StreamAdapter.h"
+#include "WarmUp.h"
 
 namespace Translation {
 
@@ -203,6 +204,14 @@ BTranslatorRoster* BTranslatorRoster::Default()
 	}();
 	return sDefault;
 }
+
+namespace {
+
+// Loading the add-ons (and the libraries they pull in) overlaps the window's
+// set-up on a desktop; the roster and the order it loads in stay the same.
+const bool kRosterWarmUp = (Interface::AddWarmUp([] { BTranslatorRoster::Default(); }), true);
+
+} // namespace
 
 status_t BTranslatorRoster::AddTranslators(const char* loadPath)
 {

@@ -23,8 +23,8 @@ status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height
 		void* address = shmId >= 0 ? shmat(shmId, nullptr, 0) : reinterpret_cast<void*>(-1);
 		if (address != reinterpret_cast<void*>(-1)) {
 			segment = xcb_generate_id(fConnection);
-			xcb_generic_error_t* error = xcb_request_check(fConnection,
-					xcb_shm_attach_checked(fConnection, segment, shmId, 1));
+			xcb_generic_error_t* error = xcb_request_check(
+			        fConnection, xcb_shm_attach_checked(fConnection, segment, shmId, 1));
 			if (error == nullptr) {
 				pixels = static_cast<uint8*>(address);
 			} else {
@@ -40,17 +40,18 @@ status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height
 		if (pixels == nullptr)
 			shmId = -1;
 	}
+	// Both start zeroed: a new segment is cleared by the kernel as each page
+	// is first touched, which spares a pass over a screen-sized buffer.
 	if (pixels == nullptr) {
-		pixels = static_cast<uint8*>(malloc(bytes));
+		pixels = static_cast<uint8*>(calloc(bytes, 1));
 		if (pixels == nullptr)
 			return B_NO_MEMORY;
 	}
-	memset(pixels, 0, bytes);
 	if (window.pixels != nullptr) {
 		int32 copyBytes = min_c(window.width, width) * 4;
 		for (int32 y = 0; y < min_c(window.height, height); y++) {
 			memcpy(pixels + size_t(y) * width * 4, window.pixels + size_t(y) * window.bytesPerRow,
-					copyBytes);
+			       copyBytes);
 		}
 		FreePixels(window);
 	}
@@ -105,8 +106,8 @@ void X11Backend::PutImage(X11Window& window, const IntRect& source, int32 x, int
 	int32 width = source.PixelWidth();
 	if (window.shmSegment != 0) {
 		xcb_shm_put_image(fConnection, window.xid, window.gc, window.bytesPerRow / 4, window.height,
-				source.left, source.top, width, source.PixelHeight(), x, y, fDepth,
-				XCB_IMAGE_FORMAT_Z_PIXMAP, 0, window.shmSegment, 0);
+		                  source.left, source.top, width, source.PixelHeight(), x, y, fDepth,
+		                  XCB_IMAGE_FORMAT_Z_PIXMAP, 0, window.shmSegment, 0);
 		return;
 	}
 	PutRows(window.xid, window.gc, window.pixels, window.bytesPerRow, source, x, y, fDepth);
@@ -115,7 +116,7 @@ void X11Backend::PutImage(X11Window& window, const IntRect& source, int32 x, int
 // Sends source (of pixels with bytesPerRow) to (x, y) of drawable in the
 // requests themselves, as many rows a request as fit.
 void X11Backend::PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels,
-		int32 bytesPerRow, const IntRect& source, int32 x, int32 y, uint8 depth)
+                         int32 bytesPerRow, const IntRect& source, int32 x, int32 y, uint8 depth)
 {
 	int32 width = source.PixelWidth();
 	uint32 rowBytes = uint32(width) * 4;
@@ -127,10 +128,10 @@ void X11Backend::PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8
 		chunk.resize(size_t(rows) * rowBytes);
 		for (int32 row = 0; row < rows; row++) {
 			memcpy(&chunk[size_t(row) * rowBytes],
-					pixels + size_t(top + row) * bytesPerRow + source.left * 4, rowBytes);
+			       pixels + size_t(top + row) * bytesPerRow + source.left * 4, rowBytes);
 		}
 		xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, width, rows, x,
-				y + (top - source.top), 0, depth, chunk.size(), chunk.data());
+		              y + (top - source.top), 0, depth, chunk.size(), chunk.data());
 	}
 }
 
@@ -148,9 +149,10 @@ status_t X11Backend::Present(WindowId id, const IntRect* rects, int32 count)
 		// Content coordinate c lies at c - offset in the X window.
 		int32 offsetX = geometry.left - window->frame.left;
 		int32 offsetY = geometry.top - window->frame.top;
-		IntRect bounds = IntRect::FromSize(0, 0, window->width, window->height)
-				.Intersect(IntRect::FromSize(offsetX, offsetY, geometry.PixelWidth(),
-						geometry.PixelHeight()));
+		IntRect bounds =
+		        IntRect::FromSize(0, 0, window->width, window->height)
+		                .Intersect(IntRect::FromSize(offsetX, offsetY, geometry.PixelWidth(),
+		                                             geometry.PixelHeight()));
 		for (int32 i = 0; i < count; i++) {
 			IntRect rect = rects[i].Intersect(bounds);
 			if (!rect.IsEmpty())
@@ -182,7 +184,7 @@ status_t X11Backend::ReadPixels(WindowId id, const IntRect& rect, std::vector<ui
 				return B_BAD_VALUE;
 			IntRect geometry = NativeGeometry(*window);
 			source = rect.Offset(window->frame.left - geometry.left,
-					window->frame.top - geometry.top);
+			                     window->frame.top - geometry.top);
 			drawable = window->xid;
 		}
 	}
@@ -193,10 +195,11 @@ status_t X11Backend::ReadPixels(WindowId id, const IntRect& rect, std::vector<ui
 	for (int32 top = source.top; top <= source.bottom; top += rowsPerBand) {
 		int32 rows = min_c(rowsPerBand, source.bottom - top + 1);
 		xcb_generic_error_t* error = nullptr;
-		auto reply = xcb_get_image_reply(fConnection,
-				xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, source.left, top,
-						width, rows, ~0u),
-				&error);
+		auto reply =
+		        xcb_get_image_reply(fConnection,
+		                            xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+		                                          source.left, top, width, rows, ~0u),
+		                            &error);
 		if (reply == nullptr) {
 			free(error);
 			return B_ERROR;

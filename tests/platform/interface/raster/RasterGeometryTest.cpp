@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "RasterTestUtil.h"
@@ -62,21 +63,21 @@ TEST(RasterGeometry, ToPixelRectRoundsEdgesToCoveredPixels)
 		FloatRect rect;
 		IntRect pixels;
 	} cases[] = {
-		{{0, 0, -1, -1}, {}},					 // the default invalid rectangle
-		{{5, 5, 4.9f, 6}, {}},					 // right < left
-		{{5, 5, 6, 4.9f}, {}},					 // bottom < top
-		{{0, 0, 0, 0}, {0, 0, 1, 1}},			 // a point is one pixel
-		{{3, 4, 3, 4}, {3, 4, 4, 5}},			 // 1 x 1
-		{{0, 0, 9, 4}, {0, 0, 10, 5}},			 // width 9 covers 10 pixels
-		{{-3, -2, -1, 0}, {-3, -2, 0, 1}},		 // negative
-		{{-3.2f, -1.5f, -0.6f, 0.4f}, {-3, -1, 0, 1}},
-		{{0.5f, 0.5f, 1.5f, 1.5f}, {1, 1, 3, 3}}, // halves round up
-		{{-0.5f, -0.5f, -0.5f, -0.5f}, {0, 0, 1, 1}},
-		{{0.49f, 0.49f, 1.49f, 1.49f}, {0, 0, 2, 2}},
-		{{0.4f, 0, 0.45f, 0}, {0, 0, 1, 1}},	 // narrower than a pixel
-		{{0.6f, 0, 1.4f, 0}, {1, 0, 2, 1}},
-		{{nan, 0, 4, 4}, {}},
-		{{0, 0, nan, 4}, {}},
+	        {{0, 0, -1, -1}, {}},              // the default invalid rectangle
+	        {{5, 5, 4.9f, 6}, {}},             // right < left
+	        {{5, 5, 6, 4.9f}, {}},             // bottom < top
+	        {{0, 0, 0, 0}, {0, 0, 1, 1}},      // a point is one pixel
+	        {{3, 4, 3, 4}, {3, 4, 4, 5}},      // 1 x 1
+	        {{0, 0, 9, 4}, {0, 0, 10, 5}},     // width 9 covers 10 pixels
+	        {{-3, -2, -1, 0}, {-3, -2, 0, 1}}, // negative
+	        {{-3.2f, -1.5f, -0.6f, 0.4f}, {-3, -1, 0, 1}},
+	        {{0.5f, 0.5f, 1.5f, 1.5f}, {1, 1, 3, 3}}, // halves round up
+	        {{-0.5f, -0.5f, -0.5f, -0.5f}, {0, 0, 1, 1}},
+	        {{0.49f, 0.49f, 1.49f, 1.49f}, {0, 0, 2, 2}},
+	        {{0.4f, 0, 0.45f, 0}, {0, 0, 1, 1}}, // narrower than a pixel
+	        {{0.6f, 0, 1.4f, 0}, {1, 0, 2, 1}},
+	        {{nan, 0, 4, 4}, {}},
+	        {{0, 0, nan, 4}, {}},
 	};
 	for (const Case& c : cases) {
 		IntRect got = ToPixelRect(c.rect);
@@ -84,7 +85,7 @@ TEST(RasterGeometry, ToPixelRectRoundsEdgesToCoveredPixels)
 			EXPECT_TRUE(got.IsEmpty()) << c.rect.left << " " << c.rect.right;
 		} else {
 			EXPECT_EQ(got, c.pixels) << c.rect.left << " " << c.rect.top << " " << c.rect.right
-									 << " " << c.rect.bottom;
+			                         << " " << c.rect.bottom;
 		}
 	}
 	EXPECT_EQ(RoundCoordinate(1e30f), 1 << 28);
@@ -93,8 +94,8 @@ TEST(RasterGeometry, ToPixelRectRoundsEdgesToCoveredPixels)
 
 TEST(RasterGeometry, FillRectCoversExactlyTheRoundedPixels)
 {
-	const FloatRect rects[] = {{2, 3, 2, 3}, {1.5f, 0.5f, 4.49f, 2.5f}, {-5, -5, 1, 1},
-		{6, 2, 20, 30}, {3, 3, 2, 9}};
+	const FloatRect rects[] = {
+	        {2, 3, 2, 3}, {1.5f, 0.5f, 4.49f, 2.5f}, {-5, -5, 1, 1}, {6, 2, 20, 30}, {3, 3, 2, 9}};
 	for (const FloatRect& rect : rects) {
 		Canvas canvas(8, 6, PixelFormat::kRGBA32, kBackground);
 		DrawState state = Ink();
@@ -137,8 +138,9 @@ TEST(RasterGeometry, FillRegionFillsEveryRect)
 
 TEST(RasterGeometry, StrokeRectWithPenOneIsTheOutermostPixels)
 {
-	const FloatRect rects[] = {{1, 1, 6, 4}, {2, 2, 2, 2}, {2, 2, 3, 3}, {1, 1, 3, 1},
-		{0.6f, 1.4f, 5.5f, 4.5f}, {-3, -3, 4, 4}};
+	const FloatRect rects[] = {
+	        {1, 1, 6, 4},  {2, 2, 2, 2}, {2, 2, 3, 3}, {1, 1, 3, 1}, {0.6f, 1.4f, 5.5f, 4.5f},
+	        {-3, -3, 4, 4}};
 	for (const FloatRect& rect : rects) {
 		Canvas canvas(9, 7, PixelFormat::kRGBA32, kBackground);
 		IntRect clip = Whole(canvas);
@@ -146,8 +148,8 @@ TEST(RasterGeometry, StrokeRectWithPenOneIsTheOutermostPixels)
 		IntRect covered = ToPixelRect(rect);
 		std::set<std::pair<int32, int32>> expected;
 		for (auto [x, y] : PixelsOf(covered.Intersect(clip))) {
-			if (x == covered.left || x == covered.right - 1 || y == covered.top
-				|| y == covered.bottom - 1)
+			if (x == covered.left || x == covered.right - 1 || y == covered.top ||
+			    y == covered.bottom - 1)
 				expected.insert({x, y});
 		}
 		ExpectSameImage("stroke-rect", canvas, Expected(9, 7, expected));
@@ -189,7 +191,7 @@ TEST(RasterGeometry, WidePenStrokeRectIsCentredOnTheEdges)
 	for (float pen : {1.0f, 2.0f, 3.0f, 4.0f, 9.0f}) {
 		once.Fill(0xffffffff);
 		ASSERT_EQ(StrokeRect(once.surface, {&clip, 1}, FloatRect{3, 3, 10, 8}, pen, Decrement()),
-			B_OK);
+		          B_OK);
 		ExpectEachPixelOnce(once, "wide stroke rect");
 	}
 }
@@ -201,13 +203,10 @@ TEST(RasterGeometry, AxisAlignedLinesAreExact)
 		FloatPoint from, to;
 		IntRect pixels;
 	} cases[] = {
-		{{1, 2}, {6, 2}, {1, 2, 7, 3}},
-		{{6, 2}, {1, 2}, {1, 2, 7, 3}},
-		{{3, 0}, {3, 5}, {3, 0, 4, 6}},
-		{{3, 5}, {3, 0}, {3, 0, 4, 6}},
-		{{4, 4}, {4, 4}, {4, 4, 5, 5}},
-		{{0.6f, 1.4f}, {5.4f, 1.4f}, {1, 1, 6, 2}},
-		{{-10, 3}, {100, 3}, {0, 3, 8, 4}},
+	        {{1, 2}, {6, 2}, {1, 2, 7, 3}},     {{6, 2}, {1, 2}, {1, 2, 7, 3}},
+	        {{3, 0}, {3, 5}, {3, 0, 4, 6}},     {{3, 5}, {3, 0}, {3, 0, 4, 6}},
+	        {{4, 4}, {4, 4}, {4, 4, 5, 5}},     {{0.6f, 1.4f}, {5.4f, 1.4f}, {1, 1, 6, 2}},
+	        {{-10, 3}, {100, 3}, {0, 3, 8, 4}},
 	};
 	for (const Case& c : cases) {
 		Canvas canvas(8, 6, PixelFormat::kRGBA32, kBackground);
@@ -225,7 +224,7 @@ TEST(RasterGeometry, SlantedLinesAreBresenhamExact)
 	{
 		IntPoint from, to;
 	} cases[] = {{{0, 0}, {9, 9}}, {{0, 0}, {9, 3}}, {{9, 3}, {0, 0}}, {{2, 8}, {5, 0}},
-		{{0, 5}, {9, 0}}, {{1, 1}, {8, 2}}, {{0, 0}, {1, 9}}};
+	             {{0, 5}, {9, 0}}, {{1, 1}, {8, 2}}, {{0, 0}, {1, 9}}};
 	for (const Case& c : cases) {
 		Canvas canvas(10, 10, PixelFormat::kRGBA32, kBackground);
 		IntRect clip = Whole(canvas);
@@ -249,8 +248,8 @@ TEST(RasterGeometry, SlantedLinesAreBresenhamExact)
 			}
 		}
 		EXPECT_TRUE(expected.count({c.from.x, c.from.y}) && expected.count({c.to.x, c.to.y}));
-		EXPECT_EQ(InkedPixels(canvas), expected) << c.from.x << "," << c.from.y << " -> "
-												 << c.to.x << "," << c.to.y;
+		EXPECT_EQ(InkedPixels(canvas), expected)
+		        << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
 	}
 }
 
@@ -274,13 +273,16 @@ TEST(RasterGeometry, WideLinesHaveNoGapsAndDrawEachPixelOnce)
 {
 	Canvas canvas(30, 30, PixelFormat::kRGBA32, 0xffffffff);
 	IntRect clip = Whole(canvas);
-	FloatPoint ends[][2] = {{{2, 3}, {27, 20}}, {{5, 27}, {9, 1}}, {{3, 10}, {25, 10}},
-		{{15, 2}, {15, 28}}, {{1, 1}, {28, 28}}};
+	FloatPoint ends[][2] = {{{2, 3}, {27, 20}},
+	                        {{5, 27}, {9, 1}},
+	                        {{3, 10}, {25, 10}},
+	                        {{15, 2}, {15, 28}},
+	                        {{1, 1}, {28, 28}}};
 	for (auto& end : ends) {
 		for (float pen : {2.0f, 3.0f, 5.0f}) {
 			canvas.Fill(0xffffffff);
 			ASSERT_EQ(StrokeLine(canvas.surface, {&clip, 1}, end[0], end[1], pen, Decrement()),
-				B_OK);
+			          B_OK);
 			ExpectEachPixelOnce(canvas, "wide line");
 			// Every pixel of the thin line lies inside the wide one.
 			Canvas thin(30, 30, PixelFormat::kRGBA32, kBackground);
@@ -299,7 +301,7 @@ TEST(RasterGeometry, HugeLinesOnlyWalkTheVisiblePart)
 	Canvas canvas(16, 16, PixelFormat::kRGBA32, kBackground);
 	IntRect clip = Whole(canvas);
 	ASSERT_EQ(StrokeLine(canvas.surface, {&clip, 1}, {-1e9f, -1e9f}, {1e9f, 1e9f}, 1.0f, Ink()),
-		B_OK);
+	          B_OK);
 	std::set<std::pair<int32, int32>> diagonal;
 	for (int32 k = 0; k < 16; k++)
 		diagonal.insert({k, k});
@@ -323,6 +325,36 @@ TEST(RasterGeometry, InvalidTargetsAreRefused)
 	EXPECT_EQ(DrawBitmap(canvas.surface, {&clip, 1}, source, FloatPoint{0, 0}, Ink()), B_BAD_VALUE);
 }
 
+// One clip rectangle moves rows in place: every direction of overlap must
+// read each row before it is overwritten.
+TEST(RasterGeometry, CopyPixelsWithOneClipMovesOverlappingAreasInEveryDirection)
+{
+	const IntPoint shifts[] = {{0, 2}, {0, -2}, {3, 0}, {-3, 0}, {2, 1}, {-1, -2}, {2, -1}};
+	for (IntPoint shift : shifts) {
+		SCOPED_TRACE(std::to_string(shift.x) + "," + std::to_string(shift.y));
+		Canvas canvas(8, 6);
+		for (int32 y = 0; y < 6; y++) {
+			for (int32 x = 0; x < 8; x++)
+				canvas.Set(x, y, Word(255, uint32(x), uint32(y), 7));
+		}
+		Canvas before = canvas;
+		const IntRect clip = {1, 1, 7, 5};
+		const IntRect source = {1, 1, 7, 5};
+		ASSERT_EQ(CopyPixels(canvas.surface, {&clip, 1}, source,
+		                     IntPoint{source.left + shift.x, source.top + shift.y}),
+		          B_OK);
+		for (int32 y = 0; y < 6; y++) {
+			for (int32 x = 0; x < 8; x++) {
+				int32 sx = x - shift.x, sy = y - shift.y;
+				bool written = x >= 1 && x < 7 && y >= 1 && y < 5 && sx >= 1 && sx < 7 && sy >= 1 &&
+				               sy < 5;
+				EXPECT_EQ(canvas.At(x, y), written ? before.At(sx, sy) : before.At(x, y))
+				        << x << "," << y;
+			}
+		}
+	}
+}
+
 TEST(RasterGeometry, CopyPixelsMovesOverlappingAreasWithinTheClip)
 {
 	Canvas canvas(8, 6);
@@ -338,10 +370,10 @@ TEST(RasterGeometry, CopyPixelsMovesOverlappingAreasWithinTheClip)
 	for (int32 y = 0; y < 6; y++) {
 		for (int32 x = 0; x < 8; x++) {
 			int32 sx = x - 2, sy = y - 1;
-			bool written = x >= 2 && x < 8 && y >= 1 && y < 6 && sx < 6 && sy < 5
-				&& (y < 3 || x < 5);
+			bool written =
+			        x >= 2 && x < 8 && y >= 1 && y < 6 && sx < 6 && sy < 5 && (y < 3 || x < 5);
 			EXPECT_EQ(canvas.At(x, y), written ? before.At(sx, sy) : before.At(x, y))
-				<< x << "," << y;
+			        << x << "," << y;
 		}
 	}
 }

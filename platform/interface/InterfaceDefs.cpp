@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "DisplayClipboard.h"
 #include "DisplayLink.h"
 #include "ScrollBarLink.h"
 #include "display/Display.h"
@@ -100,6 +101,7 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 		Display::Options options;
 		options.appName = sAppName;
 		sDisplay = Display::OpenOrExit(options);
+		InstallDisplayClipboard(sDisplay);
 	}
 	return sDisplay;
 }
@@ -117,6 +119,7 @@ void CloseDisplay()
 		std::lock_guard<std::mutex> lock(sDisplayLock);
 		display.swap(sDisplay);
 	}
+	RemoveDisplayClipboard();
 }
 
 void SetDisplayAppName(const char* name)

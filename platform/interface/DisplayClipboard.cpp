@@ -37,8 +37,9 @@ std::vector<uint8> Flatten(const BMessage& message)
 	return bytes;
 }
 
-// What our data message is offered as: itself first, then what the
-// converter makes of it (converted when asked for), then its text.
+// What our data message is offered as: what the converter makes of it
+// (PNG first, each converted when asked for), then the message itself,
+// then its text.
 Display::ClipboardContent OfferedContent(std::shared_ptr<const std::vector<uint8>> flattened)
 {
 	auto message = std::make_shared<BMessage>();
@@ -47,11 +48,11 @@ Display::ClipboardContent OfferedContent(std::shared_ptr<const std::vector<uint8
 		message->MakeEmpty();
 	std::shared_ptr<ClipboardFormats> formats = GetClipboardFormats();
 	Display::ClipboardContent content;
-	content.AddLazy(kClipboardMessageType);
 	if (formats != nullptr) {
 		for (const std::string& type : formats->ExportTypes(*message))
 			content.AddLazy(type);
 	}
+	content.AddLazy(kClipboardMessageType);
 	const void* text = nullptr;
 	ssize_t textSize = 0;
 	if (message->FindData(kTextField, B_MIME_TYPE, &text, &textSize) == B_OK) {

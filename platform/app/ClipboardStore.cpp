@@ -51,6 +51,8 @@ private:
 
 std::mutex sStoreLock;
 std::shared_ptr<Store> sStore;
+// Constant-initialised, so a maker set by another library's static is kept.
+StoreMaker sMaker = nullptr;
 
 std::mutex sWatchersLock;
 std::map<std::string, std::vector<BMessenger>, std::less<>> sWatchers;
@@ -59,10 +61,27 @@ std::map<std::string, std::vector<BMessenger>, std::less<>> sWatchers;
 
 std::shared_ptr<Store> DefaultStore()
 {
+	StoreMaker maker;
+	{
+		std::lock_guard<std::mutex> lock(sStoreLock);
+		if (sStore != nullptr)
+			return sStore;
+		maker = sMaker;
+		sMaker = nullptr;
+	}
+	// Unlocked: making the store may open the display, which installs it.
+	std::shared_ptr<Store> made = maker != nullptr ? maker() : nullptr;
 	std::lock_guard<std::mutex> lock(sStoreLock);
 	if (sStore == nullptr)
-		sStore = std::make_shared<LocalStore>();
+		sStore = made != nullptr ? made : std::make_shared<LocalStore>();
 	return sStore;
+}
+
+bool SetStoreMaker(StoreMaker maker)
+{
+	std::lock_guard<std::mutex> lock(sStoreLock);
+	sMaker = maker;
+	return true;
 }
 
 void SetDefaultStore(std::shared_ptr<Store> store)

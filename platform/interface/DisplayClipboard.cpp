@@ -219,23 +219,39 @@ void DisplayClipboardStore::ClipboardChanged(bool ownedByUs)
 	Clipboard::NotifyWatchers(kSystemName, count);
 }
 
-void InstallDisplayClipboard(const std::shared_ptr<Display::Backend>& backend)
+std::shared_ptr<Clipboard::Store>
+DisplayClipboardFor(const std::shared_ptr<Display::Backend>& backend)
 {
 	if (backend == nullptr || (backend->Capabilities() & Display::kSharedClipboard) == 0)
-		return;
-	auto store = std::make_shared<DisplayClipboardStore>(backend);
+		return nullptr;
 	std::lock_guard<std::mutex> lock(sInstalledLock);
-	sInstalled = store;
-	Clipboard::SetDefaultStore(store);
+	std::shared_ptr<Clipboard::Store> installed = sInstalled.lock();
+	auto* store = static_cast<DisplayClipboardStore*>(installed.get());
+	if (store != nullptr && store->Backend() == backend.get())
+		return installed;
+	// One store a backend: it is the backend's one listener.
+	installed = std::make_shared<DisplayClipboardStore>(backend);
+	sInstalled = installed;
+	return installed;
+}
+
+void InstallDisplayClipboard(const std::shared_ptr<Display::Backend>& backend)
+{
+	std::shared_ptr<Clipboard::Store> store = DisplayClipboardFor(backend);
+	if (store != nullptr)
+		Clipboard::SetDefaultStore(store);
 }
 
 void RemoveDisplayClipboard()
 {
-	std::lock_guard<std::mutex> lock(sInstalledLock);
-	std::shared_ptr<Clipboard::Store> installed = sInstalled.lock();
+	std::shared_ptr<Clipboard::Store> installed;
+	{
+		std::lock_guard<std::mutex> lock(sInstalledLock);
+		installed = sInstalled.lock();
+		sInstalled.reset();
+	}
 	if (installed != nullptr && installed == Clipboard::DefaultStore())
 		Clipboard::SetDefaultStore(nullptr);
-	sInstalled.reset();
 }
 
 } // namespace Interface

@@ -58,6 +58,26 @@ std::shared_ptr<Display::Backend> sDisplay;
 std::string sAppName = "vistel";
 std::atomic<Interface::ScrollBarSync> sScrollBarSync{nullptr};
 
+// The clipboard's first use opens the display, where there is one, so that
+// it is the desktop's clipboard even before a window exists.
+std::shared_ptr<Clipboard::Store> MakeClipboardStore()
+{
+	std::shared_ptr<Display::Backend> display;
+	{
+		std::lock_guard<std::mutex> lock(sDisplayLock);
+		if (sDisplay == nullptr) {
+			Display::Options options;
+			options.appName = sAppName;
+			std::string error;
+			sDisplay = Display::Open(options, &error);
+		}
+		display = sDisplay;
+	}
+	return Interface::DisplayClipboardFor(display);
+}
+
+[[maybe_unused]] const bool sClipboardMaker = Clipboard::SetStoreMaker(MakeClipboardStore);
+
 } // namespace
 
 rgb_color ui_color(color_which which)
@@ -96,14 +116,22 @@ Display::Backend* DisplayBackend()
 
 std::shared_ptr<Display::Backend> SharedDisplayBackend()
 {
-	std::lock_guard<std::mutex> lock(sDisplayLock);
-	if (sDisplay == nullptr) {
-		Display::Options options;
-		options.appName = sAppName;
-		sDisplay = Display::OpenOrExit(options);
-		InstallDisplayClipboard(sDisplay);
+	std::shared_ptr<Display::Backend> display;
+	bool opened = false;
+	{
+		std::lock_guard<std::mutex> lock(sDisplayLock);
+		if (sDisplay == nullptr) {
+			Display::Options options;
+			options.appName = sAppName;
+			sDisplay = Display::OpenOrExit(options);
+			opened = true;
+		}
+		display = sDisplay;
 	}
-	return sDisplay;
+	// Unlocked: the clipboard store's lock is taken before this one.
+	if (opened)
+		InstallDisplayClipboard(display);
+	return display;
 }
 
 Display::Backend* OpenedDisplayBackend()

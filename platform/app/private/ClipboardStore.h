@@ -48,6 +48,14 @@ void SetDefaultStore(std::shared_ptr<Store> store);
 // A fresh in-process store, for stores that keep some clipboards local.
 std::shared_ptr<Store> MakeLocalStore();
 
+// Makes the store that DefaultStore first hands out, or nullptr for the
+// in-process one. The interface kit sets one that opens the display, so that
+// a program's first use of the clipboard already reaches the desktop's.
+// Asked once; any thread, without a store lock held. Returns true, so that
+// it can initialise a static.
+typedef std::shared_ptr<Store> (*StoreMaker)();
+bool SetStoreMaker(StoreMaker maker);
+
 // Who hears of changes to a named clipboard. Any thread.
 status_t Watch(const char* name, BMessenger target);
 status_t Unwatch(const char* name, BMessenger target);

@@ -56,9 +56,12 @@ private:
 	std::mutex fReadLock;
 };
 
-// Makes a DisplayClipboardStore the default store when backend's clipboard
-// is the desktop's; RemoveDisplayClipboard puts the in-process one back if a
-// display store is in use.
+// The one DisplayClipboardStore of backend, or nullptr when backend's
+// clipboard is not the desktop's.
+std::shared_ptr<Clipboard::Store>
+DisplayClipboardFor(const std::shared_ptr<Display::Backend>& backend);
+// Makes that store the default store, if there is one; RemoveDisplayClipboard
+// puts the in-process one back if a display store is in use.
 void InstallDisplayClipboard(const std::shared_ptr<Display::Backend>& backend);
 void RemoveDisplayClipboard();
 

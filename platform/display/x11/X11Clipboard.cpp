@@ -335,9 +335,9 @@ void X11Backend::ReadIncomingProperty(bool incrPart)
 	uint32 announced = 0;
 	if (probe != nullptr) {
 		total = size_t(xcb_get_property_value_length(probe)) + probe->bytes_after;
-		announcesIncr = !incrPart && probe->type == fAtoms.incr && probe->format == 32
-				&& xcb_get_property_value_length(probe) >= 4;
-		if (announcesIncr)
+		// The announced size is a lower bound, and some owners leave it out.
+		announcesIncr = !incrPart && probe->type == fAtoms.incr;
+		if (announcesIncr && probe->format == 32 && xcb_get_property_value_length(probe) >= 4)
 			memcpy(&announced, xcb_get_property_value(probe), 4);
 	}
 	free(probe);

@@ -83,4 +83,21 @@ inline int64 Mismatches(const BBitmap& actual, int32 width, int32 height, bool n
 	return wrong;
 }
 
+// A sum over the pixels as opaque B, G, R, A, for comparing images across
+// processes.
+inline uint64 Checksum(const BBitmap& bitmap)
+{
+	uint64 sum = 1469598103934665603ull;
+	int32 width = bitmap.Bounds().IntegerWidth() + 1;
+	int32 height = bitmap.Bounds().IntegerHeight() + 1;
+	bool opaque = bitmap.ColorSpace() == B_RGB32;
+	for (int32 y = 0; y < height; y++) {
+		auto* row = reinterpret_cast<const uint32*>(static_cast<const uint8*>(bitmap.Bits()) +
+		                                            int64(y) * bitmap.BytesPerRow());
+		for (int32 x = 0; x < width; x++)
+			sum = (sum ^ (opaque ? row[x] | 0xff000000u : row[x])) * 1099511628211ull;
+	}
+	return sum;
+}
+
 } // namespace ClipboardTest

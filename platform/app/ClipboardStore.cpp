@@ -90,6 +90,17 @@ void SetDefaultStore(std::shared_ptr<Store> store)
 	sStore = std::move(store);
 }
 
+void ApplicationEnding()
+{
+	std::shared_ptr<Store> store;
+	{
+		std::lock_guard<std::mutex> lock(sStoreLock);
+		store = sStore;
+	}
+	if (store != nullptr)
+		store->ApplicationEnding();
+}
+
 std::shared_ptr<Store> MakeLocalStore()
 {
 	return std::make_shared<LocalStore>();

@@ -204,6 +204,11 @@ uint32 DisplayClipboardStore::Count(const char* name)
 	return fCount;
 }
 
+void DisplayClipboardStore::ApplicationEnding()
+{
+	fBackend->HandOverClipboard();
+}
+
 // Our own commits are counted as they are made; another program taking the
 // clipboard is a change of its own.
 void DisplayClipboardStore::ClipboardChanged(bool ownedByUs)

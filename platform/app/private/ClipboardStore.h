@@ -37,6 +37,9 @@ public:
 	// Changes so far: commits, and, for a desktop clipboard, every time
 	// another program took it.
 	virtual uint32 Count(const char* name) = 0;
+	// The application is ending: a store that shares its clipboards with
+	// other programs hands them over while the program can still make them.
+	virtual void ApplicationEnding() {}
 };
 
 // The store every BClipboard uses: the in-process one unless replaced. A
@@ -55,6 +58,9 @@ std::shared_ptr<Store> MakeLocalStore();
 // it can initialise a static.
 typedef std::shared_ptr<Store> (*StoreMaker)();
 bool SetStoreMaker(StoreMaker maker);
+
+// Tells the store in use, if there is one, that the application is ending.
+void ApplicationEnding();
 
 // Who hears of changes to a named clipboard. Any thread.
 status_t Watch(const char* name, BMessenger target);

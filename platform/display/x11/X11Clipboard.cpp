@@ -445,8 +445,23 @@ status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* dat
 
 // At exit, a clipboard manager (if one runs) is asked to keep copies of what
 // we own, so that what the user copied outlives the program. Any thread but
-// the event thread, which must be running to serve the manager.
+// the event thread, which must be running to serve the manager. Once only:
+// afterwards the content is dropped, because what its producer needs may
+// be going away with the program.
 void X11Backend::HandOverClipboard()
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fHandOverDone)
+			return;
+		fHandOverDone = true;
+	}
+	AskManagerToSave();
+	std::lock_guard<std::mutex> locker(fLock);
+	fClipboard = ClipboardContent();
+}
+
+void X11Backend::AskManagerToSave()
 {
 	{
 		std::lock_guard<std::mutex> locker(fLock);

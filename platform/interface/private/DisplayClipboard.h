@@ -38,6 +38,7 @@ public:
 	status_t Write(const char* name, std::vector<uint8> flattened, BMessenger source,
 	               uint32* count) override;
 	uint32 Count(const char* name) override;
+	void ApplicationEnding() override;
 
 	void ClipboardChanged(bool ownedByUs) override;
 

@@ -253,4 +253,81 @@ TEST_F(ClipboardEndToEndTest, AHugeClaimIsRefusedBeforeAnythingIsAllocated)
 	EXPECT_TRUE(data.empty());
 }
 
+// A clipboard manager written here: it takes CLIPBOARD_MANAGER and, asked to
+// save the clipboard, keeps its PNG.
+class ClipboardManager
+{
+public:
+	ClipboardManager()
+	{
+		xcb_connection_t* c = fObserver.Connection();
+		fWindow = xcb_generate_id(c);
+		xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fObserver.Root(), 0, 0, 1, 1, 0,
+		                  XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+		xcb_set_selection_owner(c, fWindow, fObserver.Atom("CLIPBOARD_MANAGER"), XCB_CURRENT_TIME);
+		xcb_flush(c);
+	}
+
+	// Serves one SAVE_TARGETS request; the PNG it fetched.
+	std::string SavePng()
+	{
+		xcb_connection_t* c = fObserver.Connection();
+		EventPointer request = Wait(XCB_SELECTION_REQUEST);
+		if (request == nullptr)
+			return "<not asked>";
+		auto* save = reinterpret_cast<xcb_selection_request_event_t*>(request.get());
+		if (save->target != fObserver.Atom("SAVE_TARGETS"))
+			return "<asked something else>";
+		xcb_convert_selection(c, fWindow, fObserver.Atom("CLIPBOARD"), fObserver.Atom("image/png"),
+		                      fObserver.Atom("_SAVED"), XCB_CURRENT_TIME);
+		xcb_flush(c);
+		std::string saved = Wait(XCB_SELECTION_NOTIFY) != nullptr
+		                            ? fObserver.Property(fWindow, "_SAVED")
+		                            : "<no answer>";
+		xcb_selection_notify_event_t notify = {};
+		notify.response_type = XCB_SELECTION_NOTIFY;
+		notify.requestor = save->requestor;
+		notify.selection = save->selection;
+		notify.target = save->target;
+		notify.property = save->property;
+		xcb_send_event(c, 0, save->requestor, XCB_EVENT_MASK_NO_EVENT,
+		               reinterpret_cast<const char*>(&notify));
+		xcb_flush(c);
+		return saved;
+	}
+
+private:
+	typedef std::unique_ptr<xcb_generic_event_t, decltype(&free)> EventPointer;
+
+	EventPointer Wait(uint8 type)
+	{
+		xcb_connection_t* c = fObserver.Connection();
+		pollfd descriptor = {xcb_get_file_descriptor(c), POLLIN, 0};
+		while (true) {
+			while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+				if ((event->response_type & 0x7f) == type)
+					return EventPointer(event, &free);
+				free(event);
+			}
+			if (poll(&descriptor, 1, 30000) <= 0)
+				return EventPointer(nullptr, &free);
+		}
+	}
+
+	XTest::Observer fObserver;
+	xcb_window_t fWindow = 0;
+};
+
+TEST_F(ClipboardEndToEndTest, AtExitAClipboardManagerIsHandedTheImage)
+{
+	ClipboardManager manager;
+	Process probe({ProbePath(), "copy", "20", "10", "quit"});
+	ASSERT_EQ(probe.Line(), "copied");
+	std::string png = manager.SavePng();
+	EXPECT_EQ(probe.Wait(), 0);
+	std::unique_ptr<BBitmap> saved = Decode(Bytes(png));
+	ASSERT_NE(saved, nullptr) << png;
+	EXPECT_EQ(Mismatches(*saved, 20, 10), 0);
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 //
 //	clipboard-probe copy WIDTH HEIGHT [noise] [quit]
 //	clipboard-probe watch
-//	clipboard-probe drag
+//	clipboard-probe drag [big]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,9 +75,10 @@ uint32 TypeForMime(const char* mime)
 class DragView : public BView
 {
 public:
-	explicit DragView(BRect frame)
+	DragView(BRect frame, bool big)
 	    : BView(frame, "drag", B_FOLLOW_ALL, B_WILL_DRAW),
-	      fBitmap(ClipboardTest::PatternBitmap(64, 48))
+	      fBitmap(big ? ClipboardTest::PatternBitmap(1200, 900, true)
+	                  : ClipboardTest::PatternBitmap(64, 48))
 	{
 	}
 
@@ -215,7 +216,7 @@ private:
 	{
 		auto* window = new BWindow(BRect(100, 100, 299, 299), "clipboard-probe", B_TITLED_WINDOW,
 		                           B_NOT_RESIZABLE);
-		window->AddChild(new DragView(window->Bounds()));
+		window->AddChild(new DragView(window->Bounds(), Has("big")));
 		window->Show();
 		Say("shown");
 	}

@@ -40,14 +40,18 @@ protected:
 	{
 		if (SharedServer() == nullptr || !XTest::OnPath("xdotool"))
 			GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
-		fProbe = std::make_unique<Process>(std::vector<std::string>{ProbePath(), "drag"});
+		std::vector<std::string> arguments = {ProbePath(), "drag"};
+		if (std::string(testing::UnitTest::GetInstance()->current_test_info()->name())
+		            .find("Large") != std::string::npos)
+			arguments.push_back("big");
+		fProbe = std::make_unique<Process>(arguments);
 		ASSERT_EQ(fProbe->Line(), "shown");
 		XTest::Screen screen;
 		ASSERT_TRUE(
 		        XTest::WaitFor([&] { return screen.Find("clipboard-probe", true) != 0; }, 10000));
 		fProbeWindow = screen.Find("clipboard-probe", true);
 		// Pressed only once the view has drawn, so that it is there to press.
-		uint32 drawn = PatternPixel(10, 10) & 0xffffff;
+		uint32 drawn = PatternPixel(10, 10, arguments.size() > 2) & 0xffffff;
 		ASSERT_TRUE(XTest::WaitFor([&] { return screen.Pixel(110, 110) == drawn; }, 10000))
 		        << std::hex << screen.Pixel(110, 110);
 		char folder[] = "/tmp/vistel-drop-XXXXXX";
@@ -148,6 +152,20 @@ TEST_F(DragEndToEndTest, DirectSaveWritesTheFileIntoTheFolderNamed)
 	std::unique_ptr<BBitmap> written = Decode(Bytes(bytes.str()));
 	ASSERT_NE(written, nullptr);
 	EXPECT_EQ(Mismatches(*written, 64, 48), 0);
+}
+
+TEST_F(DragEndToEndTest, ALargeImageIsHandedOverByIncr)
+{
+	DropTarget target(400, 300);
+	DragOnto(target);
+	auto drop = target.AcceptUntilDrop();
+	ASSERT_NE(drop, nullptr);
+	std::string png = target.Convert("image/png", drop->data.data32[2]);
+	EXPECT_EQ(target.incrReads, 1);
+	target.Finish();
+	std::unique_ptr<BBitmap> decoded = Decode(Bytes(png));
+	ASSERT_NE(decoded, nullptr) << png.size();
+	EXPECT_EQ(Mismatches(*decoded, 1200, 900, true), 0);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
 	{
 		xcb_connection_t* c = fObserver.Connection();
 		fWindow = xcb_generate_id(c);
-		uint32_t values[] = {1, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+		uint32_t values[] = {1, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
 		xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fObserver.Root(), x, y, 200, 200, 0,
 		                  XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
 		                  XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
@@ -72,8 +72,8 @@ public:
 
 	xcb_window_t Source() const { return fSource; }
 
-	// Asks the source for one target of XdndSelection; its bytes, read in
-	// one piece (small drags) .
+	// Asks the source for one target of XdndSelection; its bytes, taken in
+	// INCR chunks when the source sends them so.
 	std::string Convert(const char* target, xcb_timestamp_t time)
 	{
 		xcb_connection_t* c = fObserver.Connection();
@@ -87,17 +87,32 @@ public:
 			return "<no answer>";
 		if (reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property == XCB_ATOM_NONE)
 			return "<refused>";
-		auto reply = xcb_get_property_reply(
-		        c, xcb_get_property(c, 1, fWindow, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 22),
-		        nullptr);
-		std::string value;
-		if (reply != nullptr) {
-			value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-			             xcb_get_property_value_length(reply));
+		// Changes of the property so far were the answer being written.
+		std::erase_if(fQueued, [](const EventPointer& e) {
+			return (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+		});
+		xcb_atom_t type = 0;
+		std::string value = Take(property, &type);
+		if (type != Atom("INCR"))
+			return value;
+		incrReads++;
+		std::string all;
+		while (true) {
+			EventPointer chunk = Wait([property](xcb_generic_event_t* e) {
+				auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(e);
+				return (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+				       notify->atom == property && notify->state == XCB_PROPERTY_NEW_VALUE;
+			});
+			if (chunk == nullptr)
+				return "<incomplete>";
+			std::string part = Take(property, &type);
+			if (part.empty())
+				return all;
+			all += part;
 		}
-		free(reply);
-		return value;
 	}
+
+	int incrReads = 0;
 
 	// Writes where the file shall go, as a file manager does, and asks for it.
 	std::string DirectSave(const std::string& uri, xcb_timestamp_t time)
@@ -123,6 +138,24 @@ private:
 		xcb_send_event(fObserver.Connection(), 0, fSource, XCB_EVENT_MASK_NO_EVENT,
 		               reinterpret_cast<const char*>(&message));
 		xcb_flush(fObserver.Connection());
+	}
+
+	// Reads and deletes the property (which asks an INCR source for more).
+	std::string Take(xcb_atom_t property, xcb_atom_t* type)
+	{
+		xcb_connection_t* c = fObserver.Connection();
+		auto reply = xcb_get_property_reply(
+		        c, xcb_get_property(c, 1, fWindow, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 22),
+		        nullptr);
+		std::string value;
+		if (reply != nullptr) {
+			*type = reply->type;
+			value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+			             xcb_get_property_value_length(reply));
+		}
+		free(reply);
+		xcb_flush(c);
+		return value;
 	}
 
 	template <typename Match> EventPointer Wait(Match match)

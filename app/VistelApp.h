@@ -4,6 +4,7 @@
 
 #include <Application.h>
 
+#include "SettingsProvider.h"
 #include "VistelResources.h"
 #include "VistelSettings.h"
 
@@ -18,8 +19,9 @@ inline constexpr const char* APP_SIG = kAppSignature;
 // The application object. Lives on the application thread (the one that
 // runs main): it builds every window there, including its first load and
 // its failure alert, and runs the About alert. Owns the settings store
-// (read at construction, written at destruction) and the Open panel.
-class VistelApp : public BApplication
+// (read at construction, written at destruction) and the Open panel, and
+// provides the store to the windows and views.
+class VistelApp : public BApplication, public SettingsProvider
 {
 public:
 	VistelApp();
@@ -41,7 +43,7 @@ public:
 	void BroadcastToWindows(uint32 what);
 
 	// Lock the store around each use.
-	VistelSettings* Settings() { return &fSettings; }
+	VistelSettings* Settings() override { return &fSettings; }
 
 private:
 	BFilePanel* fOpenPanel;

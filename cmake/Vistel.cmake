@@ -24,6 +24,18 @@ function(vistel_library name)
     target_link_libraries(${name} PUBLIC vistel_headers ${arg_LIBS} PRIVATE ${arg_PRIVATE_LIBS})
 endfunction()
 
+# vistel_single_header(name header)
+# An interface library that makes exactly one header visible, through a
+# folder of its own in the build tree that holds a link to it.
+function(vistel_single_header name header)
+    get_filename_component(leaf ${header} NAME)
+    set(folder ${CMAKE_BINARY_DIR}/include/${name})
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${folder}/${leaf} SYMBOLIC COPY_ON_ERROR)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${folder})
+endfunction()
+
 # vistel_test(name LABELS label... SOURCES ... [LIBS ...])
 # A GoogleTest program registered with CTest under the given labels
 # (platform, program, e2e; threads marks tests the ThreadSanitizer build runs).

@@ -16,64 +16,23 @@
 #include <Window.h>
 
 #include "Scaler.h"
+#include "SettingsProvider.h"
 #include "VistelConstants.h"
 #include "VistelResources.h"
 #include "VistelSettings.h"
 
-#if __has_include("VistelApp.h")
-#include "VistelApp.h"
-#define VISTEL_VIEW_HAS_APP 1
-#endif
-
 const rgb_color kborderColor = {0, 0, 0, 255};
 
-namespace {
-
-// The store a test hands in; null means the application object's.
-VistelSettings* sSettingsStore = nullptr;
-
-void
-SetRows(pattern& target, const uint8 (&rows)[8])
-{
-	std::memcpy(target.data, rows, sizeof(rows));
-}
-
-} // namespace
-
 VistelView::VistelView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	:
-	BView(frame, name, resizingMode, flags),
-	fDocumentIndex(1),
-	fDocumentCount(1),
-	fBitmap(nullptr),
-	fSelBitmap(nullptr),
-	fZoom(1.0f),
-	fScaleBilinear(false),
-	fScaler(nullptr),
-	fShrinkToBounds(false),
-	fZoomToBounds(false),
-	fHasBorder(true),
-	fHAlignment(B_ALIGN_LEFT),
-	fVAlignment(B_ALIGN_TOP),
-	fLeft(0),
-	fTop(0),
-	fScaleX(1),
-	fScaleY(1),
-	fMovesImage(false),
-	fMakesSelection(false),
-	fAnimateSelection(true),
-	fHasSelection(false),
-	fSelectionRect(0, 0, -1, -1),
-	fCopyFromRect(0, 0, -1, -1),
-	fSlideShow(false),
-	fSlideShowDelay(30),
-	fSlideShowCountDown(0),
-	fShowCaption(false)
+    : BView(frame, name, resizingMode, flags), fDocumentIndex(1), fDocumentCount(1),
+      fBitmap(nullptr), fSelBitmap(nullptr), fZoom(1.0f), fScaleBilinear(false), fScaler(nullptr),
+      fShrinkToBounds(false), fZoomToBounds(false), fHasBorder(true), fHAlignment(B_ALIGN_LEFT),
+      fVAlignment(B_ALIGN_TOP), fLeft(0), fTop(0), fScaleX(1), fScaleY(1), fMovesImage(false),
+      fMakesSelection(false), fAnimateSelection(true), fHasSelection(false),
+      fSelectionRect(0, 0, -1, -1), fCopyFromRect(0, 0, -1, -1), fSlideShow(false),
+      fSlideShowDelay(30), fSlideShowCountDown(0), fShowCaption(false)
 {
-	SetRows(fPatternRight, {0xff, 0xff, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00});
-	SetRows(fPatternLeft, {0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0xff, 0xff});
-	SetRows(fPatternTop, {0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33});
-	SetRows(fPatternBottom, {0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc});
+	InitPatterns();
 
 	VistelSettings* settings = Settings();
 	if (settings != nullptr && settings->Lock()) {
@@ -95,32 +54,17 @@ VistelView::~VistelView()
 	DeleteBitmap();
 }
 
-void
-VistelView::AttachedToWindow()
+void VistelView::AttachedToWindow()
 {
 	FixupScrollBars();
 }
 
-void
-VistelView::SetSettingsStore(VistelSettings* settings)
+VistelSettings* VistelView::Settings()
 {
-	sSettingsStore = settings;
+	return SettingsProvider::Find();
 }
 
-VistelSettings*
-VistelView::Settings()
-{
-	if (sSettingsStore != nullptr)
-		return sSettingsStore;
-#ifdef VISTEL_VIEW_HAS_APP
-	if (VistelApp* app = dynamic_cast<VistelApp*>(be_app))
-		return app->Settings();
-#endif
-	return nullptr;
-}
-
-void
-VistelView::SettingsSetBool(const char* name, bool value)
+void VistelView::SettingsSetBool(const char* name, bool value)
 {
 	VistelSettings* settings = Settings();
 	if (settings == nullptr || !settings->Lock())
@@ -129,8 +73,7 @@ VistelView::SettingsSetBool(const char* name, bool value)
 	settings->Unlock();
 }
 
-void
-VistelView::DeleteBitmap()
+void VistelView::DeleteBitmap()
 {
 	DeleteScaler();
 	DeleteSelBitmap();
@@ -138,8 +81,7 @@ VistelView::DeleteBitmap()
 	fBitmap = nullptr;
 }
 
-void
-VistelView::SetImage(const entry_ref* ref)
+void VistelView::SetImage(const entry_ref* ref)
 {
 	// The old image goes first, whatever becomes of the new one.
 	DeleteBitmap();
@@ -173,8 +115,7 @@ VistelView::SetImage(const entry_ref* ref)
 	Invalidate();
 }
 
-bool
-VistelView::Translate(const entry_ref& ref, BMessage* extension, translator_info* info)
+bool VistelView::Translate(const entry_ref& ref, BMessage* extension, translator_info* info)
 {
 	BTranslatorRoster* roster = BTranslatorRoster::Default();
 	if (roster == nullptr)
@@ -185,8 +126,7 @@ VistelView::Translate(const entry_ref& ref, BMessage* extension, translator_info
 	if (roster->Identify(&file, extension, info, 0, nullptr, B_TRANSLATOR_BITMAP) != B_OK)
 		return false;
 	BBitmapStream stream;
-	if (roster->Translate(&file, info, extension, &stream, B_TRANSLATOR_BITMAP, 0, nullptr)
-			!= B_OK)
+	if (roster->Translate(&file, info, extension, &stream, B_TRANSLATOR_BITMAP, 0, nullptr) != B_OK)
 		return false;
 	BBitmap* bitmap = nullptr;
 	if (stream.DetachBitmap(&bitmap) != B_OK || bitmap == nullptr)
@@ -195,21 +135,19 @@ VistelView::Translate(const entry_ref& ref, BMessage* extension, translator_info
 	return true;
 }
 
-void
-VistelView::BuildCaption(const char* formatName)
+void VistelView::BuildCaption(const char* formatName)
 {
 	GetPath(&fCaption);
 	if (fDocumentCount > 1) {
 		BString page;
 		page.SetToFormat(", %d/%d", static_cast<int>(fDocumentIndex),
-				static_cast<int>(fDocumentCount));
+		                 static_cast<int>(fDocumentCount));
 		fCaption << page;
 	}
 	fCaption << ", " << formatName;
 }
 
-bool
-VistelView::IsImage(const entry_ref* ref)
+bool VistelView::IsImage(const entry_ref* ref)
 {
 	if (ref == nullptr)
 		return false;
@@ -225,8 +163,7 @@ VistelView::IsImage(const entry_ref* ref)
 	return roster->Identify(&file, &extension, &info, 0, nullptr, B_TRANSLATOR_BITMAP) == B_OK;
 }
 
-void
-VistelView::GetName(BString* name)
+void VistelView::GetName(BString* name)
 {
 	name->SetTo("");
 	BEntry entry(&fCurrentRef, false);
@@ -235,19 +172,16 @@ VistelView::GetName(BString* name)
 		name->SetTo(leaf);
 }
 
-void
-VistelView::GetPath(BString* path)
+void VistelView::GetPath(BString* path)
 {
 	path->SetTo("");
 	BEntry entry(&fCurrentRef, false);
 	BPath filePath;
-	if (entry.InitCheck() == B_OK && entry.GetPath(&filePath) == B_OK
-			&& filePath.Path() != nullptr)
+	if (entry.InitCheck() == B_OK && entry.GetPath(&filePath) == B_OK && filePath.Path() != nullptr)
 		path->SetTo(filePath.Path());
 }
 
-void
-VistelView::GoToPage(int32 page)
+void VistelView::GoToPage(int32 page)
 {
 	if (page < 1 || page > fDocumentCount || page == fDocumentIndex)
 		return;
@@ -255,44 +189,38 @@ VistelView::GoToPage(int32 page)
 	SetImage(nullptr);
 }
 
-void
-VistelView::FirstPage()
+void VistelView::FirstPage()
 {
 	if (fDocumentIndex != 1)
 		GoToPage(1);
 }
 
-void
-VistelView::LastPage()
+void VistelView::LastPage()
 {
 	if (fDocumentIndex != fDocumentCount)
 		GoToPage(fDocumentCount);
 }
 
-void
-VistelView::NextPage()
+void VistelView::NextPage()
 {
 	if (fDocumentIndex < fDocumentCount)
 		GoToPage(fDocumentIndex + 1);
 }
 
-void
-VistelView::PrevPage()
+void VistelView::PrevPage()
 {
 	if (fDocumentIndex >= 2)
 		GoToPage(fDocumentIndex - 1);
 }
 
-void
-VistelView::AddToRecentDocuments()
+void VistelView::AddToRecentDocuments()
 {
 	if (be_roster != nullptr)
 		be_roster->AddToRecentDocuments(&fCurrentRef, kAppSignature);
 	be_app_messenger.SendMessage(MSG_UPDATE_RECENT_DOCUMENTS);
 }
 
-void
-VistelView::Notify(const char* status)
+void VistelView::Notify(const char* status)
 {
 	BMessage message(MSG_UPDATE_STATUS);
 	if (status != nullptr)
@@ -302,11 +230,9 @@ VistelView::Notify(const char* status)
 	Invalidate();
 }
 
-void
-VistelView::SendToWindow(BMessage* message)
+void VistelView::SendToWindow(BMessage* message)
 {
 	if (Window() == nullptr)
 		return;
-	BMessenger(Window()).SendMessage(message, static_cast<BHandler*>(nullptr),
-			B_INFINITE_TIMEOUT);
+	BMessenger(Window()).SendMessage(message, static_cast<BHandler*>(nullptr), B_INFINITE_TIMEOUT);
 }

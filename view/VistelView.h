@@ -12,7 +12,10 @@
 #include <View.h>
 
 class BBitmap;
+class BDirectory;
+class BList;
 class BMessage;
+struct translation_format;
 class Scaler;
 class VistelSettings;
 
@@ -35,11 +38,6 @@ public:
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void Pulse() override;
 	void FrameResized(float width, float height) override;
-
-	// Where the view's preferences are read and written when the application
-	// object is not the program's own (a view tested on its own). Borrows
-	// the store; null means the application object's.
-	static void SetSettingsStore(VistelSettings* settings);
 
 	// Preferences
 	void SettingsSetBool(const char* name, bool value);
@@ -98,13 +96,76 @@ public:
 	void SetBorder(bool enable);
 	void SetShowCaption(bool show);
 
-	// Selection (as far as loading and drawing call it; completed with the
-	// selection commands)
+	// Folder browsing and slide show. The folder is read afresh on every
+	// step, sorted by name ignoring case; the four stepping calls say
+	// whether a neighbouring image was found, not whether it loaded.
+	bool FindNextImage(entry_ref* ref, bool next, bool rewind);
+	static int CompareEntries(const void* a, const void* b);
+	void FreeEntries(BList* list);
+	bool FirstFile();
+	bool NextFile();
+	bool PrevFile();
+	bool ShowNextImage(bool next, bool rewind);
+	void StartSlideShow();
+	void StopSlideShow();
+	void SetSlideShowDelay(float seconds);
+
+	// Selection and the mouse. Without an image every one of these leaves
+	// the view alone.
+	uint32 GetMouseButtons();
+	void UpdateSelectionRect(BPoint point, bool mouseUp);
+	void ConstrainToImage(BRect& rect);
+	void ConstrainToImage(BPoint& point);
 	void SetHasSelection(bool hasSelection);
-	void DeleteSelBitmap();
-	void GetSelMergeRects(BRect& srcBits, BRect& destRect);
+	void SelectAll();
+	void ClearSelection();
+	void InitPatterns();
+	void RotatePatterns();
+	void AnimateSelection(bool enabled);
 	void DrawSelectionBox(BRect frame);
+	// The selected pixels (the floating ones when the selection floats),
+	// their alpha lowered by 255 - alpha; null without a selection. Caller
+	// owns the result.
+	BBitmap* CopySelection(uint8 alpha = 255);
+	void MoveImage();
+	void GetSelMergeRects(BRect& srcBits, BRect& destRect);
+	void MergeSelection();
+	void DeleteSelBitmap();
 	bool HasSelection() const { return fHasSelection; }
+	BRect SelectionRect() const { return fSelectionRect; }
+	BBitmap* SelBitmap() const { return fSelBitmap; }
+
+	// Clipboard and drag and drop. AddSupportedTypes and OutputFormatForType
+	// borrow the bitmap; SendInMessage and SaveToFile take ownership of it.
+	// SaveToFile writes only a plain leaf name inside dir, into a new file
+	// that replaces the named one once the translation has succeeded.
+	void CopySelectionToClipboard();
+	void Cut();
+	void Paste();
+	void BeginDrag(BPoint sourcePoint);
+	bool AddSupportedTypes(BMessage* msg, BBitmap* bitmap);
+	bool OutputFormatForType(BBitmap* bitmap, const char* type, translation_format* format);
+	void SendInMessage(BMessage* msg, BBitmap* bitmap, translation_format* format);
+	void SaveToFile(BDirectory* dir, const char* name, BBitmap* bitmap, translation_format* format);
+	void HandleDrop(BMessage* msg);
+
+	// Image operations
+	enum image_operation
+	{
+		kRotateClockwise = 0,
+		kRotateAntiClockwise = 1,
+		kMirrorVertical = 2,
+		kMirrorHorizontal = 3,
+		kInvert = 4
+	};
+	void Rotate(int32 degrees);
+	void Mirror(bool vertical);
+	void Invert();
+	void DoImageOperation(image_operation op);
+	int32 BytesPerPixel(color_space space) const;
+
+	// The pop-up menu, opened at a point in screen coordinates.
+	void ShowPopUpMenu(BPoint screenWhere);
 
 	// State the window's menus show.
 	float Zoom() const { return fZoom; }
@@ -119,9 +180,9 @@ public:
 	const char* Caption() const { return fCaption.String(); }
 
 private:
-	// The store preferences go to, locked by the caller: the one handed to
-	// SetSettingsStore, else the application object's when it is the
-	// program's own, else null (the defaults stand, changes are not kept).
+	// The store preferences go to, locked by the caller: the one the
+	// application object provides, else null (the defaults stand, changes
+	// are not kept).
 	static VistelSettings* Settings();
 	// The caption of a successful load: path, page of a multi-page
 	// document, format name.
@@ -136,9 +197,20 @@ private:
 	void ScrollByKey(float dx, float dy);
 	// The caption's box in view coordinates, as DrawCaption paints it.
 	BRect CaptionBox();
-	// Moves both corners, or the point, into the image's bounds.
-	void ConstrainToImage(BRect& rect);
-	void ConstrainToImage(BPoint& point);
+	// A press inside the selection: makes it floating, drags it and, once
+	// every button is up, moves it to where the pointer was let go.
+	void DragSelection(BPoint imagePoint);
+	// A primary press outside the selection: merges a floating selection
+	// and starts a new rubber band at the point.
+	void StartRubberBand(BPoint imagePoint);
+	// The effective buttons for a set of buttons and modifier keys:
+	// Control or Shift with the primary button alone stand for the
+	// secondary or the tertiary one.
+	static uint32 EffectiveButtons(uint32 buttons, uint32 keys);
+	// The effective buttons of the press being handled.
+	uint32 PressedButtons();
+	// The checkerboard that shows through transparent pixels, under rect.
+	void DrawCheckerboard(BRect rect);
 
 	entry_ref fCurrentRef;
 	int32 fDocumentIndex;

@@ -16,11 +16,20 @@ namespace {
 constexpr rgb_color kCaptionBoxColor = {192, 192, 192, 160};
 constexpr rgb_color kCaptionShadowColor = {0, 0, 0, 128};
 constexpr rgb_color kCaptionTextColor = {255, 255, 255, 255};
+// Transparent pixels show a checkerboard of two light greys in squares of
+// four pixels, fixed to the view's coordinates.
+constexpr rgb_color kCheckerLight = {255, 255, 255, 255};
+constexpr rgb_color kCheckerDark = {204, 204, 204, 255};
+constexpr pattern kCheckerPattern = {{0xf0, 0xf0, 0xf0, 0xf0, 0x0f, 0x0f, 0x0f, 0x0f}};
+
+bool HasAlpha(const BBitmap* bitmap)
+{
+	return bitmap->ColorSpace() == B_RGBA32;
+}
 
 } // namespace
 
-void
-VistelView::Draw(BRect)
+void VistelView::Draw(BRect)
 {
 	if (fBitmap == nullptr)
 		return;
@@ -43,30 +52,57 @@ VistelView::Draw(BRect)
 			BRect source(0, 0, -1, -1);
 			BRect destination(0, 0, -1, -1);
 			GetSelMergeRects(source, destination);
-			DrawBitmap(fSelBitmap, source, ImageToView(destination));
+			const BRect shown = ImageToView(destination);
+			// Shown as the merge will leave it: transparent only where the
+			// image keeps alpha too.
+			if (HasAlpha(fSelBitmap) && HasAlpha(fBitmap)) {
+				DrawCheckerboard(shown);
+				PushState();
+				SetDrawingMode(B_OP_ALPHA);
+				DrawBitmap(fSelBitmap, source, shown);
+				PopState();
+			} else
+				DrawBitmap(fSelBitmap, source, shown);
 		}
 		DrawSelectionBox(fSelectionRect);
 	}
 }
 
-void
-VistelView::DrawImage(BRect placed)
+void VistelView::DrawImage(BRect placed)
 {
+	// Only the screen is composited: the bitmap keeps its alpha for the
+	// clipboard, saving and printing.
+	const bool alpha = HasAlpha(fBitmap);
+	if (alpha) {
+		DrawCheckerboard(placed);
+		PushState();
+		SetDrawingMode(B_OP_ALPHA);
+	}
+	BBitmap* smooth = nullptr;
 	if (fScaleBilinear) {
 		Scaler* scaler = GetScaler(placed);
-		if (scaler != nullptr && !scaler->IsRunning()) {
-			BBitmap* smooth = scaler->GetBitmap();
-			if (smooth != nullptr) {
-				DrawBitmap(smooth, placed.LeftTop());
-				return;
-			}
-		}
+		if (scaler != nullptr && !scaler->IsRunning())
+			smooth = scaler->GetBitmap();
 	}
-	DrawBitmap(fBitmap, fBitmap->Bounds(), placed);
+	if (smooth != nullptr)
+		DrawBitmap(smooth, placed.LeftTop());
+	else
+		DrawBitmap(fBitmap, fBitmap->Bounds(), placed);
+	if (alpha)
+		PopState();
 }
 
-Scaler*
-VistelView::GetScaler(BRect placed)
+void VistelView::DrawCheckerboard(BRect rect)
+{
+	PushState();
+	SetDrawingMode(B_OP_COPY);
+	SetHighColor(kCheckerDark);
+	SetLowColor(kCheckerLight);
+	FillRect(rect, kCheckerPattern);
+	PopState();
+}
+
+Scaler* VistelView::GetScaler(BRect placed)
 {
 	if (fScaler != nullptr && fScaler->Matches(placed))
 		return fScaler;
@@ -76,8 +112,7 @@ VistelView::GetScaler(BRect placed)
 	return fScaler;
 }
 
-void
-VistelView::DeleteScaler()
+void VistelView::DeleteScaler()
 {
 	if (fScaler == nullptr)
 		return;
@@ -86,8 +121,7 @@ VistelView::DeleteScaler()
 	fScaler = nullptr;
 }
 
-void
-VistelView::DrawBorder(BRect frame)
+void VistelView::DrawBorder(BRect frame)
 {
 	BRect bounds = Bounds();
 	// Empty bands (right below left) cover nothing.
@@ -97,8 +131,7 @@ VistelView::DrawBorder(BRect frame)
 	FillRect(BRect(0, frame.bottom + 1, bounds.right, bounds.bottom), B_SOLID_LOW);
 }
 
-BRect
-VistelView::CaptionBox()
+BRect VistelView::CaptionBox()
 {
 	BRect bounds = Bounds();
 	BFont font(be_plain_font);
@@ -113,8 +146,7 @@ VistelView::CaptionBox()
 	return box;
 }
 
-void
-VistelView::DrawCaption()
+void VistelView::DrawCaption()
 {
 	BRect bounds = Bounds();
 	BFont font(be_plain_font);
@@ -140,14 +172,12 @@ VistelView::DrawCaption()
 	PopState();
 }
 
-void
-VistelView::EraseCaption()
+void VistelView::EraseCaption()
 {
 	Draw(CaptionBox());
 }
 
-void
-VistelView::SetScaleBilinear(bool enable)
+void VistelView::SetScaleBilinear(bool enable)
 {
 	if (enable == fScaleBilinear)
 		return;
@@ -156,8 +186,7 @@ VistelView::SetScaleBilinear(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetBorder(bool enable)
+void VistelView::SetBorder(bool enable)
 {
 	if (enable == fHasBorder)
 		return;
@@ -166,8 +195,7 @@ VistelView::SetBorder(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetShowCaption(bool show)
+void VistelView::SetShowCaption(bool show)
 {
 	if (show == fShowCaption)
 		return;

@@ -20,10 +20,25 @@ constexpr float kSmallStep = 10.0f;
 constexpr float kLargeStep = 100.0f;
 constexpr float kWheelFactor = 40.0f;
 
+// View units per image unit along one axis. The placed size divided by the
+// image's size, widths as right minus left; where that is no positive finite
+// number (an image one pixel across, or one placed a pixel wide or less at a
+// small zoom) the pixel counts are used, and failing those the zoom, so that
+// every mapped coordinate stays finite.
+float MappingScale(float placedWidth, float imageWidth, float zoom)
+{
+	float scale = imageWidth > 0 ? placedWidth / imageWidth : 0;
+	if (std::isfinite(scale) && scale > 0)
+		return scale;
+	scale = (placedWidth + 1) / (imageWidth + 1);
+	if (std::isfinite(scale) && scale > 0)
+		return scale;
+	return std::isfinite(zoom) && zoom > 0 ? zoom : 1.0f;
+}
+
 } // namespace
 
-BRect
-VistelView::AlignBitmap()
+BRect VistelView::AlignBitmap()
 {
 	BRect rect = fBitmap->Bounds();
 	BRect bounds = Bounds();
@@ -33,9 +48,10 @@ VistelView::AlignBitmap()
 	if (availableWidth == 0 || availableHeight == 0)
 		return rect;
 
-	const bool fitted = (fShrinkToBounds
-			&& (bounds.Width() <= rect.Width() || bounds.Height() <= rect.Height()))
-		|| (fZoomToBounds && bounds.Width() > rect.Width() && bounds.Height() > rect.Height());
+	const bool fitted =
+	        (fShrinkToBounds &&
+	         (bounds.Width() <= rect.Width() || bounds.Height() <= rect.Height())) ||
+	        (fZoomToBounds && bounds.Width() > rect.Width() && bounds.Height() > rect.Height());
 	if (fitted) {
 		const float w = rect.right - rect.left + 1;
 		const float h = rect.bottom - rect.top + 1;
@@ -69,8 +85,7 @@ VistelView::AlignBitmap()
 	return rect;
 }
 
-void
-VistelView::SetZoom(float zoom)
+void VistelView::SetZoom(float zoom)
 {
 	// The scaler made for the old size would only waste work.
 	if (fScaleBilinear && zoom != fZoom)
@@ -80,21 +95,18 @@ VistelView::SetZoom(float zoom)
 	Invalidate();
 }
 
-void
-VistelView::ZoomIn()
+void VistelView::ZoomIn()
 {
 	SetZoom(fZoom + kZoomStep);
 }
 
-void
-VistelView::ZoomOut()
+void VistelView::ZoomOut()
 {
 	if (fZoom > kSmallestZoom)
 		SetZoom(fZoom - kZoomStep);
 }
 
-void
-VistelView::SetShrinkToBounds(bool enable)
+void VistelView::SetShrinkToBounds(bool enable)
 {
 	if (enable == fShrinkToBounds)
 		return;
@@ -104,8 +116,7 @@ VistelView::SetShrinkToBounds(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetZoomToBounds(bool enable)
+void VistelView::SetZoomToBounds(bool enable)
 {
 	if (enable == fZoomToBounds)
 		return;
@@ -115,8 +126,7 @@ VistelView::SetZoomToBounds(bool enable)
 	Invalidate();
 }
 
-void
-VistelView::SetAlignment(alignment horizontal, vertical_alignment vertical)
+void VistelView::SetAlignment(alignment horizontal, vertical_alignment vertical)
 {
 	if (horizontal == fHAlignment && vertical == fVAlignment)
 		return;
@@ -126,8 +136,7 @@ VistelView::SetAlignment(alignment horizontal, vertical_alignment vertical)
 	Invalidate();
 }
 
-void
-VistelView::FixupScrollBars()
+void VistelView::FixupScrollBars()
 {
 	BRect placed(0, 0, 0, 0);
 	float width = 0;
@@ -142,8 +151,7 @@ VistelView::FixupScrollBars()
 	FixupScrollBar(B_VERTICAL, height, bounds.Height());
 }
 
-void
-VistelView::FixupScrollBar(orientation which, float length, float viewLength)
+void VistelView::FixupScrollBar(orientation which, float length, float viewLength)
 {
 	BScrollBar* bar = ScrollBar(which);
 	if (bar == nullptr)
@@ -161,8 +169,7 @@ VistelView::FixupScrollBar(orientation which, float length, float viewLength)
 	bar->SetSteps(kSmallStep, kLargeStep);
 }
 
-float
-VistelView::LimitToRange(float delta, orientation which)
+float VistelView::LimitToRange(float delta, orientation which)
 {
 	BScrollBar* bar = ScrollBar(which);
 	if (bar == nullptr)
@@ -179,8 +186,7 @@ VistelView::LimitToRange(float delta, orientation which)
 	return target - value;
 }
 
-void
-VistelView::ScrollRestricted(float dx, float dy)
+void VistelView::ScrollRestricted(float dx, float dy)
 {
 	if (dx != 0)
 		dx = LimitToRange(dx, B_HORIZONTAL);
@@ -201,14 +207,12 @@ VistelView::ScrollRestricted(float dx, float dy)
 	}
 }
 
-void
-VistelView::ScrollRestrictedBy(float dx, float dy)
+void VistelView::ScrollRestrictedBy(float dx, float dy)
 {
 	ScrollRestricted(dx, dy);
 }
 
-void
-VistelView::MouseWheelChanged(BMessage* message)
+void VistelView::MouseWheelChanged(BMessage* message)
 {
 	float dx = 0;
 	float dy = 0;
@@ -219,14 +223,12 @@ VistelView::MouseWheelChanged(BMessage* message)
 	ScrollRestricted(kWheelFactor * dx, kWheelFactor * dy);
 }
 
-void
-VistelView::FrameResized(float, float)
+void VistelView::FrameResized(float, float)
 {
 	FixupScrollBars();
 }
 
-void
-VistelView::FlushToLeftTop()
+void VistelView::FlushToLeftTop()
 {
 	if (fBitmap == nullptr)
 		return;
@@ -234,34 +236,28 @@ VistelView::FlushToLeftTop()
 	ScrollTo(placed.LeftTop());
 }
 
-void
-VistelView::Setup(BRect placed)
+void VistelView::Setup(BRect placed)
 {
 	BRect image = fBitmap->Bounds();
 	fLeft = placed.left;
 	fTop = placed.top;
-	// An image one pixel across has no width to divide by: its one pixel
-	// spans the placed pixels instead.
-	fScaleX = image.Width() > 0 ? placed.Width() / image.Width() : placed.Width() + 1;
-	fScaleY = image.Height() > 0 ? placed.Height() / image.Height() : placed.Height() + 1;
+	fScaleX = MappingScale(placed.Width(), image.Width(), fZoom);
+	fScaleY = MappingScale(placed.Height(), image.Height(), fZoom);
 }
 
-BPoint
-VistelView::ImageToView(BPoint p) const
+BPoint VistelView::ImageToView(BPoint p) const
 {
 	return BPoint(p.x * fScaleX + fLeft, p.y * fScaleY + fTop);
 }
 
-BRect
-VistelView::ImageToView(BRect r) const
+BRect VistelView::ImageToView(BRect r) const
 {
 	BPoint leftTop = ImageToView(r.LeftTop());
 	BPoint rightBottom = ImageToView(r.RightBottom());
 	return BRect(leftTop, rightBottom);
 }
 
-BPoint
-VistelView::ViewToImage(BPoint p) const
+BPoint VistelView::ViewToImage(BPoint p) const
 {
 	return BPoint((p.x - fLeft) / fScaleX, (p.y - fTop) / fScaleY);
 }

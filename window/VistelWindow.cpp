@@ -9,11 +9,15 @@
 #include <InterfaceDefs.h>
 #include <Menu.h>
 #include <MenuBar.h>
+#include <Message.h>
 #include <Screen.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 
-#include "VistelApp.h"
+#include <algorithm>
+
+#include "SettingsProvider.h"
+#include "VistelSettings.h"
 #include "VistelConstants.h"
 #include "VistelStatusView.h"
 #include "VistelView.h"
@@ -31,8 +35,7 @@ const char kLoadFailedText[]
 
 VistelSettings* SettingsStore()
 {
-	VistelApp* app = dynamic_cast<VistelApp*>(be_app);
-	return app != nullptr ? app->Settings() : nullptr;
+	return SettingsProvider::Find();
 }
 
 } // namespace
@@ -49,6 +52,8 @@ VistelWindow::VistelWindow(const entry_ref* ref)
 	  fStatusView(nullptr),
 	  fFullScreen(false),
 	  fWindowFrame(0, 0, -1, -1),
+	  fWindowScroll(0, 0),
+	  fRestoreScroll(false),
 	  fFullScreenCaption(true),
 	  fPrintSettings(nullptr)
 {
@@ -143,6 +148,19 @@ void VistelWindow::LoadSettings()
 	settings->Unlock();
 }
 
+void VistelWindow::ShowCaption()
+{
+	fFullScreenCaption = ToggleMenuItem(MSG_SHOW_CAPTION);
+	VistelSettings* settings = SettingsStore();
+	if (settings != nullptr && settings->Lock()) {
+		settings->SetBool("ShowCaption", fFullScreenCaption);
+		settings->Unlock();
+	}
+	// Outside full screen the caption stays hidden; entering shows it.
+	if (fFullScreen)
+		fImageView->SetShowCaption(fFullScreenCaption);
+}
+
 void VistelWindow::WindowRedimension(BBitmap* bitmap)
 {
 	BScreen screen(B_MAIN_SCREEN_ID);
@@ -182,6 +200,12 @@ bool VistelWindow::CanQuit()
 void VistelWindow::FrameResized(float /*width*/, float /*height*/)
 {
 	// The view follows through its resizing mode and re-lays itself out.
+	// A size the display passed through on the way back from full screen
+	// may have clamped the view's scroll position.
+	if (fRestoreScroll && !fFullScreen && Frame() == fWindowFrame) {
+		fRestoreScroll = false;
+		fImageView->ScrollTo(fWindowScroll);
+	}
 }
 
 void VistelWindow::ResizeToWindow(bool shrink, uint32 command)
@@ -203,6 +227,7 @@ void VistelWindow::ToggleFullScreen()
 	fFullScreen = !fFullScreen;
 	if (fFullScreen) {
 		fWindowFrame = Frame();
+		fWindowScroll = fImageView->Bounds().LeftTop();
 		frame = BScreen(B_MAIN_SCREEN_ID).Frame();
 		frame.top -= fBar->Bounds().Height() + 1;
 		frame.right += kBarSize;
@@ -219,4 +244,29 @@ void VistelWindow::ToggleFullScreen()
 	fImageView->SetShowCaption(fFullScreen && fFullScreenCaption);
 	MoveTo(frame.left, frame.top);
 	ResizeTo(frame.right - frame.left, frame.bottom - frame.top);
+	// The first flush scrolls a small image's margin out of sight, beyond
+	// the scroll bars' range; centring places the image for an unscrolled
+	// view, so full screen brings the view back into range. Leaving shows
+	// again what the window showed.
+	fRestoreScroll = !fFullScreen;
+	if (fFullScreen)
+		ScrollViewIntoRange();
+	else
+		fImageView->ScrollTo(fWindowScroll);
+}
+
+void VistelWindow::ScrollViewIntoRange()
+{
+	BPoint origin = fImageView->Bounds().LeftTop();
+	float min = 0;
+	float max = 0;
+	if (BScrollBar* bar = fImageView->ScrollBar(B_HORIZONTAL)) {
+		bar->GetRange(&min, &max);
+		origin.x = std::clamp(origin.x, min, max);
+	}
+	if (BScrollBar* bar = fImageView->ScrollBar(B_VERTICAL)) {
+		bar->GetRange(&min, &max);
+		origin.y = std::clamp(origin.y, min, max);
+	}
+	fImageView->ScrollTo(origin);
 }

@@ -2,10 +2,12 @@
 // scroll bars and status bar.
 #pragma once
 
+#include <Point.h>
 #include <Rect.h>
 #include <Window.h>
 
 #include "PrintOptions.h"
+#include "VistelViewMenuBuilder.h"
 
 class BBitmap;
 class BFilePanel;
@@ -22,7 +24,7 @@ struct entry_ref;
 // thread. Owns its child views (menu bar, scroll view with the image view,
 // scroll bars, status bar), its save panel while one is open, and its page
 // setup message; holds its print options by value.
-class VistelWindow : public BWindow
+class VistelWindow : public BWindow, public VistelViewMenuBuilder
 {
 public:
 	explicit VistelWindow(const entry_ref* ref);
@@ -36,7 +38,7 @@ public:
 	status_t InitCheck();
 	void UpdateTitle();
 	void LoadMenus(BMenuBar* bar);
-	void BuildViewMenu(BMenu* menu);
+	void BuildViewMenu(BMenu* menu) override;
 	BMenuItem* AddItemMenu(BMenu* menu, const char* label, uint32 command, char shortcut,
 			uint32 modifiers, char target, bool enabled);
 	BMenuItem* AddDelayItem(BMenu* menu, const char* label, float delay);
@@ -50,8 +52,14 @@ public:
 	void ResizeToWindow(bool shrink, uint32 command);
 	void ToggleFullScreen();
 
+	void SaveAs(BMessage* message);
+	void SaveToFile(BMessage* message);
+
 private:
 	void BuildLayout();
+	// The commands that the view carries out; false for any other code.
+	bool DispatchToView(uint32 what);
+	void StartOrStopSlideShow();
 	void UpdateStatus(BMessage* message);
 	void UpdatePageList(int32 pageCount, int32 currentPage);
 	void GoToPage(BMessage* message);
@@ -60,6 +68,8 @@ private:
 	// Flips the mark of the menu bar's item for command; the new mark, or
 	// false when there is no such item.
 	bool ToggleMenuItem(uint32 command);
+	// Scrolls the image view back within its scroll bars' ranges.
+	void ScrollViewIntoRange();
 
 	BFilePanel* fSavePanel;
 	BMenuBar* fBar;
@@ -71,6 +81,11 @@ private:
 	VistelStatusView* fStatusView;
 	bool fFullScreen;
 	BRect fWindowFrame;
+	// The image view's scroll position when full screen mode was entered,
+	// and whether it is still to be shown again once the window is back at
+	// fWindowFrame (the display may pass through other sizes on the way).
+	BPoint fWindowScroll;
+	bool fRestoreScroll;
 	bool fFullScreenCaption;
 	BMessage* fPrintSettings;
 	PrintOptions fPrintOptions;

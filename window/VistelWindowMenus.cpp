@@ -15,8 +15,8 @@
 #include <TranslationUtils.h>
 #include <TranslationDefs.h>
 
-#include "VistelApp.h"
 #include "VistelConstants.h"
+#include "VistelResources.h"
 #include "VistelView.h"
 
 namespace {
@@ -237,7 +237,7 @@ void VistelWindow::UpdateRecentDocumentsMenu()
 {
 	fOpenMenu->RemoveItems(0, fOpenMenu->CountItems(), true);
 	BMessage documents;
-	be_roster->GetRecentDocuments(&documents, kMaxRecentDocuments, nullptr, APP_SIG);
+	be_roster->GetRecentDocuments(&documents, kMaxRecentDocuments, nullptr, kAppSignature);
 	entry_ref ref;
 	for (int32 i = 0; documents.FindRef("refs", i, &ref) == B_OK; i++) {
 		BEntry entry(&ref, false);

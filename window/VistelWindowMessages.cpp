@@ -9,17 +9,25 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <TranslationUtils.h>
 
-#include "VistelApp.h"
 #include "VistelConstants.h"
 #include "VistelStatusView.h"
 #include "VistelView.h"
 
 void VistelWindow::MessageReceived(BMessage* message)
 {
-	// FIXME: save, print, selection, clipboard, file browsing, slide show
-	// and image commands arrive with the view's operations for them.
+	if (DispatchToView(message->what))
+		return;
 	switch (message->what) {
+	case B_TRANSLATION_MENU:
+		// One save panel at a time: a second choice is ignored.
+		if (fSavePanel == nullptr)
+			SaveAs(message);
+		break;
+	case MSG_SAVE_PANEL:
+		SaveToFile(message);
+		break;
 	case B_CANCEL:
 		delete fSavePanel;
 		fSavePanel = nullptr;
@@ -30,32 +38,17 @@ void VistelWindow::MessageReceived(BMessage* message)
 		break;
 	case B_UNDO:
 		break;
-	case MSG_PAGE_FIRST:
-		fImageView->FirstPage();
-		break;
-	case MSG_PAGE_LAST:
-		fImageView->LastPage();
-		break;
-	case MSG_PAGE_NEXT:
-		fImageView->NextPage();
-		break;
-	case MSG_PAGE_PREV:
-		fImageView->PrevPage();
-		break;
 	case MSG_GOTO_PAGE:
 		GoToPage(message);
 		break;
 	case MSG_DITHER_IMAGE:
 		ToggleMenuItem(MSG_DITHER_IMAGE);
 		break;
-	case MSG_ORIGINAL_SIZE:
-		fImageView->SetZoom(1.0);
+	case MSG_SLIDE_SHOW:
+		StartOrStopSlideShow();
 		break;
-	case MSG_ZOOM_IN:
-		fImageView->ZoomIn();
-		break;
-	case MSG_ZOOM_OUT:
-		fImageView->ZoomOut();
+	case MSG_SLIDE_SHOW_DELAY:
+		SetSlideShowDelay(message);
 		break;
 	case MSG_SCALE_BILINEAR:
 		fImageView->SetScaleBilinear(ToggleMenuItem(MSG_SCALE_BILINEAR));
@@ -95,6 +88,105 @@ void VistelWindow::MessageReceived(BMessage* message)
 		break;
 	default:
 		BWindow::MessageReceived(message);
+	}
+}
+
+bool VistelWindow::DispatchToView(uint32 what)
+{
+	switch (what) {
+	case B_CUT:
+		fImageView->Cut();
+		break;
+	case B_COPY:
+		fImageView->CopySelectionToClipboard();
+		break;
+	case B_PASTE:
+		fImageView->Paste();
+		break;
+	case MSG_CLEAR_SELECT:
+		fImageView->ClearSelection();
+		break;
+	case MSG_SELECT_ALL:
+		fImageView->SelectAll();
+		break;
+	case MSG_PAGE_FIRST:
+		fImageView->FirstPage();
+		break;
+	case MSG_PAGE_LAST:
+		fImageView->LastPage();
+		break;
+	case MSG_PAGE_NEXT:
+		fImageView->NextPage();
+		break;
+	case MSG_PAGE_PREV:
+		fImageView->PrevPage();
+		break;
+	case MSG_FILE_NEXT:
+		fImageView->NextFile();
+		break;
+	case MSG_FILE_PREV:
+		fImageView->PrevFile();
+		break;
+	case MSG_ROTATE_90:
+		fImageView->Rotate(90);
+		break;
+	case MSG_ROTATE_270:
+		fImageView->Rotate(270);
+		break;
+	case MSG_MIRROR_VERTICAL:
+		fImageView->Mirror(true);
+		break;
+	case MSG_MIRROR_HORIZONTAL:
+		fImageView->Mirror(false);
+		break;
+	case MSG_INVERT:
+		fImageView->Invert();
+		break;
+	case MSG_ORIGINAL_SIZE:
+		fImageView->SetZoom(1.0);
+		break;
+	case MSG_ZOOM_IN:
+		fImageView->ZoomIn();
+		break;
+	case MSG_ZOOM_OUT:
+		fImageView->ZoomOut();
+		break;
+	default:
+		return false;
+	}
+	return true;
+}
+
+void VistelWindow::StartOrStopSlideShow()
+{
+	// The menu bar's mark is the state, whichever menu sent the command.
+	if (ToggleMenuItem(MSG_SLIDE_SHOW))
+		fImageView->StartSlideShow();
+	else
+		fImageView->StopSlideShow();
+}
+
+void VistelWindow::SetSlideShowDelay(BMessage* message)
+{
+	float delay = 0;
+	if (message->FindFloat("value", &delay) != B_OK)
+		return;
+	fImageView->SetSlideShowDelay(delay);
+	// The pop-up menu's items are gone once it closes: the menu bar's
+	// submenu shows the delay, whichever menu it was chosen in.
+	if (fDelayMenu == nullptr)
+		return;
+	for (int32 i = 0; i < fDelayMenu->CountItems(); i++) {
+		BMenuItem* item = fDelayMenu->ItemAt(i);
+		float value = 0;
+		if (item == nullptr || item->Message() == nullptr
+				|| item->Message()->FindFloat("value", &value) != B_OK)
+			continue;
+		if (value == delay) {
+			if (!item->IsMarked())
+				item->SetMarked(true);
+			return;
+		}
 	}
 }
 
@@ -156,16 +248,4 @@ void VistelWindow::GoToPage(BMessage* message)
 	from->SetMarked(false);
 	to->SetMarked(true);
 	fImageView->GoToPage(page);
-}
-
-void VistelWindow::ShowCaption()
-{
-	fFullScreenCaption = ToggleMenuItem(MSG_SHOW_CAPTION);
-	VistelApp* app = dynamic_cast<VistelApp*>(be_app);
-	if (app != nullptr && app->Settings()->Lock()) {
-		app->Settings()->SetBool("ShowCaption", fFullScreenCaption);
-		app->Settings()->Unlock();
-	}
-	if (fFullScreen)
-		fImageView->SetShowCaption(fFullScreenCaption);
 }

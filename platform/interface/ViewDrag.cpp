@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Bitmap.h"
+#include "Delivery.h"
 #include "DragFile.h"
 #include "Entry.h"
 #include "Message.h"
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr int32 kMaxDragImageSide = 1024;
+// How long a drop waits for another of the program's windows to be free to
+// say where it is, and for room in its queue.
+constexpr bigtime_t kDropTimeout = 100000;
 // How long another program's request waits for the view's answer.
 constexpr bigtime_t kAnswerTimeout = 5000000;
 
@@ -177,8 +182,55 @@ void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode
 			return AskForFile(target, *dragged, fileType, directory, fileName);
 		};
 	}
-	backend->StartDrag(request);
+	if (backend->StartDrag(request) == B_OK) {
+		core->fDrag = std::make_unique<Interface::WindowCore::PendingDrag>();
+		core->fDrag->message = *message;
+		core->fDrag->replyTo = target;
+		core->fDrag->offset = offset;
+	}
 }
+
+namespace Interface {
+
+void WindowCore::HandleDragEnded(BMessage* message)
+{
+	std::unique_ptr<PendingDrag> drag = std::move(fDrag);
+	bool accepted = false;
+	message->FindBool("accepted", &accepted);
+	if (drag == nullptr || accepted || fBackend == nullptr || be_app == nullptr)
+		return;
+	Display::PointerState pointer = fBackend->Pointer();
+	BPoint where(pointer.where.x, pointer.where.y);
+	// The source window first: it is where most drops end.
+	BWindow* target = fFrame.Contains(where) && fShowLevel <= 0 ? fWindow : nullptr;
+	for (int32 i = 0; target == nullptr && i < be_app->CountWindows(); i++) {
+		BWindow* window = be_app->WindowAt(i);
+		if (window == nullptr || window == fWindow || window->LockWithTimeout(kDropTimeout) != B_OK)
+			continue;
+		const WindowCore& core = *window->fCore;
+		if (!core.fPopup && core.fShowLevel <= 0 && core.fFrame.Contains(where))
+			target = window;
+		window->Unlock();
+	}
+	if (target == nullptr)
+		return;
+	auto dropped = std::make_unique<BMessage>(drag->message);
+	Messaging::Delivery::SetDropped(*dropped, where, drag->offset);
+	Messaging::Delivery::State(*dropped).replyTo = Messaging::Delivery::AddressOf(drag->replyTo);
+	Messaging::Delivery::Send(Messaging::Delivery::AddressOf(BMessenger(target)),
+	                          std::move(dropped), kDropTimeout);
+}
+
+bool WindowCore::DeliverDrop(BMessage* message)
+{
+	BView* view = ViewAt(fWindow->ConvertFromScreen(message->DropPoint()));
+	if (view == nullptr || view == fTopView)
+		return false;
+	view->MessageReceived(message);
+	return true;
+}
+
+} // namespace Interface
 
 void BView::GetPreferredSize(float* width, float* height)
 {

@@ -443,11 +443,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			return;
 		}
 	}
+	if (message->WasDropped() && core.DeliverDrop(message))
+		return;
 	switch (message->what) {
 	case B_MOUSE_DOWN:
 	case B_MOUSE_UP:
 	case B_MOUSE_MOVED:
 		core.HandleMouse(message);
+		break;
+	case Interface::kMsgDragEnded:
+		core.HandleDragEnded(message);
 		break;
 	case Interface::kMsgMouseExited: {
 		BView* last = core.fLastMouseView;

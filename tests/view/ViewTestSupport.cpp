@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <InterfaceDefs.h>
+#include <TranslatorRoster.h>
 
 #include "VistelConstants.h"
 
@@ -39,7 +40,8 @@ void PutLe(std::string& out, uint32 value, int bytes)
 } // namespace
 
 // Removes the scratch folder when the test program ends.
-struct ScratchFolderOwner {
+struct ScratchFolderOwner
+{
 	std::string path = MakeScratchFolder();
 	~ScratchFolderOwner()
 	{
@@ -60,7 +62,7 @@ const std::string& ScratchFolder()
 static const std::string& sScratch = ScratchFolder();
 
 void WriteBmp(const std::string& path, int32 width, int32 height,
-		const std::function<rgb_color(int32 x, int32 y)>& color)
+              const std::function<rgb_color(int32 x, int32 y)>& color)
 {
 	const uint32 rowBytes = (uint32(width) * 3 + 3) & ~3u;
 	const uint32 pixelBytes = rowBytes * uint32(height);
@@ -97,11 +99,27 @@ std::string SolidBmp(int32 width, int32 height, rgb_color color)
 {
 	char name[96];
 	std::snprintf(name, sizeof(name), "/solid-%dx%d-%02x%02x%02x.bmp", int(width), int(height),
-			color.red, color.green, color.blue);
+	              color.red, color.green, color.blue);
 	std::string path = ScratchFolder() + name;
 	std::ifstream existing(path);
 	if (!existing.good())
 		WriteBmp(path, width, height, [color](int32, int32) { return color; });
+	return path;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+	std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string PagedFile(const std::string& path, int32 pages, color_space space)
+{
+	static const bool added =
+	        BTranslatorRoster::Default()->AddTranslators(VISTEL_VIEW_TEST_TRANSLATORS) == B_OK;
+	EXPECT_TRUE(added);
+	char text[64];
+	std::snprintf(text, sizeof(text), "VPAG %d %x\n", int(pages), unsigned(space));
+	WriteText(path, text);
 	return path;
 }
 
@@ -117,14 +135,14 @@ std::string TestData(const char* relative)
 	return std::string(VISTEL_TESTDATA_DIR) + "/" + relative;
 }
 
-RecordingWindow::RecordingWindow(BRect frame)
-	:
-	BWindow(frame, "view test", B_TITLED_WINDOW, 0)
-{
-}
+RecordingWindow::RecordingWindow(BRect frame) : BWindow(frame, "view test", B_TITLED_WINDOW, 0) {}
 
 void RecordingWindow::MessageReceived(BMessage* message)
 {
+	if (message->what == MSG_SLIDE_SHOW) {
+		fSlideShowRequests++;
+		return;
+	}
 	if (message->what == MSG_UPDATE_STATUS || message->what == MSG_SELECTION) {
 		Notice notice{message->what, false, {}, false};
 		const char* status = nullptr;
@@ -171,10 +189,10 @@ void RecordingApp::MessageReceived(BMessage* message)
 
 namespace {
 
-TestSupport::HeadlessApp::Options RecordingOptions()
+TestSupport::HeadlessApp::Options RecordingOptions(VistelSettings* settings)
 {
 	TestSupport::HeadlessApp::Options options;
-	options.makeApplication = [] { return new RecordingApp(); };
+	options.makeApplication = [settings] { return new RecordingApp(settings); };
 	return options;
 }
 
@@ -190,21 +208,16 @@ std::unique_ptr<VistelSettings> FreshSettings()
 
 } // namespace
 
-ViewFixture::ViewFixture()
-	:
-	fSettings(FreshSettings()),
-	fApp(RecordingOptions())
+ViewFixture::ViewFixture() : fSettings(FreshSettings()), fApp(RecordingOptions(fSettings.get()))
 {
-	VistelView::SetSettingsStore(fSettings.get());
 	const float right = 399 + B_V_SCROLL_BAR_WIDTH;
 	const float bottom = 299 + B_H_SCROLL_BAR_HEIGHT;
 	fWindow = new RecordingWindow(BRect(50, 50, 50 + right, 50 + bottom));
 	fView = new VistelView(BRect(0, 0, 399, 299), "image_view", B_FOLLOW_ALL,
-			B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS | B_PULSE_NEEDED);
+	                       B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE | B_FRAME_EVENTS | B_PULSE_NEEDED);
 	fWindow->AddChild(fView);
 	fVertical = new BScrollBar(BRect(400, 0, right, 299), "vscroll", fView, 0, 0, B_VERTICAL);
-	fHorizontal = new BScrollBar(BRect(0, 300, 399, bottom), "hscroll", fView, 0, 0,
-			B_HORIZONTAL);
+	fHorizontal = new BScrollBar(BRect(0, 300, 399, bottom), "hscroll", fView, 0, 0, B_HORIZONTAL);
 	fWindow->AddChild(fVertical);
 	fWindow->AddChild(fHorizontal);
 	fWindow->Show();
@@ -218,7 +231,6 @@ ViewFixture::~ViewFixture()
 	fWindow->Lock();
 	fWindow->Quit();
 	fApp.WaitForIdle();
-	VistelView::SetSettingsStore(nullptr);
 }
 
 void ViewFixture::Load(const std::string& path)

@@ -19,6 +19,7 @@
 #include <Window.h>
 
 #include "HeadlessApp.h"
+#include "SettingsProvider.h"
 #include "VistelSettings.h"
 #include "VistelView.h"
 
@@ -30,9 +31,15 @@ const std::string& ScratchFolder();
 
 // Writes a 24-bit BMP of width x height whose pixel (x, y) is color(x, y).
 void WriteBmp(const std::string& path, int32 width, int32 height,
-		const std::function<rgb_color(int32 x, int32 y)>& color);
+              const std::function<rgb_color(int32 x, int32 y)>& color);
 // A solid BMP in the scratch folder, made once per size and colour.
 std::string SolidBmp(int32 width, int32 height, rgb_color color);
+
+// A text file "VPAG <pages> <colour space>" that the tests' own translator
+// reads as a 3 x 2 image (see PagedTranslator.cpp); the translator is added
+// to the default roster on first use.
+std::string PagedFile(const std::string& path, int32 pages, color_space space = B_RGB32);
+void WriteText(const std::string& path, const std::string& text);
 
 entry_ref RefFor(const std::string& path);
 std::string TestData(const char* relative);
@@ -46,6 +53,8 @@ public:
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	// How many MSG_INVALIDATE messages (a scaler finishing) were handled.
 	int32 Invalidations() const { return fInvalidations.load(); }
+	// How many MSG_SLIDE_SHOW messages arrived.
+	int32 SlideShowRequests() const { return fSlideShowRequests.load(); }
 
 	struct Notice
 	{
@@ -60,15 +69,27 @@ private:
 	std::mutex fLock;
 	std::vector<Notice> fNotices;
 	std::atomic<int32> fInvalidations{0};
+	std::atomic<int32> fSlideShowRequests{0};
 };
 
-// Counts the recent-documents notices reaching the application.
-class RecordingApp : public BApplication
+// Counts the recent-documents notices reaching the application, and
+// provides the views with the test's settings store, as the program's
+// application object does. Borrows the store.
+class RecordingApp : public BApplication, public SettingsProvider
 {
 public:
-	RecordingApp() : BApplication("application/x-vnd.vistel-view-test") {}
+	explicit RecordingApp(VistelSettings* settings)
+	    : BApplication("application/x-vnd.vistel-view-test"), fSettings(settings)
+	{
+	}
 	void MessageReceived(BMessage* message) override;
+	VistelSettings* Settings() override { return fSettings; }
+	// Null leaves the views with their defaults.
+	void Provide(VistelSettings* settings) { fSettings = settings; }
 	static std::atomic<int32> sRecentNotices;
+
+private:
+	std::atomic<VistelSettings*> fSettings;
 };
 
 // A window at (50, 50) on the headless screen with a VistelView whose

@@ -7,8 +7,11 @@
 #include <thread>
 
 #include <Bitmap.h>
+#include <BitmapStream.h>
+#include <File.h>
 #include <Font.h>
 #include <InterfaceDefs.h>
+#include <TranslatorRoster.h>
 
 #include "Scaler.h"
 
@@ -29,8 +32,8 @@ rgb_color Halves(int32 x, int32 width)
 
 std::string HalvesBmp(int32 width, int32 height)
 {
-	std::string path = ScratchFolder() + "/halves-" + std::to_string(width) + "x"
-		+ std::to_string(height) + ".bmp";
+	std::string path = ScratchFolder() + "/halves-" + std::to_string(width) + "x" +
+	                   std::to_string(height) + ".bmp";
 	WriteBmp(path, width, height, [width](int32 x, int32) { return Halves(x, width); });
 	return path;
 }
@@ -102,10 +105,10 @@ struct DrawCase
 TEST_F(DrawTest, TheImageSitsInItsFrameOnThePanelColour)
 {
 	const DrawCase cases[] = {
-		{"zoom 1", 100, 50, 1, false, false, BRect(17, 17, 116, 66)},
-		{"zoom 2", 100, 50, 2, false, false, BRect(17, 17, 216, 116)},
-		{"shrunk", 800, 400, 1, true, false, BRect(1, 51, 398, 249)},
-		{"zoomed to the window", 100, 50, 1, false, true, BRect(1, 51, 398, 249)},
+	        {"zoom 1", 100, 50, 1, false, false, BRect(17, 17, 116, 66)},
+	        {"zoom 2", 100, 50, 2, false, false, BRect(17, 17, 216, 116)},
+	        {"shrunk", 800, 400, 1, true, false, BRect(1, 51, 398, 249)},
+	        {"zoomed to the window", 100, 50, 1, false, true, BRect(1, 51, 398, 249)},
 	};
 	for (const DrawCase& test : cases) {
 		SCOPED_TRACE(test.name);
@@ -222,7 +225,8 @@ TEST_F(DrawTest, TheCaptionBoxSitsCentredAtTheBottom)
 	const float width = font.StringWidth(caption.c_str()) + 1;
 	const float x0 = (0 + 399 - width) * 0.5f;
 	const float baseline = 299 - height.descent - 5;
-	const BRect box(x0 - 3, baseline - height.ascent - 2, x0 + width, baseline + height.descent + 2);
+	const BRect box(x0 - 3, baseline - height.ascent - 2, x0 + width,
+	                baseline + height.descent + 2);
 	EXPECT_FLOAT_EQ(box.bottom, 296);
 	auto round = [](float v) { return int32(std::floor(v + 0.5f)); };
 	// The box's bottom-left corner is tinted, the pixels around it are not.
@@ -274,4 +278,107 @@ TEST_F(DrawTest, ARunningScalerIsStoppedBeforeItsImageGoes)
 	EXPECT_EQ(fView->GetBitmap(), nullptr);
 	Unlock();
 	Settle();
+}
+
+TEST_F(DrawTest, AZoomChangeDropsTheScalerBeforeTheNextDraw)
+{
+	Load(HalvesBmp(100, 50));
+	Lock();
+	fView->SetScaleBilinear(true);
+	Unlock();
+	for (int i = 0; i < 10000000 && fWindow->Invalidations() == 0; i++)
+		std::this_thread::yield();
+	Settle();
+	const BRect placed(17, 17, 116, 66);
+	Lock();
+	Scaler* finished = fView->GetScaler(placed);
+	ASSERT_FALSE(finished->IsRunning());
+	fView->SetZoom(2);
+	// No draw has run since: a scaler asked for the old size now is a new
+	// one, started afresh.
+	Scaler* again = fView->GetScaler(placed);
+	EXPECT_TRUE(again != finished || again->IsRunning());
+	Unlock();
+	Settle();
+}
+
+TEST_F(DrawTest, ScrollingLeavesNoCopyOfTheCaptionBehind)
+{
+	Load(HalvesBmp(1000, 1000));
+	Lock();
+	fView->SetShowCaption(true);
+	Unlock();
+	Settle();
+	BFont font(be_plain_font);
+	font_height height;
+	font.GetHeight(&height);
+	// The caption's box reaches from about 20 pixels above the bottom to
+	// row 296 and across x = 200, over the red half.
+	const int32 row = 296;
+	ASSERT_NE(Pixel(200, row), Xrgb(kRed)) << "no caption";
+	// The wheel scrolls without redrawing the whole view.
+	fApp.MoveMouse(fWindow, BPoint(200, 150));
+	fApp.Backend().Wheel(0, 1);
+	Settle();
+	Lock();
+	ASSERT_EQ(fView->Bounds().top, 40);
+	Unlock();
+	// Where the old caption would have moved to, the image shows.
+	for (int32 y = row - 40 - int32(height.ascent + height.descent); y <= row - 40; y++)
+		EXPECT_EQ(Pixel(200, y), Xrgb(kRed)) << "row " << y;
+	EXPECT_NE(Pixel(200, row), Xrgb(kRed)) << "the caption is drawn again";
+}
+
+TEST_F(DrawTest, TransparentPixelsShowACheckerboardButKeepTheirAlpha)
+{
+	// Left half fully transparent, right half opaque black, saved as PNG.
+	BBitmap* made = new BBitmap(BRect(0, 0, 39, 19), B_RGBA32);
+	for (int32 y = 0; y < 20; y++) {
+		uint8* row = static_cast<uint8*>(made->Bits()) + y * made->BytesPerRow();
+		for (int32 x = 0; x < 40; x++) {
+			const bool opaque = x >= 20;
+			row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = 0;
+			row[x * 4 + 3] = opaque ? 255 : 0;
+		}
+	}
+	const std::string path = ScratchFolder() + "/transparent.png";
+	{
+		BBitmapStream stream(made);
+		BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+		ASSERT_EQ(BTranslatorRoster::Default()->Translate(&stream, nullptr, nullptr, &file, 'PNG '),
+		          B_OK);
+	}
+	Load(path);
+	Lock();
+	ASSERT_EQ(fView->GetBitmap()->ColorSpace(), B_RGBA32);
+	Unlock();
+	// Squares of four pixels in the view's coordinates, the darker grey
+	// where (x / 4 + y / 4) is even.
+	auto expectShown = [this](const char* what) {
+		SCOPED_TRACE(what);
+		std::vector<uint32> shown = fApp.WindowPixels(fWindow, BRect(17, 17, 56, 36));
+		ASSERT_EQ(shown.size(), 800u);
+		for (int32 y = 0; y < 20; y++) {
+			for (int32 x = 0; x < 40; x++) {
+				const int32 vx = x + 17, vy = y + 17;
+				uint32 expected = ((vx / 4 + vy / 4) % 2 == 0) ? 0xcccccc : 0xffffff;
+				if (x >= 20)
+					expected = 0;
+				ASSERT_EQ(shown[size_t(y * 40 + x)], expected) << x << ", " << y;
+			}
+		}
+	};
+	Settle();
+	expectShown("fast");
+	Lock();
+	fView->SetScaleBilinear(true);
+	Unlock();
+	for (int i = 0; i < 10000000 && fWindow->Invalidations() == 0; i++)
+		std::this_thread::yield();
+	Settle();
+	expectShown("smooth");
+	Lock();
+	const uint8* bits = static_cast<const uint8*>(fView->GetBitmap()->Bits());
+	EXPECT_EQ(bits[3], 0) << "the image keeps its alpha";
+	Unlock();
 }

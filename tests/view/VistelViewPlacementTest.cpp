@@ -154,7 +154,7 @@ TEST_F(PlacementTest, ANewViewStartsWithTheStoredPreferences)
 	EXPECT_EQ(view.ViewColor(), B_TRANSPARENT_COLOR);
 	EXPECT_EQ(view.LowColor(), ui_color(B_PANEL_BACKGROUND_COLOR));
 
-	VistelView::SetSettingsStore(nullptr);
+	static_cast<RecordingApp*>(be_app)->Provide(nullptr);
 	VistelView defaults(BRect(0, 0, 99, 99), "image_view", B_FOLLOW_ALL, B_WILL_DRAW);
 	EXPECT_FALSE(defaults.GetShrinkToBounds());
 	EXPECT_EQ(defaults.SlideShowDelay(), 30);

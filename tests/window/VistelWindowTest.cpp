@@ -14,6 +14,7 @@
 #include "ScrollView.h"
 #include "TranslationUtils.h"
 #include "ViewerHarness.h"
+#include "WindowFixture.h"
 #include "VistelConstants.h"
 #include "VistelStatusView.h"
 #include "VistelView.h"
@@ -21,61 +22,6 @@
 using namespace ViewerTest;
 
 namespace {
-
-// One viewer with one image window, for tests that look at that window.
-struct OneWindow
-{
-	explicit OneWindow(int32 width, int32 height)
-		: path(home.WriteQuadrantImage("image.png", width, height)),
-		  app(ViewerOptions({path})),
-		  imageWidth(width),
-		  imageHeight(height)
-	{
-		WaitForLaunch(app);
-		std::vector<VistelWindow*> windows = ImageWindows();
-		window = windows.size() == 1 ? windows[0] : nullptr;
-		if (window != nullptr) {
-			BAutolock lock(window);
-			bar = dynamic_cast<BMenuBar*>(window->FindView("menu_bar"));
-			view = dynamic_cast<VistelView*>(window->FindView("image_view"));
-		}
-	}
-
-	// Sends a command as its menu item would, and waits until it is done.
-	void Command(uint32 what)
-	{
-		BMessenger(window).SendMessage(what);
-		app.WaitForIdle();
-	}
-
-	BRect ViewBounds()
-	{
-		BAutolock lock(window);
-		return view->Bounds();
-	}
-
-	// Where view point p shows in the window.
-	BPoint InWindow(BPoint p)
-	{
-		BAutolock lock(window);
-		return view->ConvertToScreen(p) - window->Frame().LeftTop();
-	}
-
-	uint32 ViewPixel(float x, float y)
-	{
-		BPoint where = InWindow(BPoint(x, y));
-		return app.PixelAt(window, int32(std::floor(where.x + 0.5)), int32(std::floor(where.y + 0.5)));
-	}
-
-	TemporaryHome home;
-	std::string path;
-	TestSupport::HeadlessApp app;
-	int32 imageWidth;
-	int32 imageHeight;
-	VistelWindow* window = nullptr;
-	BMenuBar* bar = nullptr;
-	VistelView* view = nullptr;
-};
 
 // The placed rectangle of a w x h image as the placement rules give it.
 BRect ExpectedPlacement(int32 w, int32 h, BRect bounds, float zoom, bool fitted)

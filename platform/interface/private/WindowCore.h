@@ -126,6 +126,13 @@ public:
 	void DeliverMouse(BView* view, BMessage* message, BPoint where, uint32 transit);
 	bool TakePointerSample(PointerSample* sample);
 	void SetMouseMask(BView* view, uint32 mask, bool untilMouseUp);
+	// A drag this window started is over. When no other program took the
+	// drop, the dragged message goes to the view under the pointer, in
+	// whichever of the application's windows that is.
+	void HandleDragEnded(BMessage* message);
+	// A dropped message that reached this window: given to the view under
+	// its drop point; true when there was one.
+	bool DeliverDrop(BMessage* message);
 	bool HandleShortcut(BMessage* message);
 	// Enter that no focused view takes: invokes the default button if there
 	// is one and it is enabled; true when it did.
@@ -178,6 +185,16 @@ public:
 	BMenuBar* fKeyMenuBar = nullptr;
 	std::vector<Shortcut> fShortcuts;
 	bigtime_t fPulseRate = 0;
+
+	// The drag this window has running: the dragged message, who answers
+	// the drop target, and where the pointer holds the drag image.
+	struct PendingDrag
+	{
+		BMessage message;
+		BMessenger replyTo;
+		BPoint offset;
+	};
+	std::unique_ptr<PendingDrag> fDrag;
 
 	std::mutex fSampleLock;
 	std::deque<PointerSample> fSamples;

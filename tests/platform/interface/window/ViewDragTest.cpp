@@ -1,6 +1,7 @@
 // Dragging out of a view: the display gets the offered types and the image,
 // and another program's requests for data or a file reach the view as
-// B_COPY_TARGET messages that it answers.
+// B_COPY_TARGET messages that it answers; a drop that no other program
+// takes reaches the view under the pointer in the program's own windows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -183,6 +184,82 @@ TEST(DragFileTest, ProposedNamesCarryTheFormatsExtension)
 		EXPECT_EQ(Interface::ProposedFileName(c.clip, c.type), c.name) << c.clip << " " << c.type;
 	EXPECT_EQ(Interface::ChosenFileType({"image/bmp", "image/png"}), "image/png");
 	EXPECT_EQ(Interface::ChosenFileType({"image/bmp", "image/gif"}), "image/bmp");
+}
+
+// Takes drops: notes them, answers with the type it wants and notes the data.
+class DropView : public BView
+{
+public:
+	DropView(BRect frame, EventLog* log) : BView(frame, "drop", B_FOLLOW_NONE, 0), fLog(log) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == B_SIMPLE_DATA && message->WasDropped()) {
+			BPoint where = message->DropPoint();
+			fLog->Add("dropped at " + std::to_string(int(where.x)) + "," +
+			          std::to_string(int(where.y)));
+			BMessage answer(B_COPY_TARGET);
+			answer.AddString("be:types", "text/plain");
+			message->SendReply(&answer, this);
+			return;
+		}
+		if (message->what == B_MIME_DATA) {
+			const void* bytes = nullptr;
+			ssize_t size = 0;
+			if (message->FindData("text/plain", B_MIME_TYPE, &bytes, &size) == B_OK)
+				fLog->Add("got " + std::string(static_cast<const char*>(bytes), size_t(size)));
+			return;
+		}
+		BView::MessageReceived(message);
+	}
+
+private:
+	EventLog* fLog;
+};
+
+TEST(ViewDragTest, ADropNoOtherProgramTakesReachesTheViewUnderThePointer)
+{
+	EventLog log;
+	HeadlessApp app;
+	auto* source = new BWindow(BRect(0, 0, 99, 99), "drag", B_TITLED_WINDOW, 0);
+	source->AddChild(new DraggingView(BRect(0, 0, 99, 99), &log));
+	source->Show();
+	auto* target = new BWindow(BRect(200, 0, 299, 99), "drop", B_TITLED_WINDOW, 0);
+	target->AddChild(new DropView(BRect(10, 10, 89, 89), &log));
+	target->Show();
+	app.WaitForIdle();
+
+	// Let go over the target's view: it gets the message, its answer goes
+	// to the dragging view, whose reply comes back to it.
+	app.MoveMouse(source, BPoint(10, 20));
+	app.Press();
+	ASSERT_TRUE(app.Backend().DragInProgress());
+	app.Backend().MoveMouse({250, 50});
+	app.Release();
+	app.WaitForIdle();
+	EXPECT_EQ(log.Take(),
+	          (std::vector<std::string>{"dropped at 250,50", "data text/plain", "got hello"}));
+
+	// Over the target window but outside its view, or over no window at
+	// all: nothing.
+	for (Display::IntPoint where : {Display::IntPoint{203, 3}, Display::IntPoint{500, 500}}) {
+		app.MoveMouse(source, BPoint(10, 20));
+		app.Press();
+		app.Backend().MoveMouse(where);
+		app.Release();
+		app.WaitForIdle();
+		EXPECT_TRUE(log.Take().empty()) << where.x;
+	}
+
+	// A drop another program took is not handed on as well.
+	app.MoveMouse(source, BPoint(10, 20));
+	app.Press();
+	std::vector<uint8> data;
+	ASSERT_EQ(app.Backend().TakeDrop("text/plain", &data), B_OK);
+	app.Backend().MoveMouse({250, 50});
+	app.Release();
+	app.WaitForIdle();
+	EXPECT_EQ(log.Take(), std::vector<std::string>{"data text/plain"});
 }
 
 } // namespace

@@ -217,7 +217,7 @@ private:
 	EventLog* fLog;
 };
 
-TEST(ViewDragTest, ADropNoOtherProgramTakesReachesTheViewUnderThePointer)
+TEST(ViewDropTest, ADropNoOtherProgramTakesReachesTheViewUnderThePointer)
 {
 	EventLog log;
 	HeadlessApp app;

@@ -74,9 +74,9 @@ protected:
 		ASSERT_TRUE(target.Mapped());
 		ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "150", "150", "mousedown", "1"}), 0);
 		ASSERT_EQ(fProbe->Line(), "dragging");
-		ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "300", "320", "mousemove", "450", "350",
-		                      "mouseup", "1"}),
-		          0);
+		ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "300", "320", "mousemove", "450", "350"}), 0);
+		ASSERT_TRUE(target.AnswerPosition());
+		ASSERT_EQ(XTest::Run({"xdotool", "mouseup", "1"}), 0);
 	}
 
 	std::vector<std::string> Contents(const std::string& folder)

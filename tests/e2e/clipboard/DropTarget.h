@@ -42,8 +42,23 @@ public:
 	xcb_atom_t Atom(const char* name) { return fObserver.Atom(name); }
 	XTest::Observer& Observer() { return fObserver; }
 
+	// Answers positions with "accepted" until one was answered, as a target
+	// does while the button is still held (the source gives up on a target
+	// that keeps silent after the release).
+	bool AnswerPosition()
+	{
+		Serve(false);
+		return fAnswered;
+	}
+
 	// Answers every position with "accepted" until the drop; the drop.
 	std::unique_ptr<xcb_client_message_event_t, decltype(&free)> AcceptUntilDrop()
+	{
+		return Serve(true);
+	}
+
+private:
+	std::unique_ptr<xcb_client_message_event_t, decltype(&free)> Serve(bool untilDrop)
 	{
 		xcb_atom_t position = Atom("XdndPosition");
 		xcb_atom_t drop = Atom("XdndDrop");
@@ -60,12 +75,32 @@ public:
 			if (message->type == position) {
 				fSource = message->data.data32[0];
 				Send("XdndStatus", 1, Atom("XdndActionCopy"));
+				fAnswered = true;
+				if (!untilDrop)
+					return {nullptr, &free};
 			}
 			if (message->type == drop) {
 				fSource = message->data.data32[0];
 				return {reinterpret_cast<xcb_client_message_event_t*>(event.release()), &free};
 			}
 		}
+	}
+
+public:
+	// Whether a drag has entered within the time given; the enter stays
+	// queued for AcceptUntilDrop.
+	bool Entered(int milliseconds)
+	{
+		xcb_atom_t enter = Atom("XdndEnter");
+		auto isEnter = [enter](xcb_generic_event_t* e) {
+			return (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+			       reinterpret_cast<xcb_client_message_event_t*>(e)->type == enter;
+		};
+		EventPointer event = Wait(isEnter, milliseconds);
+		if (event == nullptr)
+			return false;
+		fQueued.push_front(std::move(event));
+		return true;
 	}
 
 	void Finish() { Send("XdndFinished", 1, Atom("XdndActionCopy")); }
@@ -158,7 +193,7 @@ private:
 		return value;
 	}
 
-	template <typename Match> EventPointer Wait(Match match)
+	template <typename Match> EventPointer Wait(Match match, int milliseconds = 20000)
 	{
 		for (auto it = fQueued.begin(); it != fQueued.end(); ++it) {
 			if (match(it->get())) {
@@ -175,7 +210,7 @@ private:
 					return EventPointer(event, &free);
 				fQueued.emplace_back(event, &free);
 			}
-			if (poll(&descriptor, 1, 20000) <= 0)
+			if (poll(&descriptor, 1, milliseconds) <= 0)
 				return EventPointer(nullptr, &free);
 		}
 	}
@@ -185,6 +220,7 @@ private:
 	xcb_window_t fWindow = 0;
 	xcb_window_t fSource = 0;
 	bool fMapped = false;
+	bool fAnswered = false;
 };
 
 } // namespace ClipboardTest

@@ -211,7 +211,16 @@ TEST_F(ViewerClipboardTest, APNGFromXclipPastesAsAFloatingSelectionThatDragsOut)
 	DropTarget target(600, 400);
 	ASSERT_TRUE(target.Mapped());
 	ASSERT_EQ(Mouse("mousedown", 15, 10), 0);
-	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "400", "300", "mousemove", "650", "450"}), 0);
+	// The view starts the drag on its own thread: the pointer goes on moving
+	// over the target, as a hand does, until the target hears of the drag.
+	bool entered = false;
+	for (int step = 0; step < 50 && !entered; step++) {
+		ASSERT_EQ(XTest::Run({"xdotool", "mousemove", std::to_string(640 + step % 2 * 10), "450"}),
+		          0);
+		entered = target.Entered(200);
+	}
+	ASSERT_TRUE(entered);
+	ASSERT_TRUE(target.AnswerPosition());
 	ASSERT_EQ(XTest::Run({"xdotool", "mouseup", "1"}), 0);
 	auto drop = target.AcceptUntilDrop();
 	ASSERT_NE(drop, nullptr);

@@ -9,6 +9,7 @@
 
 #include "ApplicationPrivate.h"
 #include "Clipboard.h"
+#include "ClipboardStore.h"
 #include "Delivery.h"
 #include "LaunchFeedback.h"
 #include "Port.h"
@@ -95,6 +96,7 @@ BApplication::~BApplication()
 	// for an answer from the application is released before it is quit.
 	fPort->Close().clear();
 	QuitWindowsWithoutAsking();
+	Clipboard::ApplicationEnding();
 	delete be_clipboard;
 	be_clipboard = nullptr;
 	be_app_messenger = BMessenger();

@@ -26,12 +26,12 @@ uint32 BClipboard::SystemCount() const
 
 status_t BClipboard::StartWatching(BMessenger target)
 {
-	return Clipboard::DefaultStore()->Watch(fName.c_str(), target);
+	return Clipboard::Watch(fName.c_str(), target);
 }
 
 status_t BClipboard::StopWatching(BMessenger target)
 {
-	return Clipboard::DefaultStore()->Unwatch(fName.c_str(), target);
+	return Clipboard::Unwatch(fName.c_str(), target);
 }
 
 bool BClipboard::Lock()

@@ -1,4 +1,5 @@
-// The in-process clipboard store and the choice of the store in use.
+// The in-process clipboard store, the choice of the store in use, and the
+// watchers of every named clipboard.
 #include "ClipboardStore.h"
 
 #include <map>
@@ -19,77 +20,68 @@ public:
 	status_t Read(const char* name, Contents* contents) override
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		*contents = fClipboards[name].contents;
+		*contents = fClipboards[name];
 		return B_OK;
 	}
 
 	status_t Write(const char* name, std::vector<uint8> flattened, BMessenger source,
 	               uint32* count) override
 	{
-		std::vector<BMessenger> watchers;
 		{
 			std::lock_guard<std::mutex> lock(fLock);
-			Entry& entry = fClipboards[name];
-			entry.contents.flattened = std::move(flattened);
-			entry.contents.source = source;
-			*count = ++entry.contents.count;
-			watchers = entry.watchers;
+			Contents& contents = fClipboards[name];
+			contents.flattened = std::move(flattened);
+			contents.source = source;
+			*count = ++contents.count;
 		}
-		NotifyWatchers(name, *count, watchers);
+		NotifyWatchers(name, *count);
 		return B_OK;
 	}
 
 	uint32 Count(const char* name) override
 	{
 		std::lock_guard<std::mutex> lock(fLock);
-		return fClipboards[name].contents.count;
-	}
-
-	status_t Watch(const char* name, BMessenger target) override
-	{
-		if (!target.IsValid())
-			return B_BAD_VALUE;
-		std::lock_guard<std::mutex> lock(fLock);
-		Entry& entry = fClipboards[name];
-		for (const BMessenger& watcher : entry.watchers) {
-			if (watcher == target)
-				return B_OK;
-		}
-		entry.watchers.push_back(target);
-		return B_OK;
-	}
-
-	status_t Unwatch(const char* name, BMessenger target) override
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		Entry& entry = fClipboards[name];
-		size_t before = entry.watchers.size();
-		std::erase(entry.watchers, target);
-		return entry.watchers.size() < before ? B_OK : B_BAD_VALUE;
+		return fClipboards[name].count;
 	}
 
 private:
-	struct Entry
-	{
-		Contents contents;
-		std::vector<BMessenger> watchers;
-	};
-
 	std::mutex fLock;
-	std::map<std::string, Entry, std::less<>> fClipboards;
+	std::map<std::string, Contents, std::less<>> fClipboards;
 };
 
 std::mutex sStoreLock;
 std::shared_ptr<Store> sStore;
+// Constant-initialised, so a maker set by another library's static is kept.
+StoreMaker sMaker = nullptr;
+
+std::mutex sWatchersLock;
+std::map<std::string, std::vector<BMessenger>, std::less<>> sWatchers;
 
 } // namespace
 
 std::shared_ptr<Store> DefaultStore()
 {
+	StoreMaker maker;
+	{
+		std::lock_guard<std::mutex> lock(sStoreLock);
+		if (sStore != nullptr)
+			return sStore;
+		maker = sMaker;
+		sMaker = nullptr;
+	}
+	// Unlocked: making the store may open the display, which installs it.
+	std::shared_ptr<Store> made = maker != nullptr ? maker() : nullptr;
 	std::lock_guard<std::mutex> lock(sStoreLock);
 	if (sStore == nullptr)
-		sStore = std::make_shared<LocalStore>();
+		sStore = made != nullptr ? made : std::make_shared<LocalStore>();
 	return sStore;
+}
+
+bool SetStoreMaker(StoreMaker maker)
+{
+	std::lock_guard<std::mutex> lock(sStoreLock);
+	sMaker = maker;
+	return true;
 }
 
 void SetDefaultStore(std::shared_ptr<Store> store)
@@ -98,8 +90,55 @@ void SetDefaultStore(std::shared_ptr<Store> store)
 	sStore = std::move(store);
 }
 
-void NotifyWatchers(const char* name, uint32 count, const std::vector<BMessenger>& targets)
+void ApplicationEnding()
 {
+	std::shared_ptr<Store> store;
+	{
+		std::lock_guard<std::mutex> lock(sStoreLock);
+		store = sStore;
+	}
+	if (store != nullptr)
+		store->ApplicationEnding();
+}
+
+std::shared_ptr<Store> MakeLocalStore()
+{
+	return std::make_shared<LocalStore>();
+}
+
+status_t Watch(const char* name, BMessenger target)
+{
+	if (!target.IsValid())
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> lock(sWatchersLock);
+	std::vector<BMessenger>& watchers = sWatchers[name];
+	for (const BMessenger& watcher : watchers) {
+		if (watcher == target)
+			return B_OK;
+	}
+	watchers.push_back(target);
+	return B_OK;
+}
+
+status_t Unwatch(const char* name, BMessenger target)
+{
+	std::lock_guard<std::mutex> lock(sWatchersLock);
+	std::vector<BMessenger>& watchers = sWatchers[name];
+	size_t before = watchers.size();
+	std::erase(watchers, target);
+	return watchers.size() < before ? B_OK : B_BAD_VALUE;
+}
+
+void NotifyWatchers(const char* name, uint32 count)
+{
+	std::vector<BMessenger> targets;
+	{
+		std::lock_guard<std::mutex> lock(sWatchersLock);
+		auto found = sWatchers.find(name);
+		if (found == sWatchers.end())
+			return;
+		targets = found->second;
+	}
 	BMessage notice(B_CLIPBOARD_CHANGED);
 	notice.AddString("be:clipboard", name);
 	notice.AddInt32("be:count", static_cast<int32>(count));

@@ -83,6 +83,10 @@ public:
 	virtual status_t ClipboardTypes(std::vector<std::string>* mimeTypes) = 0;
 	virtual status_t ReadClipboard(const std::string& mimeType, std::vector<uint8>* data) = 0;
 	virtual bool OwnsClipboard() = 0;
+	// The program is ending: a clipboard manager, where one runs, is asked to
+	// keep copies of what we own, while the producer can still make them;
+	// afterwards nothing is produced any more. Any thread but the sinks'.
+	virtual void HandOverClipboard() {}
 
 	// Drag and drop (kCanDrag), the source side. Call while a button is held
 	// in request.source; the backend then follows the pointer, offers the

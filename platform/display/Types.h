@@ -123,6 +123,7 @@ enum Capabilities : uint32 {
 	kCanPopups = 0x08,		 // kPopup windows are real override-redirect surfaces
 	kCanFullScreen = 0x10, // full screen covers the screen without decorations
 	kCanInjectInput = 0x20,	 // the backend is a HeadlessBackend
+	kSharedClipboard = 0x40, // the clipboard is the desktop's, shared with other programs
 };
 
 // The largest window the backends accept, per side and in pixels.

@@ -220,15 +220,20 @@ public:
 	// MouseDown or while the button is held. The image (taken over and
 	// deleted; at most 1024 pixels a side are shown) follows the pointer
 	// with offset under it, translucent with B_OP_ALPHA. Other programs are
-	// offered the MIME types of "be:types" (application/octet-stream
-	// excepted) and, when "be:filetypes" is there, a file named
-	// "be:clip_name". When one asks for data, replyTo (this view when null)
-	// gets a B_COPY_TARGET message with "be:types" = the type wanted, and
-	// answers with a B_MIME_DATA reply holding the bytes in a B_MIME_TYPE
-	// field of that name; when one asks for a file, the message has
-	// "be:filetypes", "directory" (a ref) and "name", and the handler writes
-	// the file. Without a display that can drag, the image is deleted and
-	// nothing happens.
+	// offered the MIME types of "be:types". When "be:types" also holds
+	// B_FILE_MIME_TYPE and "be:filetypes" is there, a file manager may ask
+	// for a file (proposed as "be:clip_name" with the extension of the file
+	// type: PNG where offered, else the first of "be:filetypes"), and
+	// B_FILE_MIME_TYPE is offered as that file type's bytes. When one asks
+	// for data, replyTo (this view when null) gets a B_COPY_TARGET message
+	// with "be:types" = the type wanted, and answers with a B_MIME_DATA reply
+	// holding the bytes in a B_MIME_TYPE field of that name. When one asks
+	// for a file, the name is checked first (no slash, NUL, "." or ".."), and
+	// the message has "be:filetypes", "directory" (a ref) and "name": an
+	// empty file the platform made there, which the handler writes (without
+	// creating it); once the handler is done, it takes the name the target
+	// chose if something was written, and is removed otherwise. Without a
+	// display that can drag, the image is deleted and nothing happens.
 	void DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo = nullptr);
 	void DragMessage(BMessage* message, BBitmap* image, BPoint offset, BHandler* replyTo = nullptr);
 	void DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode, BPoint offset,

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "DisplayClipboard.h"
 #include "DisplayLink.h"
 #include "LaunchFeedback.h"
 #include "ScrollBarLink.h"
@@ -59,6 +60,26 @@ std::shared_ptr<Display::Backend> sDisplay;
 std::string sAppName = "vistel";
 std::atomic<Interface::ScrollBarSync> sScrollBarSync{nullptr};
 
+// The clipboard's first use opens the display, where there is one, so that
+// it is the desktop's clipboard even before a window exists.
+std::shared_ptr<Clipboard::Store> MakeClipboardStore()
+{
+	std::shared_ptr<Display::Backend> display;
+	{
+		std::lock_guard<std::mutex> lock(sDisplayLock);
+		if (sDisplay == nullptr) {
+			Display::Options options;
+			options.appName = sAppName;
+			std::string error;
+			sDisplay = Display::Open(options, &error);
+		}
+		display = sDisplay;
+	}
+	return Interface::DisplayClipboardFor(display);
+}
+
+[[maybe_unused]] const bool sClipboardMaker = Clipboard::SetStoreMaker(MakeClipboardStore);
+
 } // namespace
 
 rgb_color ui_color(color_which which)
@@ -97,21 +118,30 @@ Display::Backend* DisplayBackend()
 
 std::shared_ptr<Display::Backend> SharedDisplayBackend()
 {
-	std::lock_guard<std::mutex> lock(sDisplayLock);
-	if (sDisplay == nullptr) {
-		Display::Options options;
-		options.appName = sAppName;
-		options.icon = Interface::WindowIconData();
-		// A process on a real screen is a desktop application about to draw
-		// text and open files: start that work beside the display's and the
-		// window's set-up (a failed open ends the process, which joins it).
-		std::string backend = Display::ChosenBackend();
-		if (!backend.empty() && backend != "headless")
-			StartWarmUps();
-		sDisplay = Display::OpenOrExit(options);
-		Launch::SetStartupCompleter(&Interface::CompleteStartupWithoutWindow);
+	std::shared_ptr<Display::Backend> display;
+	bool opened = false;
+	{
+		std::lock_guard<std::mutex> lock(sDisplayLock);
+		if (sDisplay == nullptr) {
+			Display::Options options;
+			options.appName = sAppName;
+			options.icon = Interface::WindowIconData();
+			// A process on a real screen is a desktop application about to draw
+			// text and open files: start that work beside the display's and the
+			// window's set-up (a failed open ends the process, which joins it).
+			std::string backend = Display::ChosenBackend();
+			if (!backend.empty() && backend != "headless")
+				StartWarmUps();
+			sDisplay = Display::OpenOrExit(options);
+			Launch::SetStartupCompleter(&Interface::CompleteStartupWithoutWindow);
+			opened = true;
+		}
+		display = sDisplay;
 	}
-	return sDisplay;
+	// Unlocked: the clipboard store's lock is taken before this one.
+	if (opened)
+		InstallDisplayClipboard(display);
+	return display;
 }
 
 Display::Backend* OpenedDisplayBackend()
@@ -127,6 +157,7 @@ void CloseDisplay()
 		std::lock_guard<std::mutex> lock(sDisplayLock);
 		display.swap(sDisplay);
 	}
+	RemoveDisplayClipboard();
 }
 
 void SetDisplayAppName(const char* name)

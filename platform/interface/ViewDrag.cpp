@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "Bitmap.h"
 #include "Delivery.h"
+#include "DragFile.h"
 #include "Entry.h"
 #include "Message.h"
 #include "Messenger.h"
@@ -63,6 +64,58 @@ void ConvertImage(const BBitmap* image, Display::DragRequest* request)
 	request->imageHasAlpha = space == B_RGBA32;
 }
 
+// Asks the view for the dragged data in one type: B_COPY_TARGET with that
+// type as "be:types", answered with B_MIME_DATA holding it.
+status_t AskForData(const BMessenger& target, const BMessage& dragged, const std::string& type,
+                    std::vector<uint8>* data)
+{
+	BMessage ask(dragged);
+	ask.what = B_COPY_TARGET;
+	ask.RemoveName("be:types");
+	ask.AddString("be:types", type.c_str());
+	BMessage reply;
+	status_t status = target.SendMessage(&ask, &reply, kAnswerTimeout, kAnswerTimeout);
+	if (status != B_OK)
+		return status;
+	const void* bytes = nullptr;
+	ssize_t size = 0;
+	if (reply.FindData(type.c_str(), B_MIME_TYPE, &bytes, &size) != B_OK)
+		return B_ERROR;
+	const uint8* start = static_cast<const uint8*>(bytes);
+	data->assign(start, start + size);
+	return B_OK;
+}
+
+// Asks the view to write the dragged data as a file of the given type into
+// directory under fileName. The name is checked before the view sees it; the
+// view writes a fresh temporary file there, which takes the name only when
+// something was written, so a failure leaves the folder as it was.
+status_t AskForFile(const BMessenger& target, const BMessage& dragged, const std::string& fileType,
+                    const std::string& directory, const std::string& fileName)
+{
+	if (!Interface::IsPlainFileName(fileName))
+		return B_BAD_VALUE;
+	Interface::PendingFile file;
+	status_t status = file.Create(directory, fileName);
+	entry_ref folder;
+	if (status == B_OK)
+		status = get_ref_for_path(directory.c_str(), &folder);
+	if (status != B_OK)
+		return status;
+	BMessage ask(dragged);
+	ask.what = B_COPY_TARGET;
+	ask.RemoveName("be:filetypes");
+	ask.AddString("be:filetypes", fileType.c_str());
+	ask.AddRef("directory", &folder);
+	ask.AddString("name", file.TemporaryName().c_str());
+	BMessage reply;
+	// Handled (replied to or not) once the answer comes back.
+	status = target.SendMessage(&ask, &reply, kAnswerTimeout, kAnswerTimeout);
+	if (status != B_OK)
+		return status;
+	return file.Keep();
+}
+
 } // namespace
 
 void BView::DragMessage(BMessage* message, BRect dragRect, BHandler* replyTo)
@@ -95,56 +148,38 @@ void BView::DragMessage(BMessage* message, BBitmap* image, drawing_mode dragMode
 	if (dragMode != B_OP_ALPHA)
 		request.imageHasAlpha = false;
 	request.hotSpot = {static_cast<int32>(offset.x), static_cast<int32>(offset.y)};
-	for (const std::string& type : Strings(*message, "be:types")) {
-		// The generic type says "a file" rather than naming a format.
+	std::vector<std::string> types = Strings(*message, "be:types");
+	std::vector<std::string> fileTypes = Strings(*message, "be:filetypes");
+	// The generic type says "a file" rather than naming a format: it is
+	// offered as a file written by direct save, and as the raw bytes of the
+	// file's format to file managers that take data.
+	bool offersFile = std::find(types.begin(), types.end(), B_FILE_MIME_TYPE) != types.end() &&
+	                  !fileTypes.empty();
+	std::string fileType = Interface::ChosenFileType(fileTypes);
+	for (const std::string& type : types) {
 		if (type != B_FILE_MIME_TYPE &&
 		    std::find(request.mimeTypes.begin(), request.mimeTypes.end(), type) ==
 		            request.mimeTypes.end())
 			request.mimeTypes.push_back(type);
 	}
+	if (offersFile)
+		request.mimeTypes.push_back(B_FILE_MIME_TYPE);
 
 	// The answers come from the window's thread; the display asks on its own.
 	BMessenger target(replyTo != nullptr ? replyTo : this);
 	auto dragged = std::make_shared<BMessage>(*message);
-	request.producer = [target, dragged](const std::string& mimeType,
-	                                     std::vector<uint8>* data) -> status_t {
-		BMessage ask(*dragged);
-		ask.what = B_COPY_TARGET;
-		ask.RemoveName("be:types");
-		ask.AddString("be:types", mimeType.c_str());
-		BMessage reply;
-		status_t status = target.SendMessage(&ask, &reply, kAnswerTimeout, kAnswerTimeout);
-		if (status != B_OK)
-			return status;
-		const void* bytes = nullptr;
-		ssize_t size = 0;
-		if (reply.FindData(mimeType.c_str(), B_MIME_TYPE, &bytes, &size) != B_OK)
-			return B_ERROR;
-		const uint8* start = static_cast<const uint8*>(bytes);
-		data->assign(start, start + size);
-		return B_OK;
+	request.producer = [target, dragged, fileType](const std::string& mimeType,
+	                                               std::vector<uint8>* data) -> status_t {
+		std::string wanted = mimeType == B_FILE_MIME_TYPE ? fileType : mimeType;
+		return AskForData(target, *dragged, wanted, data);
 	};
-	std::vector<std::string> fileTypes = Strings(*message, "be:filetypes");
-	if (!fileTypes.empty()) {
+	if (offersFile) {
 		const char* clipName = nullptr;
-		request.fileName =
-		        message->FindString("be:clip_name", &clipName) == B_OK ? clipName : "image";
-		std::string fileType = fileTypes.front();
+		request.fileName = Interface::ProposedFileName(
+		        message->FindString("be:clip_name", &clipName) == B_OK ? clipName : "", fileType);
 		request.writeFile = [target, dragged, fileType](const std::string& directory,
 		                                                const std::string& fileName) -> status_t {
-			entry_ref folder;
-			status_t status = get_ref_for_path(directory.c_str(), &folder);
-			if (status != B_OK)
-				return status;
-			BMessage ask(*dragged);
-			ask.what = B_COPY_TARGET;
-			ask.RemoveName("be:filetypes");
-			ask.AddString("be:filetypes", fileType.c_str());
-			ask.AddRef("directory", &folder);
-			ask.AddString("name", fileName.c_str());
-			BMessage reply;
-			// Handled (replied to or not) once the answer comes back.
-			return target.SendMessage(&ask, &reply, kAnswerTimeout, kAnswerTimeout);
+			return AskForFile(target, *dragged, fileType, directory, fileName);
 		};
 	}
 	if (backend->StartDrag(request) == B_OK) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AddOnLoader.h"
+#include "ClipboardTranslation.h"
 #include "Message.h"
 #include "StreamAdapter.h"
 #include "WarmUp.h"
@@ -43,6 +44,9 @@ std::string RealPath(const std::string& path)
 	char resolved[PATH_MAX];
 	return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
 }
+
+// Whatever uses the translators has the clipboard convert images with them.
+[[maybe_unused]] const bool sClipboardFormats = RegisterClipboardFormats();
 
 } // namespace
 

@@ -283,7 +283,7 @@ IntRect X11Backend::QueryScreenFrame()
 
 uint32 X11Backend::Capabilities() const
 {
-	return kCanReadBack | kCanClipboard | kCanDrag | kCanPopups | kCanFullScreen;
+	return kCanReadBack | kCanClipboard | kCanDrag | kCanPopups | kCanFullScreen | kSharedClipboard;
 }
 
 IntRect X11Backend::ScreenFrame()

@@ -79,6 +79,7 @@ public:
 	status_t ClipboardTypes(std::vector<std::string>* mimeTypes) override;
 	status_t ReadClipboard(const std::string& mimeType, std::vector<uint8>* data) override;
 	bool OwnsClipboard() override;
+	void HandOverClipboard() override;
 	status_t StartDrag(const DragRequest& request) override;
 	status_t CompleteStartup(WindowId id, const std::string& startupId) override;
 	void SetListener(DisplayListener* listener) override;
@@ -153,7 +154,7 @@ private:
 	void HandleSelectionRequest(const xcb_selection_request_event_t* event);
 	bool AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
 	bool AnswerMultiple(xcb_window_t requestor, xcb_atom_t property);
-	void HandOverClipboard();
+	void AskManagerToSave();
 	void WriteReply(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
 			std::vector<uint8> data);
 
@@ -243,6 +244,7 @@ private:
 	ClipboardContent fClipboard;
 	bool fOwnsClipboard = false;
 	bool fHandedOver = false; // the clipboard manager answered SAVE_TARGETS
+	bool fHandOverDone = false; // HandOverClipboard ran: nothing is produced any more
 	xcb_timestamp_t fOwnerTime = XCB_CURRENT_TIME;
 	std::map<xcb_atom_t, std::string> fAtomNames;
 	struct IncomingRead

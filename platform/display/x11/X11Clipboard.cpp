@@ -17,7 +17,8 @@ namespace {
 const char kTextType[] = "text/plain;charset=utf-8";
 // Larger answers go in INCR chunks of this size.
 constexpr size_t kIncrChunk = 256 * 1024;
-// A reply from another client larger than this is refused.
+// A reply from another client larger than this, in one property or in all
+// its INCR chunks, is refused; sizes are checked before anything is fetched.
 constexpr size_t kMaxIncomingBytes = size_t(256) << 20;
 // More targets than this from another client are ignored.
 constexpr size_t kMaxTargets = 256;
@@ -161,7 +162,8 @@ void X11Backend::HandleSelectionRequest(const xcb_selection_request_event_t* eve
 bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
 {
 	if (target == fAtoms.targets) {
-		std::vector<xcb_atom_t> targets = {fAtoms.targets, fAtoms.timestamp};
+		std::vector<xcb_atom_t> targets = {fAtoms.targets, fAtoms.timestamp, fAtoms.multiple,
+				fAtoms.saveTargets};
 		std::vector<std::string> types;
 		{
 			std::lock_guard<std::mutex> locker(fLock);
@@ -185,6 +187,12 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 	}
 	if (target == fAtoms.multiple)
 		return AnswerMultiple(requestor, property);
+	if (target == fAtoms.saveTargets) {
+		// Says we hand the clipboard to a manager at exit; the answer is empty.
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_NONE,
+				32, 0, nullptr);
+		return true;
+	}
 	xcb_atom_t type;
 	std::vector<uint8> data;
 	if (ProduceTarget(target, &type, &data) != B_OK)
@@ -313,37 +321,69 @@ void X11Backend::HandleOwnerChange(xcb_generic_event_t* event)
 
 // ---- Reading another client's content ----
 
-// Takes the property the owner wrote (event thread) into fRead.
+// Takes the property the owner wrote (event thread) into fRead. Its size
+// (or, for INCR, the size the owner announces) is asked first, so that a
+// claim beyond the limit is refused before any memory is made for it.
 void X11Backend::ReadIncomingProperty(bool incrPart)
 {
-	auto reply = xcb_get_property_reply(fConnection,
-			xcb_get_property(fConnection, 1, fUtilityWindow, fAtoms.selectionProperty,
-					XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+	auto probe = xcb_get_property_reply(fConnection,
+			xcb_get_property(fConnection, 0, fUtilityWindow, fAtoms.selectionProperty,
+					XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
 			nullptr);
-	std::lock_guard<std::mutex> locker(fLock);
-	if (!fRead.active || fRead.done) {
-		free(reply);
-		return;
+	size_t total = 0;
+	bool announcesIncr = false;
+	uint32 announced = 0;
+	if (probe != nullptr) {
+		total = size_t(xcb_get_property_value_length(probe)) + probe->bytes_after;
+		// The announced size is a lower bound, and some owners leave it out.
+		announcesIncr = !incrPart && probe->type == fAtoms.incr;
+		if (announcesIncr && probe->format == 32 && xcb_get_property_value_length(probe) >= 4)
+			memcpy(&announced, xcb_get_property_value(probe), 4);
 	}
+	free(probe);
+	std::unique_lock<std::mutex> locker(fLock);
+	if (!fRead.active || fRead.done)
+		return;
 	fRead.lastProgress = MonotonicNow();
-	if (reply == nullptr) {
+	if (probe == nullptr) {
 		fRead.status = B_ERROR;
-		fRead.done = true;
-	} else if (!incrPart && reply->type == fAtoms.incr) {
-		fRead.incr = true; // chunks follow as new values of the property
-	} else {
-		size_t length = xcb_get_property_value_length(reply);
-		if (fRead.data.size() + length > kMaxIncomingBytes) {
+	} else if (announcesIncr) {
+		if (announced > kMaxIncomingBytes) {
 			fRead.status = B_NO_MEMORY;
+		} else {
+			// Deleting the announcement asks for the first chunk.
+			fRead.incr = true;
+			xcb_delete_property(fConnection, fUtilityWindow, fAtoms.selectionProperty);
+			xcb_flush(fConnection);
+			return;
+		}
+	} else if (fRead.data.size() + total > kMaxIncomingBytes) {
+		fRead.status = B_NO_MEMORY;
+	} else {
+		locker.unlock();
+		auto reply = xcb_get_property_reply(fConnection,
+				xcb_get_property(fConnection, 1, fUtilityWindow, fAtoms.selectionProperty,
+						XCB_GET_PROPERTY_TYPE_ANY, 0, uint32((total + 3) / 4)),
+				nullptr);
+		locker.lock();
+		if (!fRead.active || fRead.done) {
+			free(reply);
+			return;
+		}
+		size_t length = reply != nullptr ? size_t(xcb_get_property_value_length(reply)) : 0;
+		if (reply == nullptr || fRead.data.size() + length > kMaxIncomingBytes) {
+			fRead.status = reply == nullptr ? B_ERROR : B_NO_MEMORY;
 		} else {
 			const uint8* value = static_cast<const uint8*>(xcb_get_property_value(reply));
 			fRead.data.insert(fRead.data.end(), value, value + length);
 			fRead.type = reply->type;
 		}
+		free(reply);
 		// A plain answer is complete; INCR ends with an empty chunk.
 		fRead.done = !incrPart || length == 0 || fRead.status != B_OK;
 	}
-	free(reply);
+	if (fRead.status != B_OK)
+		fRead.done = true;
 	if (fRead.done)
 		fReadDone.notify_all();
 }
@@ -405,8 +445,23 @@ status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* dat
 
 // At exit, a clipboard manager (if one runs) is asked to keep copies of what
 // we own, so that what the user copied outlives the program. Any thread but
-// the event thread, which must be running to serve the manager.
+// the event thread, which must be running to serve the manager. Once only:
+// afterwards the content is dropped, because what its producer needs may
+// be going away with the program.
 void X11Backend::HandOverClipboard()
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		if (fHandOverDone)
+			return;
+		fHandOverDone = true;
+	}
+	AskManagerToSave();
+	std::lock_guard<std::mutex> locker(fLock);
+	fClipboard = ClipboardContent();
+}
+
+void X11Backend::AskManagerToSave()
 {
 	{
 		std::lock_guard<std::mutex> locker(fLock);

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Display {
@@ -37,33 +38,60 @@ int HexValue(char c)
 	return -1;
 }
 
-// The local path of a file: URI, or empty when it is not one of ours.
-std::string PathFromUri(const std::string& uri)
+std::string Decode(const std::string& text)
+{
+	std::string decoded;
+	for (size_t i = 0; i < text.size(); i++) {
+		if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0
+				&& HexValue(text[i + 2]) >= 0) {
+			decoded += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+			i += 2;
+		} else {
+			decoded += text[i];
+		}
+	}
+	return decoded;
+}
+
+// The folder and file name of a local file: URI. Each path segment is
+// decoded on its own, and one that is "." or "..", or hides a slash or a
+// NUL, refuses the whole URI: the target names a folder and a plain name in
+// it, nothing that walks elsewhere.
+bool SplitFileUri(const std::string& uri, std::string* directory, std::string* name)
 {
 	const std::string scheme = "file://";
 	if (uri.compare(0, scheme.size(), scheme) != 0)
-		return std::string();
+		return false;
 	size_t pathStart = uri.find('/', scheme.size());
 	if (pathStart == std::string::npos)
-		return std::string();
+		return false;
 	std::string host = uri.substr(scheme.size(), pathStart - scheme.size());
 	char hostName[256] = {};
 	gethostname(hostName, sizeof(hostName) - 1);
 	if (!host.empty() && host != "localhost" && host != hostName)
-		return std::string(); // a folder on another machine
-	std::string path;
-	for (size_t i = pathStart; i < uri.size(); i++) {
-		if (uri[i] == '%' && i + 2 < uri.size() && HexValue(uri[i + 1]) >= 0
-				&& HexValue(uri[i + 2]) >= 0) {
-			path += char(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
-			i += 2;
-		} else {
-			path += uri[i];
-		}
+		return false; // a folder on another machine
+	std::vector<std::string> segments;
+	size_t start = pathStart + 1;
+	while (start <= uri.size()) {
+		size_t end = std::min(uri.find('/', start), uri.size());
+		std::string segment = Decode(uri.substr(start, end - start));
+		if (segment == "." || segment == ".." || segment.find('/') != std::string::npos
+				|| segment.find('\0') != std::string::npos)
+			return false;
+		if (!segment.empty() || end == uri.size())
+			segments.push_back(segment);
+		start = end + 1;
 	}
-	if (path.find('\0') != std::string::npos)
-		return std::string();
-	return path;
+	if (segments.empty() || segments.back().empty())
+		return false;
+	*name = segments.back();
+	segments.pop_back();
+	directory->clear();
+	for (const std::string& segment : segments)
+		*directory += "/" + segment;
+	if (directory->empty())
+		*directory = "/";
+	return true;
 }
 
 } // namespace
@@ -432,9 +460,9 @@ std::string X11Backend::WriteDroppedFile()
 				xcb_get_property_value_length(reply));
 	}
 	free(reply);
-	std::string path = PathFromUri(uri);
-	size_t slash = path.rfind('/');
-	if (path.empty() || slash == std::string::npos || slash + 1 == path.size())
+	std::string directory;
+	std::string name;
+	if (!SplitFileUri(uri, &directory, &name))
 		return "E";
 	std::function<status_t(const std::string&, const std::string&)> writeFile;
 	{
@@ -443,8 +471,7 @@ std::string X11Backend::WriteDroppedFile()
 	}
 	if (!writeFile)
 		return "E";
-	std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-	return writeFile(directory, path.substr(slash + 1)) == B_OK ? "S" : "E";
+	return writeFile(directory, name) == B_OK ? "S" : "E";
 }
 
 bool X11Backend::AnswerDragRequest(xcb_window_t requestor, xcb_atom_t target,

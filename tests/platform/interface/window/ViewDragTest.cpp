@@ -6,13 +6,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Bitmap.h"
+#include "DragFile.h"
 #include "HeadlessApp.h"
+#include "Mime.h"
 #include "Path.h"
-#include "TempFolder.h"
 #include "TypeConstants.h"
 #include "Views.h"
 
@@ -32,9 +34,11 @@ public:
 		auto* image = new BBitmap(BRect(0, 0, 1999, 2), B_RGBA32);
 		BMessage drag(B_SIMPLE_DATA);
 		drag.AddString("be:types", "text/plain");
-		drag.AddString("be:types", "application/octet-stream");
+		drag.AddString("be:types", "image/png");
 		drag.AddString("be:filetypes", "text/plain");
-		drag.AddString("be:clip_name", "clip.txt");
+		drag.AddString("be:filetypes", "image/png");
+		drag.AddString("be:types", B_FILE_MIME_TYPE);
+		drag.AddString("be:clip_name", "Clip");
 		DragMessage(&drag, image, B_OP_ALPHA, where);
 	}
 
@@ -46,12 +50,17 @@ public:
 		}
 		entry_ref folder;
 		const char* name = nullptr;
+		const char* fileType = nullptr;
 		if (message->FindRef("directory", &folder) == B_OK &&
-		    message->FindString("name", &name) == B_OK) {
+		    message->FindString("name", &name) == B_OK &&
+		    message->FindString("be:filetypes", &fileType) == B_OK) {
 			BPath path(&folder);
 			path.Append(name);
-			std::ofstream(path.Path()) << "file contents";
-			fLog->Add(std::string("file ") + name);
+			// The platform made the file; the view opens it without creating.
+			std::ofstream file(path.Path(), std::ios::in | std::ios::out);
+			if (writeFiles)
+				file << "file contents";
+			fLog->Add(std::string("file ") + fileType + (file.is_open() ? "" : " missing"));
 			return;
 		}
 		const char* type = nullptr;
@@ -63,43 +72,118 @@ public:
 	}
 
 	EventLog* fLog;
+	bool writeFiles = true;
 };
 
-TEST(ViewDragTest, RequestsForDataAndFilesReachTheView)
+class ViewDragTest : public testing::Test
 {
-	EventLog log; // outlives the windows
-	HeadlessApp app;
-	auto* window = new BWindow(BRect(0, 0, 99, 99), "drag", B_TITLED_WINDOW, 0);
-	window->AddChild(new DraggingView(BRect(0, 0, 99, 99), &log));
-	window->Show();
-	app.MoveMouse(window, BPoint(10, 20));
-	app.Press();
+protected:
+	void SetUp() override
+	{
+		fWindow = new BWindow(BRect(0, 0, 99, 99), "drag", B_TITLED_WINDOW, 0);
+		fView = new DraggingView(BRect(0, 0, 99, 99), &fLog);
+		fWindow->AddChild(fView);
+		fWindow->Show();
+		fApp.MoveMouse(fWindow, BPoint(10, 20));
+		ASSERT_NE(mkdtemp(fFolder), nullptr);
+	}
 
+	void TearDown() override { std::filesystem::remove_all(fFolder); }
+
+	std::vector<std::string> FolderContents()
+	{
+		std::vector<std::string> names;
+		for (const auto& entry : std::filesystem::directory_iterator(fFolder))
+			names.push_back(entry.path().filename());
+		return names;
+	}
+
+	EventLog fLog; // outlives the windows
+	HeadlessApp fApp;
+	BWindow* fWindow = nullptr;
+	DraggingView* fView = nullptr;
+	char fFolder[32] = "/tmp/vistel-drag-XXXXXX";
+};
+
+TEST_F(ViewDragTest, RequestsForDataReachTheView)
+{
+	fApp.Press();
 	Display::DragRequest request;
-	ASSERT_TRUE(app.Backend().DragInProgress(&request));
-	EXPECT_EQ(request.source, app.IdOf(window));
-	EXPECT_EQ(request.mimeTypes, std::vector<std::string>{"text/plain"});
+	ASSERT_TRUE(fApp.Backend().DragInProgress(&request));
+	EXPECT_EQ(request.source, fApp.IdOf(fWindow));
+	// The generic file type is offered last, as the bytes of the file format.
+	EXPECT_EQ(request.mimeTypes,
+	          (std::vector<std::string>{"text/plain", "image/png", B_FILE_MIME_TYPE}));
 	EXPECT_EQ(request.imageWidth, 1024);
 	EXPECT_EQ(request.imageHeight, 3);
 	EXPECT_TRUE(request.imageHasAlpha);
 	EXPECT_EQ(request.hotSpot, (Display::IntPoint{10, 20}));
-	EXPECT_EQ(request.fileName, "clip.txt");
+	EXPECT_EQ(request.fileName, "Clip.png");
 	std::vector<uint8> data;
-	ASSERT_EQ(app.Backend().TakeDrop("text/plain", &data), B_OK);
+	ASSERT_EQ(fApp.Backend().TakeDrop("text/plain", &data), B_OK);
 	EXPECT_EQ(std::string(data.begin(), data.end()), "hello");
-	app.Release();
-	EXPECT_EQ(log.Take(), std::vector<std::string>{"data text/plain"});
+	fApp.Release();
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"data text/plain"});
 
-	TestSupport::TempFolder folder("drag");
-	app.Press();
-	ASSERT_TRUE(app.Backend().DragInProgress());
-	ASSERT_EQ(app.Backend().TakeDropAsFile(folder.Path()), B_OK);
-	app.Release();
-	EXPECT_EQ(log.Take(), std::vector<std::string>{"file clip.txt"});
-	std::string file = folder / "clip.txt";
+	fApp.Press();
+	ASSERT_EQ(fApp.Backend().TakeDrop(B_FILE_MIME_TYPE, &data), B_OK);
+	fApp.Release();
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"data image/png"});
+}
+
+TEST_F(ViewDragTest, AFileGoesUnderTheNameTheTargetChose)
+{
+	fApp.Press();
+	ASSERT_TRUE(fApp.Backend().DragInProgress());
+	ASSERT_EQ(fApp.Backend().TakeDropAsFile(fFolder), B_OK);
+	fApp.Release();
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"file image/png"});
+	EXPECT_EQ(FolderContents(), std::vector<std::string>{"Clip.png"});
 	std::stringstream contents;
-	contents << std::ifstream(file).rdbuf();
+	contents << std::ifstream(std::string(fFolder) + "/Clip.png").rdbuf();
 	EXPECT_EQ(contents.str(), "file contents");
+}
+
+TEST_F(ViewDragTest, AFailedWriteAndHostileNamesLeaveTheFolderAsItWas)
+{
+	// An existing file of that name survives a view that writes nothing.
+	std::ofstream(std::string(fFolder) + "/keep.png") << "old";
+	fView->writeFiles = false;
+	fApp.Press();
+	Display::DragRequest request;
+	ASSERT_TRUE(fApp.Backend().DragInProgress(&request));
+	EXPECT_NE(request.writeFile(fFolder, "keep.png"), B_OK);
+	EXPECT_EQ(fLog.Take(), std::vector<std::string>{"file image/png"});
+	for (const char* name : {"../x", "a/b", "..", ".", ""})
+		EXPECT_EQ(request.writeFile(fFolder, name), B_BAD_VALUE) << name;
+	EXPECT_NE(request.writeFile(std::string(fFolder) + "/missing", "x.png"), B_OK);
+	fApp.Backend().CancelDrag();
+	fApp.Release();
+	EXPECT_TRUE(fLog.Take().empty());
+	EXPECT_EQ(FolderContents(), std::vector<std::string>{"keep.png"});
+	std::stringstream contents;
+	contents << std::ifstream(std::string(fFolder) + "/keep.png").rdbuf();
+	EXPECT_EQ(contents.str(), "old");
+}
+
+TEST(DragFileTest, ProposedNamesCarryTheFormatsExtension)
+{
+	struct Case
+	{
+		const char* clip;
+		const char* type;
+		const char* name;
+	} cases[] = {
+	        {"Bitmap Clip", "image/png", "Bitmap Clip.png"},
+	        {"photo.png", "image/png", "photo.png"},
+	        {"", "image/gif", "Clip.gif"},
+	        {"../up", "image/png", "Clip.png"},
+	        {"Clip", "image/x-vistel-unknown", "Clip.vistel-unknown"},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(Interface::ProposedFileName(c.clip, c.type), c.name) << c.clip << " " << c.type;
+	EXPECT_EQ(Interface::ChosenFileType({"image/bmp", "image/png"}), "image/png");
+	EXPECT_EQ(Interface::ChosenFileType({"image/bmp", "image/gif"}), "image/bmp");
 }
 
 // Takes drops: notes them, answers with the type it wants and notes the data.
@@ -133,7 +217,7 @@ private:
 	EventLog* fLog;
 };
 
-TEST(ViewDragTest, ADropNoOtherProgramTakesReachesTheViewUnderThePointer)
+TEST(ViewDropTest, ADropNoOtherProgramTakesReachesTheViewUnderThePointer)
 {
 	EventLog log;
 	HeadlessApp app;

@@ -21,15 +21,12 @@ constexpr bigtime_t kQuitWatchRate = 250000;
 
 } // namespace
 
-VistelApp::VistelApp()
-	: BApplication(APP_SIG),
-	  fOpenPanel(nullptr),
-	  fPulseStarted(false)
+VistelApp::VistelApp() : BApplication(APP_SIG), fOpenPanel(nullptr), fPulseStarted(false)
 {
 	// With no target the panel reports to the application: the files as
 	// B_REFS_RECEIVED, every closing as B_CANCEL.
-	fOpenPanel = new BFilePanel(B_OPEN_PANEL, nullptr, nullptr, 0, true, nullptr, nullptr,
-			false, true);
+	fOpenPanel =
+	        new BFilePanel(B_OPEN_PANEL, nullptr, nullptr, 0, true, nullptr, nullptr, false, true);
 }
 
 VistelApp::~VistelApp()
@@ -124,10 +121,11 @@ void VistelApp::RefsReceived(BMessage* message)
 
 void VistelApp::AboutRequested()
 {
-	BAlert* alert = new BAlert("About Vistel",
-			"Vistel 0.0.1\nAn image viewer for every format a translator reads.\n\n"
-			"By the Vistel authors.",
-			"OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	BAlert* alert =
+	        new BAlert("About Vistel",
+	                   "Vistel 0.0.1\nAn image viewer for every format a translator reads.\n\n"
+	                   "By the Vistel authors.",
+	                   "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 	alert->Go();
 }
 
@@ -144,7 +142,7 @@ void VistelApp::CheckClipboard()
 	if (be_clipboard->Lock()) {
 		const char* className = nullptr;
 		if (BMessage* data = be_clipboard->Data();
-				data != nullptr && data->FindString("class", &className) == B_OK)
+		    data != nullptr && data->FindString("class", &className) == B_OK)
 			hasBitmap = strcmp(className, "BBitmap") == 0;
 		be_clipboard->Unlock();
 	}

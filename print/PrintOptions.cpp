@@ -10,13 +10,8 @@ const double kPointsPerInch = 72.0;
 } // namespace
 
 PrintOptions::PrintOptions()
-	:
-	fBounds(0, 0, -1, -1),
-	fOption(kFitToPage),
-	fZoomFactor(1.0f),
-	fDPI(72.0f),
-	fWidth(1024 / 72.0f),
-	fHeight(768 / 72.0f)
+    : fBounds(0, 0, -1, -1), fOption(kFitToPage), fZoomFactor(1.0f), fDPI(72.0f),
+      fWidth(1024 / 72.0f), fHeight(768 / 72.0f)
 {
 }
 

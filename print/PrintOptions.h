@@ -10,7 +10,8 @@
 // nothing; used on whichever thread holds it.
 // How the printed size is chosen. The options dialog offers the first four;
 // kHeight can come from a stored setting and prints like kWidth.
-enum {
+enum
+{
 	kFitToPage = 0,
 	kZoomFactor = 1,
 	kDPI = 2,

@@ -1,9 +1,8 @@
 // VistelStatusView: the status text, drawn in the view's own font.
 #include "VistelStatusView.h"
 
-VistelStatusView::VistelStatusView(BRect frame, const char* name, uint32 resizingMode,
-		uint32 flags)
-	: BView(frame, name, resizingMode, flags)
+VistelStatusView::VistelStatusView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags)
 {
 }
 

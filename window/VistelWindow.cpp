@@ -3,8 +3,8 @@
 #include "VistelWindow.h"
 
 #include <Alert.h>
-#include <Bitmap.h>
 #include <Application.h>
+#include <Bitmap.h>
 #include <FilePanel.h>
 #include <InterfaceDefs.h>
 #include <Menu.h>
@@ -17,8 +17,8 @@
 #include <algorithm>
 
 #include "SettingsProvider.h"
-#include "VistelSettings.h"
 #include "VistelConstants.h"
+#include "VistelSettings.h"
 #include "VistelStatusView.h"
 #include "VistelView.h"
 
@@ -30,8 +30,8 @@ constexpr float kBarSize = 14;
 constexpr float kStatusWidth = 190;
 constexpr bigtime_t kViewPulseRate = 100000;
 
-const char kLoadFailedText[]
-		= "Could not load image! Either the file or an image translator for it does not exist.";
+const char kLoadFailedText[] =
+        "Could not load image! Either the file or an image translator for it does not exist.";
 
 VistelSettings* SettingsStore()
 {
@@ -41,26 +41,15 @@ VistelSettings* SettingsStore()
 } // namespace
 
 VistelWindow::VistelWindow(const entry_ref* ref)
-	: BWindow(BRect(50, 50, 350, 250), "", B_DOCUMENT_WINDOW, 0, B_CURRENT_WORKSPACE),
-	  fSavePanel(nullptr),
-	  fBar(nullptr),
-	  fOpenMenu(nullptr),
-	  fBrowseMenu(nullptr),
-	  fGoToPageMenu(nullptr),
-	  fDelayMenu(nullptr),
-	  fImageView(nullptr),
-	  fStatusView(nullptr),
-	  fFullScreen(false),
-	  fWindowFrame(0, 0, -1, -1),
-	  fWindowScroll(0, 0),
-	  fRestoreScroll(false),
-	  fFullScreenFrame(0, 0, -1, -1),
-	  fFullScreenCaption(true),
-	  fPrintSettings(nullptr)
+    : BWindow(BRect(50, 50, 350, 250), "", B_DOCUMENT_WINDOW, 0, B_CURRENT_WORKSPACE),
+      fSavePanel(nullptr), fBar(nullptr), fOpenMenu(nullptr), fBrowseMenu(nullptr),
+      fGoToPageMenu(nullptr), fDelayMenu(nullptr), fImageView(nullptr), fStatusView(nullptr),
+      fFullScreen(false), fWindowFrame(0, 0, -1, -1), fWindowScroll(0, 0), fRestoreScroll(false),
+      fFullScreenFrame(0, 0, -1, -1), fFullScreenCaption(true), fPrintSettings(nullptr)
 {
 	LoadSettings();
 	fBar = new BMenuBar(BRect(0, 0, Bounds().right, 20), "menu_bar",
-			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+	                    B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
 	LoadMenus(fBar);
 	AddChild(fBar);
 	BuildLayout();
@@ -69,7 +58,7 @@ VistelWindow::VistelWindow(const entry_ref* ref)
 
 	if (InitCheck() != B_OK) {
 		BAlert* alert = new BAlert("Vistel", kLoadFailedText, "OK", nullptr, nullptr,
-				B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		                           B_WIDTH_AS_USUAL, B_INFO_ALERT);
 		alert->Go();
 		// Quit deletes this window: nothing below may touch a member.
 		Quit();
@@ -101,24 +90,27 @@ void VistelWindow::BuildLayout()
 {
 	BRect bounds = Bounds();
 	BRect menu = fBar->Bounds();
-	BRect imageFrame(bounds.left, menu.bottom + 1, bounds.right - kBarSize, bounds.bottom - kBarSize);
-	fImageView = new VistelView(imageFrame, "image_view", B_FOLLOW_ALL,
-			B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS);
+	BRect imageFrame(bounds.left, menu.bottom + 1, bounds.right - kBarSize,
+	                 bounds.bottom - kBarSize);
+	fImageView =
+	        new VistelView(imageFrame, "image_view", B_FOLLOW_ALL,
+	                       B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS);
 	AddChild(new BScrollView("image_scroller", fImageView, B_FOLLOW_ALL, 0, false, false,
-			B_PLAIN_BORDER));
+	                         B_PLAIN_BORDER));
 
 	AddChild(new BScrollBar(BRect(bounds.left + kStatusWidth, imageFrame.bottom + 1,
-									imageFrame.right, bounds.bottom),
-			"hscroll", fImageView, 0, 150, B_HORIZONTAL));
+	                              imageFrame.right, bounds.bottom),
+	                        "hscroll", fImageView, 0, 150, B_HORIZONTAL));
 
-	fStatusView = new VistelStatusView(BRect(0, imageFrame.bottom + 1, kStatusWidth - 1,
-			bounds.bottom), "status_view", B_FOLLOW_BOTTOM, B_WILL_DRAW);
+	fStatusView =
+	        new VistelStatusView(BRect(0, imageFrame.bottom + 1, kStatusWidth - 1, bounds.bottom),
+	                             "status_view", B_FOLLOW_BOTTOM, B_WILL_DRAW);
 	fStatusView->SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	AddChild(fStatusView);
 
-	AddChild(new BScrollBar(BRect(imageFrame.right + 1, imageFrame.top, bounds.right,
-									imageFrame.bottom),
-			"vscroll", fImageView, 0, 150, B_VERTICAL));
+	AddChild(new BScrollBar(
+	        BRect(imageFrame.right + 1, imageFrame.top, bounds.right, imageFrame.bottom), "vscroll",
+	        fImageView, 0, 150, B_VERTICAL));
 }
 
 status_t VistelWindow::InitCheck()
@@ -208,8 +200,8 @@ void VistelWindow::FrameResized(float /*width*/, float /*height*/)
 	BRect frame = Frame();
 	if (frame == fWindowFrame)
 		fImageView->ScrollTo(fWindowScroll);
-	else if (frame.Width() != fFullScreenFrame.Width()
-			|| frame.Height() != fFullScreenFrame.Height())
+	else if (frame.Width() != fFullScreenFrame.Width() ||
+	         frame.Height() != fFullScreenFrame.Height())
 		fRestoreScroll = false; // resized by the user: the way back is over
 }
 

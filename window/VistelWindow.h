@@ -40,7 +40,7 @@ public:
 	void LoadMenus(BMenuBar* bar);
 	void BuildViewMenu(BMenu* menu) override;
 	BMenuItem* AddItemMenu(BMenu* menu, const char* label, uint32 command, char shortcut,
-			uint32 modifiers, char target, bool enabled);
+	                       uint32 modifiers, char target, bool enabled);
 	BMenuItem* AddDelayItem(BMenu* menu, const char* label, float delay);
 	void MarkMenuItem(BMenu* menu, uint32 command, bool marked);
 	void EnableMenuItem(BMenu* menu, uint32 command, bool enabled);

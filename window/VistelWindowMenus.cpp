@@ -5,15 +5,15 @@
 
 #include <Application.h>
 #include <Entry.h>
-#include <StorageDefs.h>
 #include <InterfaceDefs.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
 #include <Roster.h>
-#include <TranslationUtils.h>
+#include <StorageDefs.h>
 #include <TranslationDefs.h>
+#include <TranslationUtils.h>
 
 #include "VistelConstants.h"
 #include "VistelResources.h"
@@ -41,77 +41,73 @@ struct DelayRow
 };
 
 const MenuRow kFileRowsAfterOpen[] = {
-	{"Close", MSG_CLOSE, 'W', 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Page Setup\u2026", MSG_PAGE_SETUP, 0, 0, 'W', true},
-	{"Print\u2026", MSG_PREPARE_PRINT, 0, 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"About Vistel\u2026", B_ABOUT_REQUESTED, 0, 0, 'A', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Quit", B_QUIT_REQUESTED, 'Q', 0, 'A', true},
+        {"Close", MSG_CLOSE, 'W', 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Page Setup\u2026", MSG_PAGE_SETUP, 0, 0, 'W', true},
+        {"Print\u2026", MSG_PREPARE_PRINT, 0, 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"About Vistel\u2026", B_ABOUT_REQUESTED, 0, 0, 'A', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Quit", B_QUIT_REQUESTED, 'Q', 0, 'A', true},
 };
 
 const MenuRow kEditRows[] = {
-	{"Undo", B_UNDO, 'Z', 0, 'W', false},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Cut", B_CUT, 'X', 0, 'W', false},
-	{"Copy", B_COPY, 'C', 0, 'W', false},
-	{"Paste", B_PASTE, 'V', 0, 'W', false},
-	{"Clear", MSG_CLEAR_SELECT, 0, 0, 'W', false},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Select All", MSG_SELECT_ALL, 'A', 0, 'W', true},
+        {"Undo", B_UNDO, 'Z', 0, 'W', false},   {nullptr, 0, 0, 0, 0, false},
+        {"Cut", B_CUT, 'X', 0, 'W', false},     {"Copy", B_COPY, 'C', 0, 'W', false},
+        {"Paste", B_PASTE, 'V', 0, 'W', false}, {"Clear", MSG_CLEAR_SELECT, 0, 0, 'W', false},
+        {nullptr, 0, 0, 0, 0, false},           {"Select All", MSG_SELECT_ALL, 'A', 0, 'W', true},
 };
 
 const MenuRow kBrowsePageRows[] = {
-	{"First Page", MSG_PAGE_FIRST, B_LEFT_ARROW, B_SHIFT_KEY, 'W', true},
-	{"Last Page", MSG_PAGE_LAST, B_RIGHT_ARROW, B_SHIFT_KEY, 'W', true},
-	{"Next Page", MSG_PAGE_NEXT, B_RIGHT_ARROW, 0, 'W', true},
-	{"Previous Page", MSG_PAGE_PREV, B_LEFT_ARROW, 0, 'W', true},
+        {"First Page", MSG_PAGE_FIRST, B_LEFT_ARROW, B_SHIFT_KEY, 'W', true},
+        {"Last Page", MSG_PAGE_LAST, B_RIGHT_ARROW, B_SHIFT_KEY, 'W', true},
+        {"Next Page", MSG_PAGE_NEXT, B_RIGHT_ARROW, 0, 'W', true},
+        {"Previous Page", MSG_PAGE_PREV, B_LEFT_ARROW, 0, 'W', true},
 };
 
 const MenuRow kBrowseFileRows[] = {
-	{nullptr, 0, 0, 0, 0, false},
-	{"Next File", MSG_FILE_NEXT, B_DOWN_ARROW, 0, 'W', true},
-	{"Previous File", MSG_FILE_PREV, B_UP_ARROW, 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Next File", MSG_FILE_NEXT, B_DOWN_ARROW, 0, 'W', true},
+        {"Previous File", MSG_FILE_PREV, B_UP_ARROW, 0, 'W', true},
 };
 
 const MenuRow kImageRows[] = {
-	{"Dither Image", MSG_DITHER_IMAGE, 0, 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Rotate +90\u00b0", MSG_ROTATE_90, ']', 0, 'W', true},
-	{"Rotate -90\u00b0", MSG_ROTATE_270, '[', 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Mirror Vertical", MSG_MIRROR_VERTICAL, 0, 0, 'W', true},
-	{"Mirror Horizontal", MSG_MIRROR_HORIZONTAL, 0, 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Invert", MSG_INVERT, 0, 0, 'W', true},
+        {"Dither Image", MSG_DITHER_IMAGE, 0, 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Rotate +90\u00b0", MSG_ROTATE_90, ']', 0, 'W', true},
+        {"Rotate -90\u00b0", MSG_ROTATE_270, '[', 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Mirror Vertical", MSG_MIRROR_VERTICAL, 0, 0, 'W', true},
+        {"Mirror Horizontal", MSG_MIRROR_HORIZONTAL, 0, 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Invert", MSG_INVERT, 0, 0, 'W', true},
 };
 
 const MenuRow kViewZoomRows[] = {
-	{nullptr, 0, 0, 0, 0, false},
-	{"Original Size", MSG_ORIGINAL_SIZE, 0, 0, 'W', true},
-	{"Zoom In", MSG_ZOOM_IN, '+', 0, 'W', true},
-	{"Zoom Out", MSG_ZOOM_OUT, '-', 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Scale Bilinear", MSG_SCALE_BILINEAR, 0, 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Shrink to Window", MSG_SHRINK_TO_WINDOW, 0, 0, 'W', true},
-	{"Zoom to Window", MSG_ZOOM_TO_WINDOW, 0, 0, 'W', true},
-	{nullptr, 0, 0, 0, 0, false},
-	{"Full Screen", MSG_FULL_SCREEN, B_ENTER, 0, 'W', true},
-	{"Show Caption in Full Screen Mode", MSG_SHOW_CAPTION, 0, 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Original Size", MSG_ORIGINAL_SIZE, 0, 0, 'W', true},
+        {"Zoom In", MSG_ZOOM_IN, '+', 0, 'W', true},
+        {"Zoom Out", MSG_ZOOM_OUT, '-', 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Scale Bilinear", MSG_SCALE_BILINEAR, 0, 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Shrink to Window", MSG_SHRINK_TO_WINDOW, 0, 0, 'W', true},
+        {"Zoom to Window", MSG_ZOOM_TO_WINDOW, 0, 0, 'W', true},
+        {nullptr, 0, 0, 0, 0, false},
+        {"Full Screen", MSG_FULL_SCREEN, B_ENTER, 0, 'W', true},
+        {"Show Caption in Full Screen Mode", MSG_SHOW_CAPTION, 0, 0, 'W', true},
 };
 
 const DelayRow kDelayRows[] = {
-	{"Three Seconds", 3.0f}, {"Four Seconds", 4.0f}, {"Five Seconds", 5.0f},
-	{"Six Seconds", 6.0f}, {"Seven Seconds", 7.0f}, {"Eight Seconds", 8.0f},
-	{"Nine Seconds", 9.0f}, {"Ten Seconds", 10.0f}, {"Twenty Seconds", 20.0f},
+        {"Three Seconds", 3.0f}, {"Four Seconds", 4.0f},  {"Five Seconds", 5.0f},
+        {"Six Seconds", 6.0f},   {"Seven Seconds", 7.0f}, {"Eight Seconds", 8.0f},
+        {"Nine Seconds", 9.0f},  {"Ten Seconds", 10.0f},  {"Twenty Seconds", 20.0f},
 };
 
 } // namespace
 
-BMenuItem* VistelWindow::AddItemMenu(BMenu* menu, const char* label, uint32 command,
-		char shortcut, uint32 modifiers, char target, bool enabled)
+BMenuItem* VistelWindow::AddItemMenu(BMenu* menu, const char* label, uint32 command, char shortcut,
+                                     uint32 modifiers, char target, bool enabled)
 {
 	BMenuItem* item = new BMenuItem(label, new BMessage(command), shortcut, modifiers);
 	if (target == 'A')
@@ -137,15 +133,14 @@ BMenuItem* VistelWindow::AddDelayItem(BMenu* menu, const char* label, float dela
 
 namespace {
 
-template<size_t N>
-void AddRows(VistelWindow* window, BMenu* menu, const MenuRow (&rows)[N])
+template <size_t N> void AddRows(VistelWindow* window, BMenu* menu, const MenuRow (&rows)[N])
 {
 	for (const MenuRow& row : rows) {
 		if (row.label == nullptr)
 			menu->AddSeparatorItem();
 		else
 			window->AddItemMenu(menu, row.label, row.command, row.shortcut, row.modifiers,
-					row.target, row.enabled);
+			                    row.target, row.enabled);
 	}
 }
 
@@ -189,7 +184,7 @@ void VistelWindow::LoadMenus(BMenuBar* bar)
 void VistelWindow::BuildViewMenu(BMenu* menu)
 {
 	AddItemMenu(menu, "Slide Show", MSG_SLIDE_SHOW, 0, 0, 'W', true)
-			->SetMarked(fImageView->SlideShow());
+	        ->SetMarked(fImageView->SlideShow());
 	BMenu* delay = new BMenu("Slide Delay", B_ITEMS_IN_COLUMN);
 	if (fDelayMenu == nullptr)
 		fDelayMenu = delay;

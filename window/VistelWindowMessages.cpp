@@ -188,8 +188,8 @@ void VistelWindow::SetSlideShowDelay(BMessage* message)
 	for (int32 i = 0; i < fDelayMenu->CountItems(); i++) {
 		BMenuItem* item = fDelayMenu->ItemAt(i);
 		float value = 0;
-		if (item == nullptr || item->Message() == nullptr
-				|| item->Message()->FindFloat("value", &value) != B_OK)
+		if (item == nullptr || item->Message() == nullptr ||
+		    item->Message()->FindFloat("value", &value) != B_OK)
 			continue;
 		if (value == delay) {
 			if (!item->IsMarked())

@@ -136,8 +136,7 @@ void BM_PNG_Library(benchmark::State& state)
 	const std::vector<uint8>& data = ThePNG();
 	for (auto _ : state) {
 		const uint8* cursor = data.data();
-		png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr,
-				nullptr);
+		png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 		png_infop info = png_create_info_struct(png);
 		png_set_read_fn(png, &cursor, PNGRead);
 		png_read_info(png, info);
@@ -197,7 +196,8 @@ BENCHMARK(BM_PNG_Roster)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime
 
 // Keeps each benchmark's time (the median when runs are repeated) so the
 // ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter
+{
 public:
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
@@ -220,7 +220,7 @@ public:
 			double roster = Time(std::string("BM_") + format + "_Roster");
 			if (library > 0 && roster > 0)
 				printf("%s: roster / library = %.3f (%+.1f %%)\n", format, roster / library,
-						(roster / library - 1) * 100);
+				       (roster / library - 1) * 100);
 		}
 	}
 

@@ -18,12 +18,12 @@ inline int FuzzTranslatorOnce(const uint8_t* data, size_t size)
 	vistel_extension extension{1, 0};
 	vistel_identity identity{};
 	Translators::MemoryStream probe(input);
-	if (translator->identify(probe.Raw(), 0, nullptr, &extension, &identity,
-			B_TRANSLATOR_BITMAP) != 0)
+	if (translator->identify(probe.Raw(), 0, nullptr, &extension, &identity, B_TRANSLATOR_BITMAP) !=
+	    0)
 		return 0;
 	Translators::MemoryStream source(input), bitmap;
 	if (translator->translate(source.Raw(), &identity, &extension, B_TRANSLATOR_BITMAP,
-			bitmap.Raw()) != 0)
+	                          bitmap.Raw()) != 0)
 		return 0;
 	// Encoding small results back exercises the writer on odd shapes.
 	if (bitmap.Data().size() > (1 << 20))

@@ -12,7 +12,7 @@ std::atomic<bool> sManualPulses{false};
 // Every message queued in any port, so a test can tell a quiet moment from
 // one in which a message passed between two loopers it had looked at.
 std::atomic<uint64> sMessagesQueued{0};
-}
+} // namespace
 
 Port::Port(int32 capacity) : fCapacity(capacity > 0 ? capacity : 1), fLooperLock("looper") {}
 

@@ -58,7 +58,8 @@ public:
 	// the rest is black). The memory stays valid until the next GetFramebuffer
 	// call for this window with another size, or DestroyWindow. Call it from
 	// the one thread that draws into the window.
-	virtual status_t GetFramebuffer(WindowId id, int32 width, int32 height, Framebuffer* buffer) = 0;
+	virtual status_t GetFramebuffer(WindowId id, int32 width, int32 height,
+	                                Framebuffer* buffer) = 0;
 	// Copies the given rectangles of the framebuffer (framebuffer coordinates,
 	// clipped to it) to the screen.
 	virtual status_t Present(WindowId id, const IntRect* rects, int32 count) = 0;
@@ -110,8 +111,8 @@ public:
 // program's way of asking for full screen.
 inline bool CoversScreen(const IntRect& frame, const IntRect& screen)
 {
-	return frame.left <= screen.left && frame.top <= screen.top && frame.right >= screen.right
-			&& frame.bottom >= screen.bottom;
+	return frame.left <= screen.left && frame.top <= screen.top && frame.right >= screen.right &&
+	       frame.bottom >= screen.bottom;
 }
 
 } // namespace Display

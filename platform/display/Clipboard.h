@@ -14,7 +14,7 @@ namespace Display {
 // the backend's event thread (x11) or the reading thread (headless); it must be
 // safe to call from there and must not call into the backend.
 typedef std::function<status_t(const std::string& mimeType, std::vector<uint8>* data)>
-		ClipboardProducer;
+        ClipboardProducer;
 
 // What the program puts on the clipboard: a list of MIME types in order of
 // preference, each with its bytes, or produced on request when its bytes are
@@ -58,8 +58,7 @@ struct DragRequest
 	// with the directory it names and the file name there (fileName, unless
 	// the target chose another); writes the file. Runs where producer runs.
 	std::string fileName;
-	std::function<status_t(const std::string& directory, const std::string& fileName)>
-			writeFile;
+	std::function<status_t(const std::string& directory, const std::string& fileName)> writeFile;
 };
 
 // Hears about changes that belong to no window. Called on the backend's event

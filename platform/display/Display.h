@@ -13,12 +13,12 @@ namespace Display {
 struct Options
 {
 	std::string appName = "vistel"; // WM_CLASS instance; the class is its capitalised form
-	std::string displayName;		 // x11: the X display; empty means $DISPLAY
-	bool sharedMemory = true;		 // x11: present through MIT-SHM where the server can
+	std::string displayName;        // x11: the X display; empty means $DISPLAY
+	bool sharedMemory = true;       // x11: present through MIT-SHM where the server can
 	// x11: every window's icon (_NET_WM_ICON): for each size its width, its
 	// height, then its pixels as 0xAARRGGBB, row by row.
 	std::vector<uint32> icon;
-	int32 screenWidth = 1024;		 // headless only
+	int32 screenWidth = 1024; // headless only
 	int32 screenHeight = 768;
 };
 

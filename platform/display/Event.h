@@ -6,22 +6,23 @@
 
 namespace Display {
 
-enum class EventType : uint32 {
+enum class EventType : uint32
+{
 	kMouseDown,
 	kMouseUp,
 	kMouseMoved,
-	kMouseExited,	  // the pointer left the window (no button grab in force)
+	kMouseExited, // the pointer left the window (no button grab in force)
 	kMouseWheel,
 	kKeyDown,
 	kKeyUp,
 	kModifiersChanged,
-	kActivated,		  // the window became the active (focused) window
+	kActivated, // the window became the active (focused) window
 	kDeactivated,
-	kMoved,			  // frame holds the new frame
-	kResized,		  // frame holds the new frame
-	kCloseRequested,  // the close box, or the window manager asked to close
-	kExpose,		  // rect needs presenting again (framebuffer coordinates)
-	kDragEnded,		  // a drag this window started is over; dropAccepted tells how
+	kMoved,          // frame holds the new frame
+	kResized,        // frame holds the new frame
+	kCloseRequested, // the close box, or the window manager asked to close
+	kExpose,         // rect needs presenting again (framebuffer coordinates)
+	kDragEnded,      // a drag this window started is over; dropAccepted tells how
 };
 
 // One event for one window. Positions are whole pixels: where in the window's
@@ -37,7 +38,7 @@ struct Event
 	IntPoint where;
 	IntPoint screenWhere;
 	uint32 buttons = 0; // B_PRIMARY_MOUSE_BUTTON... held after this event
-	int32 clicks = 0;	// 1, 2, 3... for kMouseDown
+	int32 clicks = 0;   // 1, 2, 3... for kMouseDown
 	float wheelDeltaX = 0;
 	float wheelDeltaY = 0; // +1 a notch downwards
 
@@ -49,7 +50,7 @@ struct Event
 	// B_FUNCTION_KEY for F1..F12), NUL-terminated.
 	char bytes[8] = {};
 	int32 byteCount = 0;
-	int32 key = 0;		 // key code: B_F1_KEY... for function keys, else the keyboard key code
+	int32 key = 0; // key code: B_F1_KEY... for function keys, else the keyboard key code
 	// The character the key gives with no modifier key held (Num Lock
 	// aside), as a Unicode code point or a B_LEFT_ARROW... byte; 0 when it
 	// gives none. Shortcuts compare it with the bytes to tell whether Shift

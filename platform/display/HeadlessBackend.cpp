@@ -12,7 +12,7 @@ namespace {
 
 // Resizes a row-by-row pixel store, keeping the overlapping top-left part.
 void ResizePixels(std::vector<uint32>& pixels, int32& width, int32& height, int32 newWidth,
-		int32 newHeight, uint32 fill)
+                  int32 newHeight, uint32 fill)
 {
 	if (width == newWidth && height == newHeight)
 		return;
@@ -20,7 +20,7 @@ void ResizePixels(std::vector<uint32>& pixels, int32& width, int32& height, int3
 	int32 copyWidth = min_c(width, newWidth);
 	for (int32 y = 0; y < min_c(height, newHeight); y++) {
 		std::memcpy(&resized[size_t(y) * newWidth], &pixels[size_t(y) * width],
-				size_t(copyWidth) * 4);
+		            size_t(copyWidth) * 4);
 	}
 	pixels.swap(resized);
 	width = newWidth;
@@ -30,8 +30,7 @@ void ResizePixels(std::vector<uint32>& pixels, int32& width, int32& height, int3
 } // namespace
 
 HeadlessBackend::HeadlessBackend(int32 screenWidth, int32 screenHeight)
-	:
-	fScreen(IntRect::FromSize(0, 0, max_c(screenWidth, 1), max_c(screenHeight, 1)))
+    : fScreen(IntRect::FromSize(0, 0, max_c(screenWidth, 1), max_c(screenHeight, 1)))
 {
 	fPointer.where = {fScreen.PixelWidth() / 2, fScreen.PixelHeight() / 2};
 }
@@ -47,8 +46,7 @@ HeadlessBackend* HeadlessBackend::From(Backend* backend)
 
 uint32 HeadlessBackend::Capabilities() const
 {
-	return kCanReadBack | kCanClipboard | kCanDrag | kCanPopups | kCanFullScreen
-			| kCanInjectInput;
+	return kCanReadBack | kCanClipboard | kCanDrag | kCanPopups | kCanFullScreen | kCanInjectInput;
 }
 
 IntRect HeadlessBackend::ScreenFrame()
@@ -78,8 +76,8 @@ status_t HeadlessBackend::CreateWindow(const WindowSpec& request, EventSink* sin
 	int32 width = request.frame.PixelWidth();
 	int32 height = request.frame.PixelHeight();
 	ResizePixels(window->framebuffer, window->bufferWidth, window->bufferHeight, width, height, 0);
-	ResizePixels(window->presented, window->presentedWidth, window->presentedHeight, width,
-			height, 0);
+	ResizePixels(window->presented, window->presentedWidth, window->presentedHeight, width, height,
+	             0);
 
 	std::lock_guard<std::mutex> locker(fLock);
 	window->id = fNextId++;
@@ -282,7 +280,7 @@ std::vector<WindowId> HeadlessBackend::ShownInOrderLocked()
 }
 
 status_t HeadlessBackend::GetFramebuffer(WindowId id, int32 width, int32 height,
-		Framebuffer* buffer)
+                                         Framebuffer* buffer)
 {
 	if (buffer == nullptr || !AcceptableSize(width, height))
 		return B_BAD_VALUE;
@@ -307,13 +305,13 @@ status_t HeadlessBackend::Present(WindowId id, const IntRect* rects, int32 count
 	if (window == nullptr)
 		return B_BAD_VALUE;
 	IntRect bounds = IntRect::FromSize(0, 0, min_c(window->bufferWidth, window->presentedWidth),
-			min_c(window->bufferHeight, window->presentedHeight));
+	                                   min_c(window->bufferHeight, window->presentedHeight));
 	for (int32 i = 0; i < count; i++) {
 		IntRect rect = rects[i].Intersect(bounds);
 		for (int32 y = rect.top; y <= rect.bottom; y++) {
 			std::memcpy(&window->presented[size_t(y) * window->presentedWidth + rect.left],
-					&window->framebuffer[size_t(y) * window->bufferWidth + rect.left],
-					size_t(rect.PixelWidth()) * 4);
+			            &window->framebuffer[size_t(y) * window->bufferWidth + rect.left],
+			            size_t(rect.PixelWidth()) * 4);
 		}
 	}
 	window->presentCount++;
@@ -331,12 +329,13 @@ status_t HeadlessBackend::ReadPixels(WindowId id, const IntRect& rect, std::vect
 		Window* window = Find(id);
 		if (window == nullptr)
 			return B_BAD_VALUE;
-		if (!IntRect::FromSize(0, 0, window->presentedWidth, window->presentedHeight).Encloses(rect))
+		if (!IntRect::FromSize(0, 0, window->presentedWidth, window->presentedHeight)
+		             .Encloses(rect))
 			return B_BAD_VALUE;
 		for (int32 y = rect.top; y <= rect.bottom; y++) {
 			for (int32 x = rect.left; x <= rect.right; x++) {
-				(*pixels)[size_t(y - rect.top) * width + x - rect.left]
-						= window->presented[size_t(y) * window->presentedWidth + x] & 0x00ffffff;
+				(*pixels)[size_t(y - rect.top) * width + x - rect.left] =
+				        window->presented[size_t(y) * window->presentedWidth + x] & 0x00ffffff;
 			}
 		}
 		return B_OK;
@@ -347,14 +346,14 @@ status_t HeadlessBackend::ReadPixels(WindowId id, const IntRect& rect, std::vect
 	for (WindowId shownId : ShownInOrderLocked()) {
 		Window* window = Find(shownId);
 		IntRect shownFrame = IntRect::FromSize(window->frame.left, window->frame.top,
-				window->presentedWidth, window->presentedHeight);
+		                                       window->presentedWidth, window->presentedHeight);
 		IntRect part = shownFrame.Intersect(rect);
 		for (int32 y = part.top; y <= part.bottom; y++) {
-			const uint32* source = &window->presented[size_t(y - window->frame.top)
-					* window->presentedWidth];
+			const uint32* source =
+			        &window->presented[size_t(y - window->frame.top) * window->presentedWidth];
 			for (int32 x = part.left; x <= part.right; x++) {
-				(*pixels)[size_t(y - rect.top) * width + x - rect.left]
-						= source[x - window->frame.left] & 0x00ffffff;
+				(*pixels)[size_t(y - rect.top) * width + x - rect.left] =
+				        source[x - window->frame.left] & 0x00ffffff;
 			}
 		}
 	}
@@ -373,7 +372,7 @@ void HeadlessBackend::UserSetFrame(WindowId id, const IntRect& frame)
 		IntRect old = window->frame;
 		window->frame = frame;
 		ResizePixels(window->presented, window->presentedWidth, window->presentedHeight,
-				frame.PixelWidth(), frame.PixelHeight(), 0);
+		             frame.PixelWidth(), frame.PixelHeight(), 0);
 		Event event;
 		event.window = id;
 		event.frame = frame;
@@ -526,9 +525,9 @@ status_t HeadlessBackend::ReadClipboard(const std::string& mimeType, std::vector
 	ClipboardProducer producer;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
-		auto found = std::find_if(fClipboard.representations.begin(),
-				fClipboard.representations.end(),
-				[&](const auto& r) { return r.mimeType == mimeType; });
+		auto found =
+		        std::find_if(fClipboard.representations.begin(), fClipboard.representations.end(),
+		                     [&](const auto& r) { return r.mimeType == mimeType; });
 		if (found == fClipboard.representations.end())
 			return B_NAME_NOT_FOUND;
 		if (!found->lazy) {

@@ -136,7 +136,7 @@ private:
 	std::vector<WindowId> fStack; // every window, bottom first
 	WindowId fNextId = 1;
 	WindowId fActive = kNoWindow;
-	WindowId fGrab = kNoWindow;		 // where the held button went down
+	WindowId fGrab = kNoWindow;         // where the held button went down
 	WindowId fExplicitGrab = kNoWindow; // SetPointerGrab
 	WindowId fHover = kNoWindow;
 	PointerState fPointer;

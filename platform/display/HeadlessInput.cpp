@@ -84,8 +84,7 @@ Event HeadlessBackend::PointerEvent(EventType type, WindowId target, bigtime_t w
 	event.buttons = fPointer.buttons;
 	event.modifiers = fPointer.modifiers;
 	if (Window* window = Find(target)) {
-		event.where = {fPointer.where.x - window->frame.left,
-				fPointer.where.y - window->frame.top};
+		event.where = {fPointer.where.x - window->frame.left, fPointer.where.y - window->frame.top};
 	}
 	return event;
 }

@@ -41,7 +41,7 @@ struct IntRect
 	IntRect Intersect(const IntRect& r) const
 	{
 		return {max_c(left, r.left), max_c(top, r.top), min_c(right, r.right),
-				min_c(bottom, r.bottom)};
+		        min_c(bottom, r.bottom)};
 	}
 	IntRect Offset(int32 dx, int32 dy) const
 	{
@@ -75,15 +75,16 @@ typedef uint32 WindowId;
 constexpr WindowId kNoWindow = 0;
 
 // Window behaviour flags.
-enum WindowFlags : uint32 {
+enum WindowFlags : uint32
+{
 	kNotMovable = 0x0001,
 	kNotResizable = 0x0002,
 	kNotZoomable = 0x0004,
 	kNotClosable = 0x0008,
 	kNotMinimizable = 0x0010,
-	kModal = 0x0020,	 // a dialog that blocks its parent (or the application)
-	kFloating = 0x0040,	 // stays above its parent, a tool palette
-	kPopup = 0x0080,	 // a menu surface: no decorations, never focused, above all others
+	kModal = 0x0020,      // a dialog that blocks its parent (or the application)
+	kFloating = 0x0040,   // stays above its parent, a tool palette
+	kPopup = 0x0080,      // a menu surface: no decorations, never focused, above all others
 	kAvoidFocus = 0x0100, // never becomes the active window
 	kFullScreen = 0x0200, // cover the screen without decorations whatever the frame
 };
@@ -100,9 +101,9 @@ struct SizeLimits
 // What a window is created with.
 struct WindowSpec
 {
-	IntRect frame;		  // content area in screen coordinates
-	std::string title;	  // UTF-8
-	uint32 flags = 0;	  // WindowFlags
+	IntRect frame;               // content area in screen coordinates
+	std::string title;           // UTF-8
+	uint32 flags = 0;            // WindowFlags
 	WindowId parent = kNoWindow; // the owner of a modal, floating or pop-up window
 	SizeLimits limits;
 };
@@ -116,13 +117,14 @@ struct PointerState
 };
 
 // Optional abilities of a backend.
-enum Capabilities : uint32 {
-	kCanReadBack = 0x01,	 // ReadPixels works
-	kCanClipboard = 0x02,	 // the clipboard calls work
-	kCanDrag = 0x04,		 // StartDrag works and drops arrive as events
-	kCanPopups = 0x08,		 // kPopup windows are real override-redirect surfaces
-	kCanFullScreen = 0x10, // full screen covers the screen without decorations
-	kCanInjectInput = 0x20,	 // the backend is a HeadlessBackend
+enum Capabilities : uint32
+{
+	kCanReadBack = 0x01,     // ReadPixels works
+	kCanClipboard = 0x02,    // the clipboard calls work
+	kCanDrag = 0x04,         // StartDrag works and drops arrive as events
+	kCanPopups = 0x08,       // kPopup windows are real override-redirect surfaces
+	kCanFullScreen = 0x10,   // full screen covers the screen without decorations
+	kCanInjectInput = 0x20,  // the backend is a HeadlessBackend
 	kSharedClipboard = 0x40, // the clipboard is the desktop's, shared with other programs
 };
 

@@ -91,7 +91,7 @@ private:
 	std::mutex fRunLock;
 	std::condition_variable fRunEnded;
 	bool fLoopRunning = false;
-	int32 fQuitters = 0; // other threads inside Quit; under fRunLock
+	int32 fQuitters = 0;                           // other threads inside Quit; under fRunLock
 	std::unique_ptr<Launch::Server> fLaunchServer; // when the first instance
 };
 

@@ -18,9 +18,10 @@ struct BitmapViewsDeleter
 {
 	void operator()(BitmapViews* views) const;
 };
-}
+} // namespace Interface
 
-enum {
+enum
+{
 	B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
 	B_BITMAP_ACCEPTS_VIEWS = 0x00000002,
 	B_BITMAP_IS_AREA = 0x00000004,
@@ -47,9 +48,9 @@ public:
 	// bytesPerRow: B_ANY_BYTES_PER_ROW for the smallest row length, or a
 	// length of at least width x bytes per pixel, rounded up to a multiple of 4.
 	BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
-			int32 bytesPerRow = B_ANY_BYTES_PER_ROW, screen_id screenID = B_MAIN_SCREEN_ID);
+	        int32 bytesPerRow = B_ANY_BYTES_PER_ROW, screen_id screenID = B_MAIN_SCREEN_ID);
 	BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews = false,
-			bool needsContiguous = false);
+	        bool needsContiguous = false);
 	// A copy of source's pixels, bounds and colour space.
 	BBitmap(const BBitmap& source, uint32 flags);
 	BBitmap(const BBitmap* source, bool acceptsViews = false, bool needsContiguous = false);
@@ -86,7 +87,7 @@ public:
 	// byte offset into the pixels names, cut to fit. The colour space must be
 	// the bitmap's own, or B_RGB32/B_RGBA32 into the other (same bytes).
 	status_t ImportBits(const void* data, int32 length, int32 bpr, int32 offset,
-			color_space colorSpace);
+	                    color_space colorSpace);
 	// Copies the overlapping pixels of a bitmap of a compatible colour space,
 	// left-top corners together; the rectangle variant clips to both bitmaps.
 	status_t ImportBits(const BBitmap* source);

@@ -18,7 +18,8 @@ class StreamAdapter;
 // place through the add-on stream's direct hook. Takes ownership of the
 // bitmap it is given or builds; DetachBitmap hands it back, otherwise the
 // destructor deletes it. One thread at a time.
-class BBitmapStream : public BPositionIO {
+class BBitmapStream : public BPositionIO
+{
 public:
 	explicit BBitmapStream(BBitmap* bitmap = nullptr);
 	~BBitmapStream() override;

@@ -1,12 +1,13 @@
 // Status codes returned by every public call of the platform.
 #pragma once
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 
 // Errors are negative; B_OK is zero. Codes that stand for a POSIX error are
 // the negated errno value, so a failing system call maps over unchanged.
-enum : int {
+enum : int
+{
 	B_OK = 0,
 	B_NO_ERROR = 0,
 	B_ERROR = -1,

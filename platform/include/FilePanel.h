@@ -13,12 +13,14 @@ class BNode;
 class BWindow;
 struct stat;
 
-enum file_panel_mode {
+enum file_panel_mode
+{
 	B_OPEN_PANEL,
 	B_SAVE_PANEL,
 };
 
-enum file_panel_button {
+enum file_panel_button
+{
 	B_CANCEL_BUTTON,
 	B_DEFAULT_BUTTON,
 };
@@ -38,7 +40,7 @@ class BRefFilter
 public:
 	virtual ~BRefFilter() = default;
 	virtual bool Filter(const entry_ref* ref, BNode* node, struct stat* st,
-			const char* mimeType) = 0;
+	                    const char* mimeType) = 0;
 };
 
 namespace Tracker {
@@ -69,9 +71,9 @@ class BFilePanel
 public:
 	// Takes ownership of message and filter; target is copied.
 	BFilePanel(file_panel_mode mode = B_OPEN_PANEL, BMessenger* target = nullptr,
-			const entry_ref* directory = nullptr, uint32 nodeFlavors = 0,
-			bool allowMultipleSelection = true, BMessage* message = nullptr,
-			BRefFilter* filter = nullptr, bool modal = false, bool hideWhenDone = true);
+	           const entry_ref* directory = nullptr, uint32 nodeFlavors = 0,
+	           bool allowMultipleSelection = true, BMessage* message = nullptr,
+	           BRefFilter* filter = nullptr, bool modal = false, bool hideWhenDone = true);
 	virtual ~BFilePanel();
 
 	BFilePanel(const BFilePanel&) = delete;
@@ -117,8 +119,7 @@ public:
 
 private:
 	// Runs fn with the window locked when it still exists.
-	template<typename Function>
-	bool WithWindow(Function fn) const;
+	template <typename Function> bool WithWindow(Function fn) const;
 
 	file_panel_mode fMode;
 	Tracker::PanelWindow* fWindow;

@@ -23,7 +23,7 @@ struct rgb_color
 	constexpr bool operator==(const rgb_color& other) const
 	{
 		return red == other.red && green == other.green && blue == other.blue &&
-				alpha == other.alpha;
+		       alpha == other.alpha;
 	}
 	constexpr bool operator!=(const rgb_color& other) const { return !(*this == other); }
 };
@@ -68,7 +68,8 @@ inline constexpr pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 
 
 // Pixel layouts. 32-bit spaces hold blue, green, red, alpha in memory order;
 // the _BIG variants hold the bytes in the reverse order.
-enum color_space : uint32 {
+enum color_space : uint32
+{
 	B_NO_COLOR_SPACE = 0x0000,
 
 	B_GRAY1 = 0x0001, // 1 bit per pixel, bit 7 of a byte leftmost
@@ -108,14 +109,15 @@ enum color_space : uint32 {
 // B_BAD_VALUE for a colour space this platform does not know. Any pointer may
 // be null.
 status_t get_pixel_size_for(color_space space, size_t* pixelChunk, size_t* rowAlignment,
-		size_t* pixelsPerChunk);
+                            size_t* pixelsPerChunk);
 
 // True when bitmaps can be made in the colour space. supportFlags (may be
 // null) receives capability bits; none are defined yet, so it is set to 0.
 bool bitmaps_support_space(color_space space, uint32* supportFlags);
 
 // How drawing combines the source with what is already there.
-enum drawing_mode {
+enum drawing_mode
+{
 	B_OP_COPY,
 	B_OP_OVER,
 	B_OP_ERASE,
@@ -130,12 +132,14 @@ enum drawing_mode {
 };
 
 // Where B_OP_ALPHA takes alpha from, and how it combines it.
-enum source_alpha {
+enum source_alpha
+{
 	B_PIXEL_ALPHA = 0,
 	B_CONSTANT_ALPHA,
 };
 
-enum alpha_function {
+enum alpha_function
+{
 	B_ALPHA_OVERLAY = 0,
 	B_ALPHA_COMPOSITE,
 };

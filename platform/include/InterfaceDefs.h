@@ -8,7 +8,8 @@
 // library below the interface kit includes this section too) ----
 
 // Bytes a B_KEY_DOWN carries for the keys that have no printable character.
-enum {
+enum
+{
 	B_BACKSPACE = 0x08,
 	B_RETURN = 0x0a,
 	B_ENTER = 0x0a,
@@ -30,7 +31,8 @@ enum {
 };
 
 // Key codes ("key" field) of the function keys; the byte is B_FUNCTION_KEY.
-enum {
+enum
+{
 	B_F1_KEY = 0x02,
 	B_F2_KEY = 0x03,
 	B_F3_KEY = 0x04,
@@ -49,7 +51,8 @@ enum {
 };
 
 // Modifier bits, as modifiers() and the "modifiers" field of input messages carry them.
-enum {
+enum
+{
 	B_SHIFT_KEY = 0x00000001,
 	B_COMMAND_KEY = 0x00000002,
 	B_CONTROL_KEY = 0x00000004,
@@ -69,7 +72,8 @@ enum {
 };
 
 // Mouse buttons, as the "buttons" field of mouse messages carries them.
-enum {
+enum
+{
 	B_PRIMARY_MOUSE_BUTTON = 0x01,
 	B_SECONDARY_MOUSE_BUTTON = 0x02,
 	B_TERTIARY_MOUSE_BUTTON = 0x04,
@@ -81,12 +85,14 @@ enum {
 
 #include "GraphicsDefs.h"
 
-enum orientation {
+enum orientation
+{
 	B_HORIZONTAL,
 	B_VERTICAL,
 };
 
-enum alignment {
+enum alignment
+{
 	B_ALIGN_LEFT,
 	B_ALIGN_RIGHT,
 	B_ALIGN_CENTER,
@@ -95,7 +101,8 @@ enum alignment {
 	B_ALIGN_USE_FULL_WIDTH = -2,
 };
 
-enum vertical_alignment {
+enum vertical_alignment
+{
 	B_ALIGN_TOP = 0x10,
 	B_ALIGN_MIDDLE = 0x20,
 	B_ALIGN_BOTTOM = 0x30,
@@ -105,14 +112,16 @@ enum vertical_alignment {
 	B_ALIGN_USE_FULL_HEIGHT = -2,
 };
 
-enum border_style {
+enum border_style
+{
 	B_PLAIN_BORDER,
 	B_FANCY_BORDER,
 	B_NO_BORDER,
 };
 
 // The desktop's named colours, as ui_color answers them.
-enum color_which {
+enum color_which
+{
 	B_NO_COLOR = 0,
 	B_PANEL_BACKGROUND_COLOR = 1,
 	B_PANEL_TEXT_COLOR = 10,

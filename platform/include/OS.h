@@ -5,7 +5,8 @@
 #include "SupportDefs.h"
 
 // Thread priorities, lowest to highest.
-enum {
+enum
+{
 	B_IDLE_PRIORITY = 0,
 	B_LOWEST_ACTIVE_PRIORITY = 1,
 	B_LOW_PRIORITY = 5,
@@ -19,9 +20,13 @@ enum {
 
 typedef status_t (*thread_func)(void* data);
 
-enum { B_SYSTEM_TIMEBASE = 0 };
+enum
+{
+	B_SYSTEM_TIMEBASE = 0
+};
 
-typedef enum {
+typedef enum
+{
 	B_THREAD_RUNNING = 1,
 	B_THREAD_READY,
 	B_THREAD_RECEIVING,
@@ -30,7 +35,8 @@ typedef enum {
 	B_THREAD_WAITING,
 } thread_state;
 
-typedef struct thread_info {
+typedef struct thread_info
+{
 	thread_id thread;
 	int32 team; // the process id
 	char name[B_OS_NAME_LENGTH];
@@ -65,7 +71,8 @@ status_t set_thread_priority(thread_id thread, int32 newPriority);
 bigtime_t system_time(); // microseconds since an arbitrary fixed point
 
 // Flags for acquire_sem_etc.
-enum {
+enum
+{
 	B_CAN_INTERRUPT = 0x01,
 	B_TIMEOUT = 0x08,
 	B_RELATIVE_TIMEOUT = 0x08,
@@ -73,7 +80,8 @@ enum {
 };
 
 // Flags for release_sem_etc.
-enum {
+enum
+{
 	B_DO_NOT_RESCHEDULE = 0x02,
 	B_RELEASE_ALL = 0x08,
 	B_RELEASE_IF_WAITING_ONLY = 0x10,
@@ -104,7 +112,8 @@ int64 atomic_add64(int64* value, int64 addValue);
 int64 atomic_get64(int64* value);
 int64 atomic_set64(int64* value, int64 newValue);
 
-typedef struct system_info {
+typedef struct system_info
+{
 	int32 cpu_count; // CPUs this process may run on
 	int64 max_pages;
 	int64 used_pages;
@@ -115,7 +124,8 @@ typedef struct system_info {
 status_t get_system_info(system_info* info);
 
 // Work classes for suggest_thread_priority.
-enum be_task_flags {
+enum be_task_flags
+{
 	B_DEFAULT_MEDIA_PRIORITY = 0x000,
 	B_OFFLINE_PROCESSING = 0x001,
 	B_STATUS_RENDERING = 0x002,
@@ -132,4 +142,4 @@ enum be_task_flags {
 };
 
 int32 suggest_thread_priority(uint32 what = B_DEFAULT_MEDIA_PRIORITY, int32 period = 0,
-		bigtime_t jitter = 0, bigtime_t length = 0);
+                              bigtime_t jitter = 0, bigtime_t length = 0);

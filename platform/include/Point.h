@@ -31,8 +31,14 @@ public:
 	void PrintToStream() const { std::printf("BPoint(x:%.2f, y:%.2f)\n", x, y); }
 
 	constexpr BPoint operator-() const { return BPoint(-x, -y); }
-	constexpr BPoint operator+(const BPoint& other) const { return BPoint(x + other.x, y + other.y); }
-	constexpr BPoint operator-(const BPoint& other) const { return BPoint(x - other.x, y - other.y); }
+	constexpr BPoint operator+(const BPoint& other) const
+	{
+		return BPoint(x + other.x, y + other.y);
+	}
+	constexpr BPoint operator-(const BPoint& other) const
+	{
+		return BPoint(x - other.x, y - other.y);
+	}
 	constexpr BPoint& operator+=(const BPoint& other)
 	{
 		x += other.x;

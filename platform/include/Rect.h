@@ -23,16 +23,18 @@ public:
 	constexpr BRect() : left(0.0f), top(0.0f), right(-1.0f), bottom(-1.0f) {}
 	constexpr BRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
 	constexpr BRect(BPoint leftTop, BPoint rightBottom)
-		: left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y)
+	    : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y)
 	{
 	}
 	// A rectangle of the given size with its left-top corner at leftTop.
 	constexpr BRect(BPoint leftTop, float width, float height)
-		: left(leftTop.x), top(leftTop.y), right(leftTop.x + width), bottom(leftTop.y + height)
+	    : left(leftTop.x), top(leftTop.y), right(leftTop.x + width), bottom(leftTop.y + height)
 	{
 	}
 	// A square of side - 1 pixels at the origin, e.g. BRect(16) is 16 x 16 pixels.
-	constexpr explicit BRect(float side) : left(0.0f), top(0.0f), right(side - 1), bottom(side - 1) {}
+	constexpr explicit BRect(float side) : left(0.0f), top(0.0f), right(side - 1), bottom(side - 1)
+	{
+	}
 
 	constexpr void Set(float l, float t, float r, float b)
 	{
@@ -152,26 +154,26 @@ public:
 	constexpr bool Contains(BRect rect) const
 	{
 		return IsValid() && rect.IsValid() && rect.left >= left && rect.right <= right &&
-				rect.top >= top && rect.bottom <= bottom;
+		       rect.top >= top && rect.bottom <= bottom;
 	}
 	// True when the two share at least one point (touching edges count); both must be valid.
 	constexpr bool Intersects(BRect rect) const
 	{
 		return IsValid() && rect.IsValid() && rect.left <= right && rect.right >= left &&
-				rect.top <= bottom && rect.bottom >= top;
+		       rect.top <= bottom && rect.bottom >= top;
 	}
 
 	// The overlap of the two; invalid when they do not intersect.
 	constexpr BRect operator&(BRect other) const
 	{
 		return BRect(max_c(left, other.left), max_c(top, other.top), min_c(right, other.right),
-				min_c(bottom, other.bottom));
+		             min_c(bottom, other.bottom));
 	}
 	// The smallest rectangle holding both (edges are combined as they stand).
 	constexpr BRect operator|(BRect other) const
 	{
 		return BRect(min_c(left, other.left), min_c(top, other.top), max_c(right, other.right),
-				max_c(bottom, other.bottom));
+		             max_c(bottom, other.bottom));
 	}
 	constexpr BRect& operator&=(BRect other) { return *this = *this & other; }
 	constexpr BRect& operator|=(BRect other) { return *this = *this | other; }
@@ -179,7 +181,7 @@ public:
 	constexpr bool operator==(BRect other) const
 	{
 		return left == other.left && top == other.top && right == other.right &&
-				bottom == other.bottom;
+		       bottom == other.bottom;
 	}
 	constexpr bool operator!=(BRect other) const { return !(*this == other); }
 

@@ -135,7 +135,7 @@ public:
 	BString& ReplaceLast(const char* replaceThis, const char* withThis);
 	BString& ReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset = 0);
 	BString& Replace(const char* replaceThis, const char* withThis, int32 maxReplaceCount,
-			int32 fromOffset = 0);
+	                 int32 fromOffset = 0);
 	BString& IReplaceAll(const char* replaceThis, const char* withThis, int32 fromOffset = 0);
 	BString& ReplaceSet(const char* setOfBytes, char with);
 

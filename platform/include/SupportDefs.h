@@ -33,5 +33,11 @@ typedef int32 sem_id;
 #define B_EMPTY_STRING ""
 #endif
 
-template <typename T> constexpr T min_c(T a, T b) { return a < b ? a : b; }
-template <typename T> constexpr T max_c(T a, T b) { return a > b ? a : b; }
+template <typename T> constexpr T min_c(T a, T b)
+{
+	return a < b ? a : b;
+}
+template <typename T> constexpr T max_c(T a, T b)
+{
+	return a > b ? a : b;
+}

@@ -9,18 +9,20 @@
 typedef int32 translator_id;
 
 // One format a translator reads or writes.
-struct translation_format {
-	uint32 type;       // four-character type code, e.g. B_PNG_FORMAT
-	uint32 group;      // the family the format belongs to, e.g. B_TRANSLATOR_BITMAP
-	float quality;     // 0..1: how faithfully the translator handles the format
-	float capability;  // 0..1: how much of the format the translator handles
+struct translation_format
+{
+	uint32 type;      // four-character type code, e.g. B_PNG_FORMAT
+	uint32 group;     // the family the format belongs to, e.g. B_TRANSLATOR_BITMAP
+	float quality;    // 0..1: how faithfully the translator handles the format
+	float capability; // 0..1: how much of the format the translator handles
 	char MIME[251];
-	char name[251];    // readable, e.g. "PNG image"
+	char name[251]; // readable, e.g. "PNG image"
 };
 
 // What the roster learned about a source: the translator that accepts it and
 // the format it found there.
-struct translator_info {
+struct translator_info
+{
 	uint32 type;
 	translator_id translator;
 	uint32 group;
@@ -30,13 +32,14 @@ struct translator_info {
 	char MIME[251];
 };
 
-#define B_TRANSLATION_MAKE_VERSION(major, minor, revision) \
-	(((major) << 8) | (((minor) << 4) & 0xf0) | ((revision) & 0x0f))
+#define B_TRANSLATION_MAKE_VERSION(major, minor, revision)                                         \
+	(((major) << 8) | (((minor) << 4) & 0xf0) | ((revision)&0x0f))
 #define B_TRANSLATION_MAJOR_VERSION(v) ((v) >> 8)
 #define B_TRANSLATION_MINOR_VERSION(v) (((v) >> 4) & 0xf)
-#define B_TRANSLATION_REVISION_VERSION(v) ((v) & 0xf)
+#define B_TRANSLATION_REVISION_VERSION(v) ((v)&0xf)
 
-enum : uint32 {
+enum : uint32
+{
 	// "Any type": as a wanted type it means the translator's default output.
 	B_TRANSLATOR_ANY_TYPE = 0,
 

@@ -12,13 +12,15 @@ class BTranslatorRoster;
 struct entry_ref;
 
 // The command of the items AddTranslationItems makes.
-enum : uint32 {
+enum : uint32
+{
 	B_TRANSLATION_MENU = 'BTMN',
 };
 
 // Static helpers; they run on the calling thread. A null roster means
 // BTranslatorRoster::Default().
-class BTranslationUtils {
+class BTranslationUtils
+{
 public:
 	// The image in a file, decoded into a bitmap; nullptr when it cannot be
 	// read or no translator accepts it. Caller owns the result.
@@ -34,8 +36,10 @@ public:
 	// (default "be:translator") = the translator's id and the int32 typeName
 	// (default "be:type") = the format's type code. Items get no target.
 	static status_t AddTranslationItems(BMenu* menu, uint32 fromType,
-			const BMessage* model = nullptr, const char* idName = nullptr,
-			const char* typeName = nullptr, BTranslatorRoster* roster = nullptr);
+	                                    const BMessage* model = nullptr,
+	                                    const char* idName = nullptr,
+	                                    const char* typeName = nullptr,
+	                                    BTranslatorRoster* roster = nullptr);
 
 private:
 	BTranslationUtils() = delete;

@@ -17,7 +17,8 @@ extern "C" {
 
 /* A seekable byte stream handed to the add-on by the roster. Every call
  * returns a negative status code (the platform's status_t values) on error. */
-typedef struct vistel_stream {
+typedef struct vistel_stream
+{
 	void* cookie;
 	/* Reads up to size bytes; returns the count read, 0 at the end. */
 	int64_t (*read)(void* cookie, void* buffer, size_t size);
@@ -37,22 +38,25 @@ typedef struct vistel_stream {
 
 /* Per-call options and reports. The roster fills it from the ioExtension
  * message ("/documentIndex") and copies reports back ("/documentCount"). */
-typedef struct vistel_extension {
+typedef struct vistel_extension
+{
 	int32_t documentIndex; /* in: page wanted, 1 = first; 0 = not given */
 	int32_t documentCount; /* out: pages the document holds; 0 = not reported */
 } vistel_extension;
 
-typedef struct vistel_format {
-	uint32_t type;     /* four-character type code */
-	uint32_t group;    /* B_TRANSLATOR_BITMAP for images */
-	float quality;     /* 0..1: how faithfully the format is handled */
-	float capability;  /* 0..1: how much of the format is handled */
-	const char* MIME;  /* "image/png" */
-	const char* name;  /* "PNG image" */
+typedef struct vistel_format
+{
+	uint32_t type;    /* four-character type code */
+	uint32_t group;   /* B_TRANSLATOR_BITMAP for images */
+	float quality;    /* 0..1: how faithfully the format is handled */
+	float capability; /* 0..1: how much of the format is handled */
+	const char* MIME; /* "image/png" */
+	const char* name; /* "PNG image" */
 } vistel_format;
 
 /* What Identify reports about a source it accepts. */
-typedef struct vistel_identity {
+typedef struct vistel_identity
+{
 	uint32_t type;
 	uint32_t group;
 	float quality;
@@ -61,7 +65,8 @@ typedef struct vistel_identity {
 	char MIME[251];
 } vistel_identity;
 
-typedef struct vistel_translator {
+typedef struct vistel_translator
+{
 	int32_t abiVersion; /* VISTEL_TRANSLATOR_ABI_VERSION */
 	const char* name;
 	const char* info;
@@ -77,12 +82,14 @@ typedef struct vistel_translator {
 	 * (B_NO_TRANSLATOR when the data is not its format). hintType may be 0
 	 * and hintMIME NULL. The roster rewinds source before each call. */
 	int32_t (*identify)(vistel_stream* source, uint32_t hintType, const char* hintMIME,
-			vistel_extension* extension, vistel_identity* identity, uint32_t wantedType);
+	                    vistel_extension* extension, vistel_identity* identity,
+	                    uint32_t wantedType);
 
 	/* Converts source into wantedType on destination. identity is what
 	 * identify reported (may be NULL). Returns 0 or a negative status. */
 	int32_t (*translate)(vistel_stream* source, const vistel_identity* identity,
-			vistel_extension* extension, uint32_t wantedType, vistel_stream* destination);
+	                     vistel_extension* extension, uint32_t wantedType,
+	                     vistel_stream* destination);
 } vistel_translator;
 
 typedef const vistel_translator* (*vistel_translator_entry_func)(void);

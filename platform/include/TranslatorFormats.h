@@ -25,7 +25,8 @@
 #include "TranslationDefs.h"
 
 // The header as the API presents it; in the stream every field is big-endian.
-struct TranslatorBitmap {
+struct TranslatorBitmap
+{
 	uint32 magic;
 	BRect bounds;
 	uint32 rowBytes;

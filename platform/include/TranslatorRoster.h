@@ -21,7 +21,8 @@ class RosterState;
 // ~/.local/share/vistel/translators). Ids are stable for the life of the
 // roster; add-ons are never unloaded. Any thread may use a roster; the list
 // is locked while it is read or changed, translations run unlocked.
-class BTranslatorRoster {
+class BTranslatorRoster
+{
 public:
 	BTranslatorRoster();
 	virtual ~BTranslatorRoster();
@@ -41,31 +42,32 @@ public:
 	// ties). "/documentIndex" (int32) in ioExtension says which page is meant.
 	// B_NO_TRANSLATOR when none accepts it.
 	virtual status_t Identify(BPositionIO* source, BMessage* ioExtension, translator_info* info,
-			uint32 hintType = 0, const char* hintMIME = nullptr, uint32 wantType = 0);
+	                          uint32 hintType = 0, const char* hintMIME = nullptr,
+	                          uint32 wantType = 0);
 	// Every translator that accepts the source, best first. Caller owns the
 	// result (delete[]).
 	virtual status_t GetTranslators(BPositionIO* source, BMessage* ioExtension,
-			translator_info** info, int32* infoCount, uint32 hintType = 0,
-			const char* hintMIME = nullptr, uint32 wantType = 0);
+	                                translator_info** info, int32* infoCount, uint32 hintType = 0,
+	                                const char* hintMIME = nullptr, uint32 wantType = 0);
 	// The ids of all translators, in load order. Caller owns the result (delete[]).
 	virtual status_t GetAllTranslators(translator_id** list, int32* count);
 	virtual status_t GetTranslatorInfo(translator_id translator, const char** name,
-			const char** info, int32* version);
+	                                   const char** info, int32* version);
 	// The formats a translator reads or writes; the roster keeps the memory.
-	virtual status_t GetInputFormats(translator_id translator,
-			const translation_format** formats, int32* formatCount);
-	virtual status_t GetOutputFormats(translator_id translator,
-			const translation_format** formats, int32* formatCount);
+	virtual status_t GetInputFormats(translator_id translator, const translation_format** formats,
+	                                 int32* formatCount);
+	virtual status_t GetOutputFormats(translator_id translator, const translation_format** formats,
+	                                  int32* formatCount);
 
 	// Converts source into wantOutType on destination, with the translator
 	// that info names (Identify is asked first when info is nullptr). The
 	// page count the translator reports is written to ioExtension as
 	// "/documentCount" (int32).
 	virtual status_t Translate(BPositionIO* source, const translator_info* info,
-			BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType,
-			uint32 hintType = 0, const char* hintMIME = nullptr);
-	virtual status_t Translate(translator_id translator, BPositionIO* source,
-			BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType);
+	                           BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType,
+	                           uint32 hintType = 0, const char* hintMIME = nullptr);
+	virtual status_t Translate(translator_id translator, BPositionIO* source, BMessage* ioExtension,
+	                           BPositionIO* destination, uint32 wantOutType);
 
 	// How many add-ons are loaded.
 	int32 CountTranslators() const;

@@ -59,7 +59,7 @@ int32 BBitmap::BytesPerRowFor(color_space colorSpace, int32 width)
 }
 
 BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace, int32 bytesPerRow,
-		screen_id /*screenID*/)
+                 screen_id /*screenID*/)
 {
 	InitObject(bounds, colorSpace, flags, bytesPerRow);
 }
@@ -67,7 +67,7 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace, int32 bytes
 BBitmap::BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews, bool needsContiguous)
 {
 	uint32 flags = (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) |
-			(needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
+	               (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
 	InitObject(bounds, colorSpace, flags, B_ANY_BYTES_PER_ROW);
 }
 
@@ -78,7 +78,7 @@ BBitmap::BBitmap(const BBitmap& source, uint32 flags)
 		return;
 	}
 	InitObject(source.fBounds, source.fColorSpace, flags & ~B_BITMAP_CLEAR_TO_WHITE,
-			source.fBytesPerRow);
+	           source.fBytesPerRow);
 	if (IsValid())
 		std::memcpy(fBits, source.fBits, static_cast<size_t>(fBitsLength));
 }
@@ -90,7 +90,7 @@ BBitmap::BBitmap(const BBitmap* source, bool acceptsViews, bool needsContiguous)
 		return;
 	}
 	uint32 flags = (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0) |
-			(needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
+	               (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
 	InitObject(source->fBounds, source->fColorSpace, flags, source->fBytesPerRow);
 	if (IsValid())
 		std::memcpy(fBits, source->fBits, static_cast<size_t>(fBitsLength));
@@ -123,8 +123,8 @@ void BBitmap::InitObject(BRect bounds, color_space colorSpace, uint32 flags, int
 		return;
 
 	// calloc checks the multiplication and hands back zeroed pages cheaply.
-	fBits = static_cast<uint8*>(std::calloc(static_cast<size_t>(height),
-			static_cast<size_t>(rowBytes)));
+	fBits = static_cast<uint8*>(
+	        std::calloc(static_cast<size_t>(height), static_cast<size_t>(rowBytes)));
 	if (fBits == nullptr) {
 		fInitStatus = B_NO_MEMORY;
 		return;
@@ -139,35 +139,35 @@ void BBitmap::InitObject(BRect bounds, color_space colorSpace, uint32 flags, int
 void BBitmap::ClearToWhite()
 {
 	switch (fColorSpace) {
-		case B_GRAY1:
-			// A set bit is a black pixel; white is all clear, as calloc left it.
-			break;
-		case B_CMAP8:
-			std::memset(fBits, kCmap8White, static_cast<size_t>(fBitsLength));
-			break;
-		default:
-			// Every other layout's white (with opaque alpha) has all bits set.
-			std::memset(fBits, 0xff, static_cast<size_t>(fBitsLength));
-			break;
+	case B_GRAY1:
+		// A set bit is a black pixel; white is all clear, as calloc left it.
+		break;
+	case B_CMAP8:
+		std::memset(fBits, kCmap8White, static_cast<size_t>(fBitsLength));
+		break;
+	default:
+		// Every other layout's white (with opaque alpha) has all bits set.
+		std::memset(fBits, 0xff, static_cast<size_t>(fBitsLength));
+		break;
 	}
 }
 
 void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space colorSpace)
 {
 	if (!IsValid() || data == nullptr || length <= 0 || offset < 0 || offset >= fBitsLength ||
-			!SameBytes(colorSpace, fColorSpace))
+	    !SameBytes(colorSpace, fColorSpace))
 		return;
 	int32 count = std::min(length, fBitsLength - offset);
 	std::memcpy(fBits + offset, data, static_cast<size_t>(count));
 }
 
 status_t BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 offset,
-		color_space colorSpace)
+                             color_space colorSpace)
 {
 	if (!IsValid())
 		return B_NO_INIT;
 	if (data == nullptr || length < 0 || offset < 0 || offset >= fBitsLength ||
-			!SameBytes(colorSpace, fColorSpace))
+	    !SameBytes(colorSpace, fColorSpace))
 		return B_BAD_VALUE;
 	int32 width = Bounds().IntegerWidth() + 1;
 	if (bpr == B_ANY_BYTES_PER_ROW)
@@ -181,7 +181,7 @@ status_t BBitmap::ImportBits(const void* data, int32 length, int32 bpr, int32 of
 	int32 column = offset % fBytesPerRow;
 	int32 rowBytes = std::min(bpr, fBytesPerRow - column);
 	for (int32 row = offset / fBytesPerRow; row * int64(fBytesPerRow) < fBitsLength && length > 0;
-			row++) {
+	     row++) {
 		int32 count = std::min(rowBytes, length);
 		std::memcpy(fBits + row * int64(fBytesPerRow) + column, source, static_cast<size_t>(count));
 		source += std::min(bpr, length);
@@ -203,7 +203,8 @@ status_t BBitmap::ImportBits(const BBitmap* source)
 		int32 bytes = (width + 7) / 8;
 		for (int32 y = 0; y < height; y++) {
 			std::memmove(fBits + int64(y) * fBytesPerRow,
-					source->fBits + int64(y) * source->fBytesPerRow, static_cast<size_t>(bytes));
+			             source->fBits + int64(y) * source->fBytesPerRow,
+			             static_cast<size_t>(bytes));
 		}
 		return B_OK;
 	}
@@ -211,12 +212,12 @@ status_t BBitmap::ImportBits(const BBitmap* source)
 }
 
 status_t BBitmap::ImportBits(const BBitmap* source, BPoint from, BPoint to, int32 width,
-		int32 height)
+                             int32 height)
 {
 	if (!IsValid())
 		return B_NO_INIT;
 	if (source == nullptr || !source->IsValid() || !SameBytes(source->fColorSpace, fColorSpace) ||
-			fColorSpace == B_GRAY1)
+	    fColorSpace == B_GRAY1)
 		return B_BAD_VALUE;
 	size_t pixelBytes = 0;
 	get_pixel_size_for(fColorSpace, &pixelBytes, nullptr, nullptr);
@@ -244,8 +245,8 @@ status_t BBitmap::ImportBits(const BBitmap* source, BPoint from, BPoint to, int3
 	bool bottomUp = source == this && toY > fromY;
 	for (int64 i = 0; i < copyHeight; i++) {
 		int64 y = bottomUp ? copyHeight - 1 - i : i;
-		const uint8* in = source->fBits + (fromY + y) * source->fBytesPerRow +
-				fromX * int64(pixelBytes);
+		const uint8* in =
+		        source->fBits + (fromY + y) * source->fBytesPerRow + fromX * int64(pixelBytes);
 		uint8* out = fBits + (toY + y) * fBytesPerRow + toX * int64(pixelBytes);
 		// memmove: the source may be this bitmap.
 		std::memmove(out, in, static_cast<size_t>(copyWidth) * pixelBytes);

@@ -19,9 +19,10 @@ constexpr const char* kRowBytesField = "_rowbytes";
 constexpr const char* kDataField = "_data";
 
 // The flags an archive may carry; anything else is dropped on the way in.
-constexpr uint32 kKnownFlags = B_BITMAP_CLEAR_TO_WHITE | B_BITMAP_ACCEPTS_VIEWS |
-		B_BITMAP_IS_AREA | B_BITMAP_IS_LOCKED | B_BITMAP_IS_CONTIGUOUS | B_BITMAP_IS_OFFSCREEN |
-		B_BITMAP_WILL_OVERLAY | B_BITMAP_RESERVE_OVERLAY_CHANNEL | B_BITMAP_NO_SERVER_LINK;
+constexpr uint32 kKnownFlags = B_BITMAP_CLEAR_TO_WHITE | B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_IS_AREA |
+                               B_BITMAP_IS_LOCKED | B_BITMAP_IS_CONTIGUOUS | B_BITMAP_IS_OFFSCREEN |
+                               B_BITMAP_WILL_OVERLAY | B_BITMAP_RESERVE_OVERLAY_CHANNEL |
+                               B_BITMAP_NO_SERVER_LINK;
 
 const int sRegistered = register_instantiation_func(kClassName, BBitmap::Instantiate);
 
@@ -41,22 +42,21 @@ void BBitmap::InitFromArchive(BMessage* archive)
 	int32 flags = 0;
 	int32 rowBytes = 0;
 	if (archive == nullptr || archive->FindRect(kFrameField, &frame) != B_OK ||
-			archive->FindInt32(kColorSpaceField, &space) != B_OK ||
-			archive->FindInt32(kRowBytesField, &rowBytes) != B_OK)
+	    archive->FindInt32(kColorSpaceField, &space) != B_OK ||
+	    archive->FindInt32(kRowBytesField, &rowBytes) != B_OK)
 		return;
 	if (archive->FindInt32(kFlagsField, &flags) != B_OK)
 		flags = 0;
 
 	// The row length must be one this class could have made for the frame.
 	if (rowBytes <= 0 || rowBytes % 4 != 0 ||
-			get_pixel_size_for(static_cast<color_space>(space), nullptr, nullptr, nullptr) != B_OK)
+	    get_pixel_size_for(static_cast<color_space>(space), nullptr, nullptr, nullptr) != B_OK)
 		return;
 	const void* data = nullptr;
 	ssize_t dataLength = 0;
 	type_code dataType = 0;
 	bool hasData = archive->GetInfo(kDataField, &dataType) == B_OK;
-	if (hasData &&
-			archive->FindData(kDataField, B_RAW_TYPE, &data, &dataLength) != B_OK)
+	if (hasData && archive->FindData(kDataField, B_RAW_TYPE, &data, &dataLength) != B_OK)
 		return;
 	// Compare the data's length before any pixel memory exists.
 	double rows = std::ceil(double(frame.bottom) - double(frame.top)) + 1.0;
@@ -66,7 +66,7 @@ void BBitmap::InitFromArchive(BMessage* archive)
 		return;
 
 	InitObject(frame, static_cast<color_space>(space),
-			static_cast<uint32>(flags) & kKnownFlags & ~B_BITMAP_CLEAR_TO_WHITE, rowBytes);
+	           static_cast<uint32>(flags) & kKnownFlags & ~B_BITMAP_CLEAR_TO_WHITE, rowBytes);
 	if (!IsValid())
 		return;
 	if (fBytesPerRow != rowBytes || (hasData && dataLength != fBitsLength)) {

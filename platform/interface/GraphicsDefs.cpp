@@ -6,32 +6,21 @@ namespace {
 struct Layout
 {
 	color_space space;
-	uint8 chunkBytes;    // bytes of one chunk of pixels
+	uint8 chunkBytes; // bytes of one chunk of pixels
 	uint8 pixelsPerChunk;
 };
 
 constexpr Layout kLayouts[] = {
-	{B_GRAY1, 1, 8},
-	{B_GRAY8, 1, 1},
-	{B_CMAP8, 1, 1},
-	{B_RGB15, 2, 1},
-	{B_RGBA15, 2, 1},
-	{B_RGB15_BIG, 2, 1},
-	{B_RGBA15_BIG, 2, 1},
-	{B_RGB16, 2, 1},
-	{B_RGB16_BIG, 2, 1},
-	{B_RGB24, 3, 1},
-	{B_RGB24_BIG, 3, 1},
-	{B_RGB32, 4, 1},
-	{B_RGBA32, 4, 1},
-	{B_RGB32_BIG, 4, 1},
-	{B_RGBA32_BIG, 4, 1},
+        {B_GRAY1, 1, 8},     {B_GRAY8, 1, 1},     {B_CMAP8, 1, 1},      {B_RGB15, 2, 1},
+        {B_RGBA15, 2, 1},    {B_RGB15_BIG, 2, 1}, {B_RGBA15_BIG, 2, 1}, {B_RGB16, 2, 1},
+        {B_RGB16_BIG, 2, 1}, {B_RGB24, 3, 1},     {B_RGB24_BIG, 3, 1},  {B_RGB32, 4, 1},
+        {B_RGBA32, 4, 1},    {B_RGB32_BIG, 4, 1}, {B_RGBA32_BIG, 4, 1},
 };
 
 } // namespace
 
 status_t get_pixel_size_for(color_space space, size_t* pixelChunk, size_t* rowAlignment,
-		size_t* pixelsPerChunk)
+                            size_t* pixelsPerChunk)
 {
 	for (const Layout& layout : kLayouts) {
 		if (layout.space != space)

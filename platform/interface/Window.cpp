@@ -107,7 +107,7 @@ void CreateDisplayWindow(WindowCore& core, Display::WindowId parent)
 	request.flags = DisplayFlags(core);
 	request.parent = parent;
 	request.limits = {pixels(core.fMinWidth), pixels(core.fMaxWidth), pixels(core.fMinHeight),
-	               pixels(core.fMaxHeight)};
+	                  pixels(core.fMaxHeight)};
 	if (core.fBackend->CreateWindow(request, &core, &core.fId) != B_OK)
 		core.fId = Display::kNoWindow;
 	core.EnsureFramebuffer();

@@ -31,7 +31,7 @@ int32 atomic_test_and_set(int32* value, int32 newValue, int32 testAgainst)
 {
 	// On failure the builtin stores the current value into testAgainst.
 	__atomic_compare_exchange_n(value, &testAgainst, newValue, false, __ATOMIC_SEQ_CST,
-			__ATOMIC_SEQ_CST);
+	                            __ATOMIC_SEQ_CST);
 	return testAgainst;
 }
 

@@ -3,9 +3,9 @@
 #include "OS.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -182,7 +182,7 @@ status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeou
 			continue;
 		}
 		if (waiter.wakeUp.wait_until(lock, ToTimePoint(*deadline)) == std::cv_status::timeout &&
-				!waiter.granted && !semaphore->deleted) {
+		    !waiter.granted && !semaphore->deleted) {
 			std::erase(semaphore->queue, &waiter);
 			// Leaving the head of the queue may let the next waiter through.
 			semaphore->GrantWaiting();

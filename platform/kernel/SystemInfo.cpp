@@ -50,7 +50,7 @@ status_t get_system_info(system_info* info)
 }
 
 int32 suggest_thread_priority(uint32 what, int32 /*period*/, bigtime_t /*jitter*/,
-		bigtime_t /*length*/)
+                              bigtime_t /*length*/)
 {
 	// The most demanding kind of work named in `what` decides.
 	struct Entry
@@ -59,18 +59,18 @@ int32 suggest_thread_priority(uint32 what, int32 /*period*/, bigtime_t /*jitter*
 		int32 priority;
 	};
 	static constexpr Entry kTable[] = {
-		{B_LIVE_AUDIO_MANIPULATION, B_REAL_TIME_DISPLAY_PRIORITY},
-		{B_AUDIO_RECORDING, B_REAL_TIME_DISPLAY_PRIORITY},
-		{B_AUDIO_PLAYBACK, B_REAL_TIME_DISPLAY_PRIORITY},
-		{B_MIDI_PROCESSING, B_URGENT_DISPLAY_PRIORITY},
-		{B_LIVE_VIDEO_MANIPULATION, B_URGENT_DISPLAY_PRIORITY},
-		{B_VIDEO_RECORDING, B_URGENT_DISPLAY_PRIORITY},
-		{B_VIDEO_PLAYBACK, B_URGENT_DISPLAY_PRIORITY},
-		{B_USER_INPUT_HANDLING, B_DISPLAY_PRIORITY},
-		{B_LIVE_3D_RENDERING, B_DISPLAY_PRIORITY},
-		{B_STATUS_RENDERING, B_DISPLAY_PRIORITY - 3},
-		{B_NUMBER_CRUNCHING, B_NORMAL_PRIORITY - 2},
-		{B_OFFLINE_PROCESSING, B_LOW_PRIORITY},
+	        {B_LIVE_AUDIO_MANIPULATION, B_REAL_TIME_DISPLAY_PRIORITY},
+	        {B_AUDIO_RECORDING, B_REAL_TIME_DISPLAY_PRIORITY},
+	        {B_AUDIO_PLAYBACK, B_REAL_TIME_DISPLAY_PRIORITY},
+	        {B_MIDI_PROCESSING, B_URGENT_DISPLAY_PRIORITY},
+	        {B_LIVE_VIDEO_MANIPULATION, B_URGENT_DISPLAY_PRIORITY},
+	        {B_VIDEO_RECORDING, B_URGENT_DISPLAY_PRIORITY},
+	        {B_VIDEO_PLAYBACK, B_URGENT_DISPLAY_PRIORITY},
+	        {B_USER_INPUT_HANDLING, B_DISPLAY_PRIORITY},
+	        {B_LIVE_3D_RENDERING, B_DISPLAY_PRIORITY},
+	        {B_STATUS_RENDERING, B_DISPLAY_PRIORITY - 3},
+	        {B_NUMBER_CRUNCHING, B_NORMAL_PRIORITY - 2},
+	        {B_OFFLINE_PROCESSING, B_LOW_PRIORITY},
 	};
 	for (const Entry& entry : kTable) {
 		if ((what & entry.flag) != 0)

@@ -98,8 +98,8 @@ struct EndPublisher
 			std::lock_guard lock(record->mutex);
 			if (result != nullptr)
 				record->exitValue = *result;
-			parked = result != nullptr && RestoreForReuse(worker)
-					&& WorkerPool::Default().Park(worker);
+			parked = result != nullptr && RestoreForReuse(worker) &&
+			         WorkerPool::Default().Park(worker);
 			record->state = ThreadRecord::State::Exited;
 		}
 		record->changed.notify_all();
@@ -150,7 +150,10 @@ struct Enlistment
 {
 	Worker& worker;
 
-	explicit Enlistment(Worker& enlisted) : worker(enlisted) { WorkerPool::Default().Enlist(worker); }
+	explicit Enlistment(Worker& enlisted) : worker(enlisted)
+	{
+		WorkerPool::Default().Enlist(worker);
+	}
 	~Enlistment() { WorkerPool::Default().Delist(worker); }
 };
 
@@ -216,8 +219,8 @@ thread_id FindSystemThreadByName(const char* name)
 		thread_id candidate = static_cast<thread_id>(std::atoi(entry->d_name));
 		std::string systemName;
 		// A worker's name is its spawned thread's, found by the table.
-		if (candidate > 0 && ReadSystemName(candidate, &systemName) && systemName == name
-				&& !WorkerPool::Default().IsWorker(candidate)) {
+		if (candidate > 0 && ReadSystemName(candidate, &systemName) && systemName == name &&
+		    !WorkerPool::Default().IsWorker(candidate)) {
 			found = candidate;
 			break;
 		}
@@ -345,7 +348,7 @@ status_t get_thread_info(thread_id thread, thread_info* info)
 		std::memcpy(info->name, record->name, sizeof(info->name));
 		info->priority = record->priority;
 		info->state = record->state == ThreadRecord::State::Suspended ? B_THREAD_SUSPENDED
-																	 : B_THREAD_RUNNING;
+		                                                              : B_THREAD_RUNNING;
 		return B_OK;
 	}
 	std::string systemName;

@@ -13,7 +13,7 @@ void UnlockLocker(void* target)
 } // namespace
 
 BAutolock::BAutolock(BLocker* locker)
-	: fTarget(locker), fUnlockFunction(UnlockLocker), fIsLocked(locker != nullptr && locker->Lock())
+    : fTarget(locker), fUnlockFunction(UnlockLocker), fIsLocked(locker != nullptr && locker->Lock())
 {
 }
 

@@ -87,17 +87,17 @@ off_t BPositionIO::SeekTarget(off_t position, uint32 seekMode, off_t current, of
 {
 	off_t base;
 	switch (seekMode) {
-		case SEEK_SET:
-			base = 0;
-			break;
-		case SEEK_CUR:
-			base = current;
-			break;
-		case SEEK_END:
-			base = length;
-			break;
-		default:
-			return B_BAD_VALUE;
+	case SEEK_SET:
+		base = 0;
+		break;
+	case SEEK_CUR:
+		base = current;
+		break;
+	case SEEK_END:
+		base = length;
+		break;
+	default:
+		return B_BAD_VALUE;
 	}
 	off_t target;
 	if (__builtin_add_overflow(base, position, &target) || target < 0)

@@ -7,8 +7,7 @@ BList::BList(int32 blockSize) : fBlockSize(blockSize > 0 ? blockSize : 20) {}
 
 BList::BList(const BList& other) = default;
 
-BList::BList(BList&& other) noexcept
-	: fItems(std::move(other.fItems)), fBlockSize(other.fBlockSize)
+BList::BList(BList&& other) noexcept : fItems(std::move(other.fItems)), fBlockSize(other.fBlockSize)
 {
 	other.fItems.clear();
 }
@@ -102,8 +101,9 @@ void BList::SortItems(int (*compareFunc)(const void*, const void*))
 	if (compareFunc == nullptr)
 		return;
 	// The comparison takes pointers to the items, as qsort passes them.
-	std::stable_sort(fItems.begin(), fItems.end(),
-			[compareFunc](void* const& a, void* const& b) { return compareFunc(&a, &b) < 0; });
+	std::stable_sort(fItems.begin(), fItems.end(), [compareFunc](void* const& a, void* const& b) {
+		return compareFunc(&a, &b) < 0;
+	});
 }
 
 bool BList::SwapItems(int32 indexA, int32 indexB)

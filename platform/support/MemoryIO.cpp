@@ -4,14 +4,14 @@
 #include <cstring>
 
 BMemoryIO::BMemoryIO(void* data, size_t length)
-	: fReadOnly(false), fBuffer(static_cast<char*>(data)), fLength(data != nullptr ? length : 0),
-	  fBufferSize(fLength)
+    : fReadOnly(false), fBuffer(static_cast<char*>(data)), fLength(data != nullptr ? length : 0),
+      fBufferSize(fLength)
 {
 }
 
 BMemoryIO::BMemoryIO(const void* data, size_t length)
-	: fReadOnly(true), fBuffer(static_cast<char*>(const_cast<void*>(data))),
-	  fLength(data != nullptr ? length : 0), fBufferSize(fLength)
+    : fReadOnly(true), fBuffer(static_cast<char*>(const_cast<void*>(data))),
+      fLength(data != nullptr ? length : 0), fBufferSize(fLength)
 {
 }
 

@@ -45,7 +45,7 @@ BString::BString() = default;
 BString::BString(const char* string) : fString(string != nullptr ? string : "") {}
 
 BString::BString(const char* string, int32 maxLength)
-	: fString(string != nullptr ? string : "", BoundedLength(string, maxLength))
+    : fString(string != nullptr ? string : "", BoundedLength(string, maxLength))
 {
 }
 
@@ -171,7 +171,7 @@ void BString::CopyInto(char* into, int32 fromOffset, int32 length) const
 	if (into == nullptr || fromOffset < 0 || fromOffset >= Length() || length <= 0)
 		return;
 	size_t count = std::min<size_t>(static_cast<size_t>(length),
-			fString.size() - static_cast<size_t>(fromOffset));
+	                                fString.size() - static_cast<size_t>(fromOffset));
 	std::memcpy(into, fString.data() + fromOffset, count);
 }
 
@@ -394,7 +394,7 @@ int BString::Compare(const BString& string, int32 length) const
 	if (length <= 0)
 		return 0;
 	return Sign(fString.compare(0, static_cast<size_t>(length), string.fString, 0,
-			static_cast<size_t>(length)));
+	                            static_cast<size_t>(length)));
 }
 
 int BString::Compare(const char* string, int32 length) const
@@ -420,7 +420,7 @@ int BString::ICompare(const BString& string, int32 length) const
 int BString::ICompare(const char* string, int32 length) const
 {
 	return length <= 0 ? 0
-					   : CompareBytesIgnoringCase(String(), string, static_cast<size_t>(length));
+	                   : CompareBytesIgnoringCase(String(), string, static_cast<size_t>(length));
 }
 
 bool BString::StartsWith(const char* prefix) const
@@ -449,7 +449,7 @@ char* BString::LockBuffer(int32 maxLength)
 BString& BString::UnlockBuffer(int32 length)
 {
 	size_t newLength = length < 0 ? strnlen(fString.data(), fString.size())
-								  : std::min<size_t>(static_cast<size_t>(length), fString.size());
+	                              : std::min<size_t>(static_cast<size_t>(length), fString.size());
 	fString.resize(newLength);
 	fLocked = false;
 	return *this;

@@ -11,19 +11,19 @@ namespace {
 bool EqualIgnoringCase(char a, char b)
 {
 	return std::tolower(static_cast<unsigned char>(a)) ==
-			std::tolower(static_cast<unsigned char>(b));
+	       std::tolower(static_cast<unsigned char>(b));
 }
 
 // Offset of the first match at or after from, or npos.
 size_t SearchForward(std::string_view haystack, std::string_view needle, size_t from,
-		bool ignoreCase)
+                     bool ignoreCase)
 {
 	if (from > haystack.size())
 		return std::string_view::npos;
 	if (!ignoreCase)
 		return haystack.find(needle, from);
 	auto found = std::search(haystack.begin() + static_cast<ptrdiff_t>(from), haystack.end(),
-			needle.begin(), needle.end(), EqualIgnoringCase);
+	                         needle.begin(), needle.end(), EqualIgnoringCase);
 	if (found == haystack.end() && !needle.empty())
 		return std::string_view::npos;
 	return static_cast<size_t>(found - haystack.begin());
@@ -31,7 +31,7 @@ size_t SearchForward(std::string_view haystack, std::string_view needle, size_t 
 
 // Offset of the last match lying wholly before `before`, or npos.
 size_t SearchBackward(std::string_view haystack, std::string_view needle, size_t before,
-		bool ignoreCase)
+                      bool ignoreCase)
 {
 	before = std::min(before, haystack.size());
 	if (needle.size() > before)
@@ -40,7 +40,7 @@ size_t SearchBackward(std::string_view haystack, std::string_view needle, size_t
 	if (!ignoreCase)
 		return window.rfind(needle);
 	auto found = std::find_end(window.begin(), window.end(), needle.begin(), needle.end(),
-			EqualIgnoringCase);
+	                           EqualIgnoringCase);
 	if (found == window.end() && !needle.empty())
 		return std::string_view::npos;
 	return static_cast<size_t>(found - window.begin());
@@ -52,7 +52,7 @@ int32 ToResult(size_t offset)
 }
 
 int32 Find(const char* haystack, int32 length, const char* needle, int32 offset, bool forward,
-		bool ignoreCase)
+           bool ignoreCase)
 {
 	if (needle == nullptr)
 		return B_BAD_VALUE;
@@ -61,7 +61,7 @@ int32 Find(const char* haystack, int32 length, const char* needle, int32 offset,
 	std::string_view text(haystack, static_cast<size_t>(length));
 	size_t at = static_cast<size_t>(offset);
 	return ToResult(forward ? SearchForward(text, needle, at, ignoreCase)
-							: SearchBackward(text, needle, at, ignoreCase));
+	                        : SearchBackward(text, needle, at, ignoreCase));
 }
 
 } // namespace
@@ -128,7 +128,7 @@ int32 BString::FindLast(char c, int32 beforeOffset) const
 	if (beforeOffset <= 0)
 		return B_ERROR;
 	return ToResult(
-			std::string_view(fString).substr(0, static_cast<size_t>(beforeOffset)).rfind(c));
+	        std::string_view(fString).substr(0, static_cast<size_t>(beforeOffset)).rfind(c));
 }
 
 int32 BString::IFindFirst(const BString& string) const
@@ -192,11 +192,10 @@ BString& BString::ReplaceAll(char replaceThis, char withThis, int32 fromOffset)
 	return Replace(replaceThis, withThis, INT32_MAX, fromOffset);
 }
 
-BString& BString::Replace(char replaceThis, char withThis, int32 maxReplaceCount,
-		int32 fromOffset)
+BString& BString::Replace(char replaceThis, char withThis, int32 maxReplaceCount, int32 fromOffset)
 {
 	for (size_t i = static_cast<size_t>(std::max<int32>(fromOffset, 0));
-			i < fString.size() && maxReplaceCount > 0; i++) {
+	     i < fString.size() && maxReplaceCount > 0; i++) {
 		if (fString[i] == replaceThis) {
 			fString[i] = withThis;
 			maxReplaceCount--;
@@ -226,7 +225,7 @@ BString& BString::ReplaceAll(const char* replaceThis, const char* withThis, int3
 }
 
 BString& BString::Replace(const char* replaceThis, const char* withThis, int32 maxReplaceCount,
-		int32 fromOffset)
+                          int32 fromOffset)
 {
 	if (replaceThis == nullptr || *replaceThis == '\0' || withThis == nullptr || fromOffset < 0)
 		return *this;

@@ -24,8 +24,8 @@ constexpr float kModifiedWidth = 130;
 uint32 CurrentModifiers(BView* view)
 {
 	int32 held = 0;
-	if (view->Window() != nullptr && view->Window()->CurrentMessage() != nullptr
-			&& view->Window()->CurrentMessage()->FindInt32("modifiers", &held) == B_OK)
+	if (view->Window() != nullptr && view->Window()->CurrentMessage() != nullptr &&
+	    view->Window()->CurrentMessage()->FindInt32("modifiers", &held) == B_OK)
 		return uint32(held);
 	return modifiers();
 }
@@ -33,8 +33,8 @@ uint32 CurrentModifiers(BView* view)
 bigtime_t CurrentTime(BView* view)
 {
 	int64 when = 0;
-	if (view->Window() != nullptr && view->Window()->CurrentMessage() != nullptr
-			&& view->Window()->CurrentMessage()->FindInt64("when", &when) == B_OK)
+	if (view->Window() != nullptr && view->Window()->CurrentMessage() != nullptr &&
+	    view->Window()->CurrentMessage()->FindInt64("when", &when) == B_OK)
 		return when;
 	return system_time();
 }
@@ -80,7 +80,7 @@ ColumnLayout ColumnsFor(float width)
 // ---- ColumnHeadView ----
 
 ColumnHeadView::ColumnHeadView(BRect frame)
-	: BView(frame, "columns", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS)
+    : BView(frame, "columns", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS)
 {
 	SetViewUIColor(B_PANEL_BACKGROUND_COLOR);
 }
@@ -106,11 +106,9 @@ void ColumnHeadView::FrameResized(float, float)
 // ---- EntryListView ----
 
 EntryListView::EntryListView(BRect frame, PanelWindow* panel, std::vector<PanelEntry>* entries,
-		PanelSelection* selection)
-	: BView(frame, "entries", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
-	  fPanel(panel),
-	  fEntries(entries),
-	  fSelection(selection)
+                             PanelSelection* selection)
+    : BView(frame, "entries", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE),
+      fPanel(panel), fEntries(entries), fSelection(selection)
 {
 	SetViewUIColor(B_DOCUMENT_BACKGROUND_COLOR);
 }
@@ -134,7 +132,7 @@ void EntryListView::Draw(BRect updateRect)
 	ColumnLayout columns = ColumnsFor(Bounds().Width() + 1);
 	int32 first = std::max<int32>(0, int32(std::floor(updateRect.top / kRowHeight)));
 	int32 last = std::min<int32>(int32(fEntries->size()) - 1,
-			int32(std::floor(updateRect.bottom / kRowHeight)));
+	                             int32(std::floor(updateRect.bottom / kRowHeight)));
 	for (int32 i = first; i <= last; i++)
 		DrawRow(i, columns);
 	if (fEntries->empty()) {
@@ -160,7 +158,7 @@ void EntryListView::DrawRow(int32 index, const ColumnLayout& columns)
 	float baseline = row.bottom - 5;
 	// The name gives way to the size column rather than running under it.
 	DrawString(FitName(this, entry.name, columns.size - kTextInset - 8).c_str(),
-			BPoint(kTextInset, baseline));
+	           BPoint(kTextInset, baseline));
 	if (!entry.isDirectory)
 		DrawString(FormatSize(entry.size).c_str(), BPoint(columns.size + 4, baseline));
 	DrawString(FormatTime(entry.modified).c_str(), BPoint(columns.modified + 4, baseline));

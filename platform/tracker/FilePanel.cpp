@@ -4,16 +4,16 @@
 #include "FilePanel.h"
 
 #include "Directory.h"
-#include "Path.h"
 #include "PanelWindow.h"
+#include "Path.h"
 
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref* directory,
-		uint32 nodeFlavors, bool allowMultipleSelection, BMessage* message, BRefFilter* filter,
-		bool modal, bool hideWhenDone)
-	: fMode(mode)
+                       uint32 nodeFlavors, bool allowMultipleSelection, BMessage* message,
+                       BRefFilter* filter, bool modal, bool hideWhenDone)
+    : fMode(mode)
 {
-	fWindow = new Tracker::PanelWindow(mode, target, nodeFlavors, allowMultipleSelection,
-			message, filter, modal, hideWhenDone);
+	fWindow = new Tracker::PanelWindow(mode, target, nodeFlavors, allowMultipleSelection, message,
+	                                   filter, modal, hideWhenDone);
 	fWindowMessenger = BMessenger(fWindow);
 	if (directory != nullptr)
 		SetPanelDirectory(directory);
@@ -32,8 +32,7 @@ BFilePanel::~BFilePanel()
 	}
 }
 
-template<typename Function>
-bool BFilePanel::WithWindow(Function fn) const
+template <typename Function> bool BFilePanel::WithWindow(Function fn) const
 {
 	if (!fWindowMessenger.LockTarget())
 		return false;

@@ -69,8 +69,7 @@ bool ReadEntry(const BEntry& entry, PanelEntry* item)
 
 } // namespace
 
-status_t ListFolder(const std::string& path, BRefFilter* filter,
-		std::vector<PanelEntry>* entries)
+status_t ListFolder(const std::string& path, BRefFilter* filter, std::vector<PanelEntry>* entries)
 {
 	entries->clear();
 	BDirectory directory(path.c_str());
@@ -100,7 +99,8 @@ std::string FormatSize(off_t size)
 	static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
 	char text[32];
 	if (size < 1024) {
-		std::snprintf(text, sizeof(text), "%" PRId64 " %s", int64(size), size == 1 ? "byte" : "bytes");
+		std::snprintf(text, sizeof(text), "%" PRId64 " %s", int64(size),
+		              size == 1 ? "byte" : "bytes");
 		return text;
 	}
 	double value = double(size) / 1024;
@@ -210,7 +210,7 @@ bool PanelSelection::TypeAhead(const std::string& bytes, bigtime_t when)
 int32 PanelSelection::CountSelected() const
 {
 	return int32(std::count_if(fEntries->begin(), fEntries->end(),
-			[](const PanelEntry& entry) { return entry.selected; }));
+	                           [](const PanelEntry& entry) { return entry.selected; }));
 }
 
 std::vector<int32> PanelSelection::Selected() const

@@ -48,23 +48,19 @@ public:
 // A name the save panel can create in its folder: one entry, no path.
 bool IsPlainName(const std::string& name)
 {
-	return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-			&& name.size() < B_FILE_NAME_LENGTH;
+	return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+	       name.size() < B_FILE_NAME_LENGTH;
 }
 
 } // namespace
 
 PanelWindow::PanelWindow(file_panel_mode mode, const BMessenger* target, uint32 nodeFlavors,
-		bool multipleSelection, BMessage* message, BRefFilter* filter, bool modal,
-		bool hideWhenDone)
-	: BWindow(BRect(120, 100, 679, 499), mode == B_OPEN_PANEL ? "Open" : "Save",
-			  B_TITLED_WINDOW, B_NOT_ZOOMABLE | B_CLOSE_ON_ESCAPE),
-	  fMode(mode),
-	  fNodeFlavors(nodeFlavors == 0 ? uint32(B_FILE_NODE) : nodeFlavors),
-	  fMessage(message),
-	  fFilter(filter),
-	  fHideWhenDone(hideWhenDone),
-	  fSelection(&fEntries)
+                         bool multipleSelection, BMessage* message, BRefFilter* filter, bool modal,
+                         bool hideWhenDone)
+    : BWindow(BRect(120, 100, 679, 499), mode == B_OPEN_PANEL ? "Open" : "Save", B_TITLED_WINDOW,
+              B_NOT_ZOOMABLE | B_CLOSE_ON_ESCAPE),
+      fMode(mode), fNodeFlavors(nodeFlavors == 0 ? uint32(B_FILE_NODE) : nodeFlavors),
+      fMessage(message), fFilter(filter), fHideWhenDone(hideWhenDone), fSelection(&fEntries)
 {
 	if (target != nullptr)
 		SetTarget(*target);
@@ -87,9 +83,9 @@ void PanelWindow::BuildViews()
 	BRect bounds = Bounds();
 	background->AddChild(new BButton(BRect(8, 8, 58, 30), "up", "Up", new BMessage(kMsgGoUp)));
 	background->AddChild(
-			new BButton(BRect(64, 8, 124, 30), "home", "Home", new BMessage(kMsgGoHome)));
+	        new BButton(BRect(64, 8, 124, 30), "home", "Home", new BMessage(kMsgGoHome)));
 	fPath = new EnterField(BRect(132, 8, bounds.right - 8, 30), "path", nullptr, "",
-			new BMessage(kMsgPathEntered), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	                       new BMessage(kMsgPathEntered), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	background->AddChild(fPath);
 
 	float listBottom = bounds.bottom - (fMode == B_SAVE_PANEL ? 80 : 46);
@@ -97,24 +93,25 @@ void PanelWindow::BuildViews()
 	background->AddChild(new ColumnHeadView(BRect(8, 38, listRight, 56)));
 	fList = new EntryListView(BRect(8, 57, listRight, listBottom), this, &fEntries, &fSelection);
 	background->AddChild(fList);
-	fScrollBar = new BScrollBar(BRect(listRight + 1, 38, listRight + B_V_SCROLL_BAR_WIDTH,
-			listBottom), "scroll", fList, 0, 0, B_VERTICAL);
+	fScrollBar =
+	        new BScrollBar(BRect(listRight + 1, 38, listRight + B_V_SCROLL_BAR_WIDTH, listBottom),
+	                       "scroll", fList, 0, 0, B_VERTICAL);
 	fScrollBar->SetResizingMode(B_FOLLOW_RIGHT | B_FOLLOW_TOP_BOTTOM);
 	background->AddChild(fScrollBar);
 
 	if (fMode == B_SAVE_PANEL) {
 		fName = new EnterField(BRect(8, bounds.bottom - 70, bounds.right - 8, bounds.bottom - 48),
-				"name", "Name:", "", new BMessage(kMsgConfirm),
-				B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+		                       "name", "Name:", "", new BMessage(kMsgConfirm),
+		                       B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 		background->AddChild(fName);
 	}
 	BRect button(bounds.right - 96, bounds.bottom - 34, bounds.right - 8, bounds.bottom - 10);
 	fDefault = new BButton(button, "default", fMode == B_OPEN_PANEL ? "Open" : "Save",
-			new BMessage(kMsgConfirm), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	                       new BMessage(kMsgConfirm), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	background->AddChild(fDefault);
 	button.OffsetBy(-96, 0);
 	fCancel = new BButton(button, "cancel", "Cancel", new BMessage(kMsgCancel),
-			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	                      B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 	background->AddChild(fCancel);
 	SetDefaultButton(fDefault);
 	if (fName != nullptr)
@@ -145,8 +142,8 @@ void PanelWindow::MessageReceived(BMessage* message)
 		fAsking = false;
 		int32 which = 0;
 		const char* name = nullptr;
-		if (message->FindInt32("which", &which) == B_OK && which == 1
-				&& message->FindString("name", &name) == B_OK && !IsHidden())
+		if (message->FindInt32("which", &which) == B_OK && which == 1 &&
+		    message->FindString("name", &name) == B_OK && !IsHidden())
 			SendSave(name);
 		break;
 	}
@@ -256,8 +253,8 @@ void PanelWindow::Refresh()
 			selected.insert(entry.name);
 	}
 	int32 cursor = fSelection.Cursor();
-	std::string cursorName = cursor >= 0 && cursor < int32(fEntries.size())
-			? fEntries[cursor].name : std::string();
+	std::string cursorName =
+	        cursor >= 0 && cursor < int32(fEntries.size()) ? fEntries[cursor].name : std::string();
 	ShowDirectory(std::move(entries));
 	fSelection.Reset();
 	for (int32 i = 0; i < int32(fEntries.size()); i++) {
@@ -361,8 +358,8 @@ bool PanelWindow::Choosable(const PanelEntry& entry) const
 void PanelWindow::ConfirmOpen()
 {
 	std::vector<int32> selected = fSelection.Selected();
-	if (selected.size() == 1 && fEntries[selected[0]].isDirectory
-			&& !Choosable(fEntries[selected[0]])) {
+	if (selected.size() == 1 && fEntries[selected[0]].isDirectory &&
+	    !Choosable(fEntries[selected[0]])) {
 		SetDirectory(fDirectory + "/" + fEntries[selected[0]].name);
 		return;
 	}
@@ -373,8 +370,8 @@ void PanelWindow::ConfirmOpen()
 	}
 	// A panel for folders chooses the folder shown when nothing is selected.
 	entry_ref folder;
-	if (selected.empty() && (fNodeFlavors & B_DIRECTORY_NODE) != 0
-			&& BEntry(fDirectory.c_str()).GetRef(&folder) == B_OK)
+	if (selected.empty() && (fNodeFlavors & B_DIRECTORY_NODE) != 0 &&
+	    BEntry(fDirectory.c_str()).GetRef(&folder) == B_OK)
 		refs.push_back(folder);
 	if (!refs.empty())
 		SendRefs(refs);
@@ -402,8 +399,8 @@ void PanelWindow::ConfirmSave()
 void PanelWindow::AskReplace(const std::string& name)
 {
 	std::string text = "A file named \"" + name + "\" already exists. Do you want to replace it?";
-	BAlert* alert = new BAlert("Replace", text.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL,
-			B_WARNING_ALERT);
+	BAlert* alert = new BAlert("Replace", text.c_str(), "Cancel", "Replace", nullptr,
+	                           B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 	BMessage* answer = new BMessage(kMsgReplaceAnswer);
 	answer->AddString("name", name.c_str());
 	fAsking = true;
@@ -424,8 +421,8 @@ void PanelWindow::PathEntered()
 	BEntry entry(typed.c_str(), true);
 	BPath path(typed.c_str(), nullptr, true);
 	BPath parent;
-	if (path.InitCheck() == B_OK && path.GetParent(&parent) == B_OK
-			&& SetDirectory(parent.Path())) {
+	if (path.InitCheck() == B_OK && path.GetParent(&parent) == B_OK &&
+	    SetDirectory(parent.Path())) {
 		// A file's path opens its folder with the file selected (open mode)
 		// or named (save mode).
 		std::string leaf = path.Leaf();

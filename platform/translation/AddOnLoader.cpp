@@ -90,14 +90,14 @@ const vistel_translator* LoadAddOn(const std::string& path, std::string* error)
 		*error = dlerror();
 		return nullptr;
 	}
-	auto entry = reinterpret_cast<vistel_translator_entry_func>(
-			dlsym(handle, VISTEL_TRANSLATOR_ENTRY));
+	auto entry =
+	        reinterpret_cast<vistel_translator_entry_func>(dlsym(handle, VISTEL_TRANSLATOR_ENTRY));
 	const vistel_translator* translator = entry != nullptr ? entry() : nullptr;
-	if (translator == nullptr || translator->abiVersion != VISTEL_TRANSLATOR_ABI_VERSION
-			|| translator->identify == nullptr || translator->translate == nullptr
-			|| translator->inputCount < 0 || translator->outputCount < 0
-			|| (translator->inputCount > 0 && translator->inputFormats == nullptr)
-			|| (translator->outputCount > 0 && translator->outputFormats == nullptr)) {
+	if (translator == nullptr || translator->abiVersion != VISTEL_TRANSLATOR_ABI_VERSION ||
+	    translator->identify == nullptr || translator->translate == nullptr ||
+	    translator->inputCount < 0 || translator->outputCount < 0 ||
+	    (translator->inputCount > 0 && translator->inputFormats == nullptr) ||
+	    (translator->outputCount > 0 && translator->outputFormats == nullptr)) {
 		*error = "not a translator add-on of this version";
 		dlclose(handle);
 		return nullptr;

@@ -11,9 +11,10 @@
 using Translation::IsWholeBound;
 
 static_assert(B_TRANSLATOR_BITMAP_HEADER_SIZE == Translation::kBitmapHeaderBytes);
-static_assert(uint32(B_RGB32) == 0x0008 && uint32(B_RGBA32) == 0x2008 && uint32(B_GRAY8) == 0x0002
-		&& uint32(B_CMAP8) == 0x0004 && uint32(B_RGB24) == 0x0003,
-	"the add-ons' colour space codes must be the platform's");
+static_assert(uint32(B_RGB32) == 0x0008 && uint32(B_RGBA32) == 0x2008 &&
+                      uint32(B_GRAY8) == 0x0002 && uint32(B_CMAP8) == 0x0004 &&
+                      uint32(B_RGB24) == 0x0003,
+              "the add-ons' colour space codes must be the platform's");
 
 namespace {
 
@@ -25,13 +26,13 @@ status_t CheckHeader(const TranslatorBitmap& header)
 	if (header.magic != B_TRANSLATOR_BITMAP)
 		return B_BAD_TYPE;
 	const BRect& bounds = header.bounds;
-	if (!IsWholeBound(bounds.left) || !IsWholeBound(bounds.top) || !IsWholeBound(bounds.right)
-			|| !IsWholeBound(bounds.bottom) || bounds.right < bounds.left || bounds.bottom < bounds.top)
+	if (!IsWholeBound(bounds.left) || !IsWholeBound(bounds.top) || !IsWholeBound(bounds.right) ||
+	    !IsWholeBound(bounds.bottom) || bounds.right < bounds.left || bounds.bottom < bounds.top)
 		return B_BAD_VALUE;
 	uint64 width = uint64(int64(bounds.right) - int64(bounds.left) + 1);
 	uint64 height = uint64(int64(bounds.bottom) - int64(bounds.top) + 1);
-	if (width > B_TRANSLATOR_MAX_PIXELS || height > B_TRANSLATOR_MAX_PIXELS
-			|| width * height > B_TRANSLATOR_MAX_PIXELS)
+	if (width > B_TRANSLATOR_MAX_PIXELS || height > B_TRANSLATOR_MAX_PIXELS ||
+	    width * height > B_TRANSLATOR_MAX_PIXELS)
 		return B_NO_MEMORY;
 	// Stream rows need not be padded: the minimum is the pixels' own bits
 	// (32 pixels always fill whole 4-byte words, whatever the depth).
@@ -47,9 +48,7 @@ status_t CheckHeader(const TranslatorBitmap& header)
 
 } // namespace
 
-BBitmapStream::BBitmapStream(BBitmap* bitmap)
-	:
-	fBitmap(bitmap)
+BBitmapStream::BBitmapStream(BBitmap* bitmap) : fBitmap(bitmap)
 {
 	if (fBitmap == nullptr)
 		return;
@@ -92,7 +91,7 @@ void BBitmapStream::SwapHeader(const TranslatorBitmap* source, TranslatorBitmap*
 	TranslatorBitmap result;
 	result.magic = swap32(source->magic);
 	result.bounds = BRect(swapFloat(source->bounds.left), swapFloat(source->bounds.top),
-			swapFloat(source->bounds.right), swapFloat(source->bounds.bottom));
+	                      swapFloat(source->bounds.right), swapFloat(source->bounds.bottom));
 	result.rowBytes = swap32(source->rowBytes);
 	result.colors = color_space(swap32(uint32(source->colors)));
 	result.dataSize = swap32(source->dataSize);
@@ -218,9 +217,9 @@ ssize_t BBitmapStream::WriteAt(off_t position, const void* buffer, size_t size)
 
 void* BBitmapStream::DirectData(off_t position, size_t size)
 {
-	if (fBitmap == nullptr || position < kHeaderSize
-			|| uint32(fBitmap->BytesPerRow()) != fStreamRowBytes
-			|| position - kHeaderSize + off_t(size) > off_t(fDataSize))
+	if (fBitmap == nullptr || position < kHeaderSize ||
+	    uint32(fBitmap->BytesPerRow()) != fStreamRowBytes ||
+	    position - kHeaderSize + off_t(size) > off_t(fDataSize))
 		return nullptr;
 	fSize = std::max(fSize, position + off_t(size));
 	return static_cast<uint8*>(fBitmap->Bits()) + (position - kHeaderSize);

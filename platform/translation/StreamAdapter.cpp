@@ -5,10 +5,7 @@
 
 namespace Translation {
 
-StreamAdapter::StreamAdapter(BPositionIO* stream)
-	:
-	fSource(stream),
-	fBase(stream->Position())
+StreamAdapter::StreamAdapter(BPositionIO* stream) : fSource(stream), fBase(stream->Position())
 {
 	if (fBase < 0)
 		fBase = 0;

@@ -27,9 +27,9 @@ bool Reads(BTranslatorRoster* roster, translator_id id, uint32 fromType)
 
 } // namespace
 
-status_t BTranslationUtils::AddTranslationItems(BMenu* menu, uint32 fromType,
-		const BMessage* model, const char* idName, const char* typeName,
-		BTranslatorRoster* roster)
+status_t BTranslationUtils::AddTranslationItems(BMenu* menu, uint32 fromType, const BMessage* model,
+                                                const char* idName, const char* typeName,
+                                                BTranslatorRoster* roster)
 {
 	if (menu == nullptr)
 		return B_BAD_VALUE;
@@ -55,7 +55,7 @@ status_t BTranslationUtils::AddTranslationItems(BMenu* menu, uint32 fromType,
 			if (formats[j].type == fromType)
 				continue;
 			BMessage* message = model != nullptr ? new (std::nothrow) BMessage(*model)
-				: new (std::nothrow) BMessage(B_TRANSLATION_MENU);
+			                                     : new (std::nothrow) BMessage(B_TRANSLATION_MENU);
 			if (message == nullptr) {
 				status = B_NO_MEMORY;
 				break;

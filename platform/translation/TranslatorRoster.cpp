@@ -51,7 +51,8 @@ std::string RealPath(const std::string& path)
 } // namespace
 
 // One loaded add-on, with its formats in the API's form.
-struct Entry {
+struct Entry
+{
 	translator_id id;
 	std::string path;
 	const vistel_translator* addOn;
@@ -61,7 +62,8 @@ struct Entry {
 
 // The roster's list of add-ons. Entries are added, never removed, so a
 // pointer taken under the lock stays valid after it is released.
-class RosterState {
+class RosterState
+{
 public:
 	status_t Add(const std::string& path)
 	{
@@ -134,14 +136,15 @@ void ReportTo(BMessage* message, const vistel_extension& extension)
 bool Takes(const Entry& entry, uint32 hintType, const char* hintMIME)
 {
 	for (const translation_format& format : entry.inputs) {
-		if ((hintType != 0 && format.type == hintType)
-				|| (hintMIME != nullptr && strcmp(format.MIME, hintMIME) == 0))
+		if ((hintType != 0 && format.type == hintType) ||
+		    (hintMIME != nullptr && strcmp(format.MIME, hintMIME) == 0))
 			return true;
 	}
 	return false;
 }
 
-struct Candidate {
+struct Candidate
+{
 	translator_info info;
 	float score;
 	bool hinted;
@@ -149,7 +152,8 @@ struct Candidate {
 
 // Asks every add-on in load order; the source is rewound around each call.
 std::vector<Candidate> AskAll(const std::vector<const Entry*>& entries, BPositionIO* source,
-		BMessage* ioExtension, uint32 hintType, const char* hintMIME, uint32 wantType)
+                              BMessage* ioExtension, uint32 hintType, const char* hintMIME,
+                              uint32 wantType)
 {
 	std::vector<Candidate> candidates;
 	StreamAdapter adapter(source);
@@ -159,7 +163,7 @@ std::vector<Candidate> AskAll(const std::vector<const Entry*>& entries, BPositio
 		vistel_extension extension = ExtensionFrom(ioExtension);
 		vistel_identity identity{};
 		int32 status = entry->addOn->identify(adapter.Raw(), hintType, hintMIME, &extension,
-				&identity, wantType);
+		                                      &identity, wantType);
 		if (status != B_OK)
 			continue;
 		Candidate candidate;
@@ -177,11 +181,11 @@ std::vector<Candidate> AskAll(const std::vector<const Entry*>& entries, BPositio
 	adapter.Rewind();
 	// Best first; among equals the hinted, then the first loaded.
 	std::stable_sort(candidates.begin(), candidates.end(),
-			[](const Candidate& a, const Candidate& b) {
-				if (a.score != b.score)
-					return a.score > b.score;
-				return a.hinted && !b.hinted;
-			});
+	                 [](const Candidate& a, const Candidate& b) {
+		                 if (a.score != b.score)
+			                 return a.score > b.score;
+		                 return a.hinted && !b.hinted;
+	                 });
 	return candidates;
 }
 
@@ -191,11 +195,7 @@ std::vector<Candidate> AskAll(const std::vector<const Entry*>& entries, BPositio
 
 using Translation::Entry;
 
-BTranslatorRoster::BTranslatorRoster()
-	:
-	fState(std::make_unique<Translation::RosterState>())
-{
-}
+BTranslatorRoster::BTranslatorRoster() : fState(std::make_unique<Translation::RosterState>()) {}
 
 BTranslatorRoster::~BTranslatorRoster() = default;
 
@@ -227,8 +227,8 @@ status_t BTranslatorRoster::AddTranslators(const char* loadPath)
 		size_t start = 0;
 		while (start <= list.size()) {
 			size_t colon = list.find(':', start);
-			std::string element = list.substr(start, colon == std::string::npos
-					? std::string::npos : colon - start);
+			std::string element = list.substr(start, colon == std::string::npos ? std::string::npos
+			                                                                    : colon - start);
 			if (!element.empty())
 				paths.push_back(element);
 			if (colon == std::string::npos)
@@ -252,13 +252,13 @@ int32 BTranslatorRoster::CountTranslators() const
 }
 
 status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExtension,
-		translator_info** info, int32* infoCount, uint32 hintType, const char* hintMIME,
-		uint32 wantType)
+                                           translator_info** info, int32* infoCount,
+                                           uint32 hintType, const char* hintMIME, uint32 wantType)
 {
 	if (source == nullptr || info == nullptr || infoCount == nullptr)
 		return B_BAD_VALUE;
-	std::vector<Translation::Candidate> candidates = Translation::AskAll(fState->Snapshot(),
-			source, ioExtension, hintType, hintMIME, wantType);
+	std::vector<Translation::Candidate> candidates = Translation::AskAll(
+	        fState->Snapshot(), source, ioExtension, hintType, hintMIME, wantType);
 	*info = nullptr;
 	*infoCount = 0;
 	if (candidates.empty())
@@ -271,12 +271,13 @@ status_t BTranslatorRoster::GetTranslators(BPositionIO* source, BMessage* ioExte
 }
 
 status_t BTranslatorRoster::Identify(BPositionIO* source, BMessage* ioExtension,
-		translator_info* info, uint32 hintType, const char* hintMIME, uint32 wantType)
+                                     translator_info* info, uint32 hintType, const char* hintMIME,
+                                     uint32 wantType)
 {
 	if (source == nullptr || info == nullptr)
 		return B_BAD_VALUE;
-	std::vector<Translation::Candidate> candidates = Translation::AskAll(fState->Snapshot(),
-			source, ioExtension, hintType, hintMIME, wantType);
+	std::vector<Translation::Candidate> candidates = Translation::AskAll(
+	        fState->Snapshot(), source, ioExtension, hintType, hintMIME, wantType);
 	if (candidates.empty())
 		return B_NO_TRANSLATOR;
 	*info = candidates.front().info;
@@ -296,7 +297,7 @@ status_t BTranslatorRoster::GetAllTranslators(translator_id** list, int32* count
 }
 
 status_t BTranslatorRoster::GetTranslatorInfo(translator_id translator, const char** name,
-		const char** info, int32* version)
+                                              const char** info, int32* version)
 {
 	const Entry* entry = fState->Find(translator);
 	if (entry == nullptr)
@@ -311,7 +312,7 @@ status_t BTranslatorRoster::GetTranslatorInfo(translator_id translator, const ch
 }
 
 status_t BTranslatorRoster::GetInputFormats(translator_id translator,
-		const translation_format** formats, int32* formatCount)
+                                            const translation_format** formats, int32* formatCount)
 {
 	const Entry* entry = fState->Find(translator);
 	if (entry == nullptr)
@@ -324,7 +325,7 @@ status_t BTranslatorRoster::GetInputFormats(translator_id translator,
 }
 
 status_t BTranslatorRoster::GetOutputFormats(translator_id translator,
-		const translation_format** formats, int32* formatCount)
+                                             const translation_format** formats, int32* formatCount)
 {
 	const Entry* entry = fState->Find(translator);
 	if (entry == nullptr)
@@ -337,8 +338,8 @@ status_t BTranslatorRoster::GetOutputFormats(translator_id translator,
 }
 
 status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info* info,
-		BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType, uint32 hintType,
-		const char* hintMIME)
+                                      BMessage* ioExtension, BPositionIO* destination,
+                                      uint32 wantOutType, uint32 hintType, const char* hintMIME)
 {
 	if (source == nullptr || destination == nullptr)
 		return B_BAD_VALUE;
@@ -353,7 +354,8 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
 }
 
 status_t BTranslatorRoster::Translate(translator_id translator, BPositionIO* source,
-		BMessage* ioExtension, BPositionIO* destination, uint32 wantOutType)
+                                      BMessage* ioExtension, BPositionIO* destination,
+                                      uint32 wantOutType)
 {
 	if (source == nullptr || destination == nullptr)
 		return B_BAD_VALUE;
@@ -362,8 +364,8 @@ status_t BTranslatorRoster::Translate(translator_id translator, BPositionIO* sou
 		return B_NO_TRANSLATOR;
 	Translation::StreamAdapter input(source), output(destination);
 	vistel_extension extension = Translation::ExtensionFrom(ioExtension);
-	int32 status = entry->addOn->translate(input.Raw(), nullptr, &extension, wantOutType,
-			output.Raw());
+	int32 status =
+	        entry->addOn->translate(input.Raw(), nullptr, &extension, wantOutType, output.Raw());
 	if (status == B_OK)
 		Translation::ReportTo(ioExtension, extension);
 	return status;

@@ -19,8 +19,8 @@
 #include "Button.h"
 #include "DisplayLink.h"
 #include "HeadlessApp.h"
-#include "TempFolder.h"
 #include "ImageDump.h"
+#include "TempFolder.h"
 #include "VistelApp.h"
 #include "VistelWindow.h"
 #include "WindowPrivate.h"
@@ -131,7 +131,7 @@ inline void ArmAnswerer(AlertAnswerer* answerer);
 // The headless options that run the viewer with these arguments; an
 // answerer given is armed once the application object exists.
 inline TestSupport::HeadlessApp::Options ViewerOptions(const std::vector<std::string>& paths,
-		AlertAnswerer* answerer = nullptr)
+                                                       AlertAnswerer* answerer = nullptr)
 {
 	TestSupport::HeadlessApp::Options options;
 	options.arguments = {"vistel"};
@@ -147,8 +147,7 @@ inline TestSupport::HeadlessApp::Options ViewerOptions(const std::vector<std::st
 }
 
 // Waits on the screen's state (cheap to ask) until cond holds.
-template<typename Condition>
-bool WaitUntil(Condition cond, bigtime_t timeout = 10000000)
+template <typename Condition> bool WaitUntil(Condition cond, bigtime_t timeout = 10000000)
 {
 	bigtime_t deadline = system_time() + timeout;
 	while (!cond()) {
@@ -190,7 +189,6 @@ inline Display::WindowId ShownTitled(TestSupport::HeadlessApp& app, const std::s
 	return Display::kNoWindow;
 }
 
-
 // Answers, on a thread of its own, every alert titled title that appears
 // on the display (pressing Enter once it is active), noting its text and
 // buttons. Alerts that block the application thread need it: the test's
@@ -200,8 +198,7 @@ class AlertAnswerer
 public:
 	// With holdAnswer, the alert waits until Release().
 	explicit AlertAnswerer(std::string title, bool holdAnswer = false)
-		: fTitle(std::move(title)),
-		  fHold(holdAnswer)
+	    : fTitle(std::move(title)), fHold(holdAnswer)
 	{
 		fThread = std::thread([this] { Run(); });
 	}
@@ -232,8 +229,8 @@ private:
 		while (!fStop && !fArmed)
 			std::this_thread::yield();
 		while (!fStop) {
-			Display::HeadlessBackend* backend
-					= Display::HeadlessBackend::From(Interface::OpenedDisplayBackend());
+			Display::HeadlessBackend* backend =
+			        Display::HeadlessBackend::From(Interface::OpenedDisplayBackend());
 			BAlert* alert = FindAlert();
 			if (backend == nullptr || alert == nullptr) {
 				std::this_thread::yield();

@@ -25,7 +25,8 @@ BWindow* PanelWindow()
 {
 	for (int32 i = 0; i < be_app->CountWindows(); i++) {
 		BWindow* window = be_app->WindowAt(i);
-		if (dynamic_cast<VistelWindow*>(window) == nullptr && dynamic_cast<BAlert*>(window) == nullptr)
+		if (dynamic_cast<VistelWindow*>(window) == nullptr &&
+		    dynamic_cast<BAlert*>(window) == nullptr)
 			return window;
 	}
 	return nullptr;
@@ -83,20 +84,22 @@ TEST(VistelAppTest, TwoImagesAndAMissingPathOpenTwoWindowsInOrderAndQuitAfterThe
 	// wait for ever.
 	BLooper::Private(be_app).Pulse();
 	EXPECT_TRUE(WaitUntil([] { return !ApplicationRunning(); }))
-			<< "the next pulse ends the program";
+	        << "the next pulse ends the program";
 }
 
 TEST(VistelAppTest, AFileNoTranslatorReadsShowsTheAlertAndThenTheOpenPanel)
 {
 	TemporaryHome home;
-	std::string text = home.WriteText("notes.png", "these are not the pixels you are looking for\n");
+	std::string text =
+	        home.WriteText("notes.png", "these are not the pixels you are looking for\n");
 	AlertAnswerer answerer("Vistel");
 	TestSupport::HeadlessApp app(ViewerOptions({text}, &answerer));
 	ASSERT_TRUE(WaitUntil([&] { return answerer.Answered() == 1; }));
 	WaitForLaunch(app);
 
-	EXPECT_EQ(answerer.Text(),
-			"Could not load image! Either the file or an image translator for it does not exist.");
+	EXPECT_EQ(
+	        answerer.Text(),
+	        "Could not load image! Either the file or an image translator for it does not exist.");
 	EXPECT_EQ(answerer.Buttons(), "OK");
 	EXPECT_TRUE(ImageWindows().empty()) << "no window is left";
 	EXPECT_TRUE(PanelShown()) << "the Open panel comes up instead";
@@ -161,7 +164,7 @@ TEST(VistelAppTest, ClipboardChangesReachEveryWindowAsPasteEnabledState)
 		bool expected;
 	};
 	for (const Case& c : {Case{"BBitmap", true}, Case{nullptr, false}, Case{"BView", false},
-				 Case{"BBitmap", true}}) {
+	                      Case{"BBitmap", true}}) {
 		ASSERT_TRUE(be_clipboard->Lock());
 		be_clipboard->Clear();
 		if (c.className != nullptr)

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "SettingsRecords.h"
+#include "TempFolder.h"
 
 using SettingsTest::kRecords;
 using TestSupport::TempFolder;

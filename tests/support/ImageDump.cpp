@@ -36,7 +36,7 @@ bool WritePng(const std::string& path, const ImageView& image)
 	}
 	png_init_io(png, file.get());
 	png_set_IHDR(png, info, uint32(image.width), uint32(image.height), 8, PNG_COLOR_TYPE_RGBA,
-		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	             PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
 	for (int32 y = 0; y < image.height; y++) {
 		const uint8* in = image.bits + size_t(y) * size_t(image.bytesPerRow);
@@ -60,7 +60,7 @@ std::string DumpDirectory()
 }
 
 std::string CompareImages(const std::string& name, const ImageView& actual,
-	const ImageView& expected)
+                          const ImageView& expected)
 {
 	if (actual.width != expected.width || actual.height != expected.height)
 		return name + ": sizes differ";
@@ -75,10 +75,11 @@ std::string CompareImages(const std::string& name, const ImageView& actual,
 			WritePng(base + "-expected.png", expected);
 			char text[256];
 			std::snprintf(text, sizeof(text),
-				"%s: first difference at (%d, %d): actual B G R A %u %u %u %u, expected %u %u %u "
-				"%u; images written to %s-actual.png and -expected.png",
-				name.c_str(), x, y, a[x * 4], a[x * 4 + 1], a[x * 4 + 2], a[x * 4 + 3], e[x * 4],
-				e[x * 4 + 1], e[x * 4 + 2], e[x * 4 + 3], base.c_str());
+			              "%s: first difference at (%d, %d): actual B G R A %u %u %u %u, expected "
+			              "%u %u %u "
+			              "%u; images written to %s-actual.png and -expected.png",
+			              name.c_str(), x, y, a[x * 4], a[x * 4 + 1], a[x * 4 + 2], a[x * 4 + 3],
+			              e[x * 4], e[x * 4 + 1], e[x * 4 + 2], e[x * 4 + 3], base.c_str());
 			return text;
 		}
 	}

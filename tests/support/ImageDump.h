@@ -31,6 +31,6 @@ std::string DumpDirectory();
 // <name>-expected.png into DumpDirectory() and returns a description of the
 // first differing pixel and where the files went.
 std::string CompareImages(const std::string& name, const ImageView& actual,
-	const ImageView& expected);
+                          const ImageView& expected);
 
 } // namespace TestSupport

@@ -7,15 +7,15 @@
 
 namespace TestSupport {
 
-::testing::AssertionResult WindowAreaIs(HeadlessApp& app, BWindow* window, BRect rect,
-		uint32 color)
+::testing::AssertionResult WindowAreaIs(HeadlessApp& app, BWindow* window, BRect rect, uint32 color)
 {
-	return WindowMatches(app, window, rect, [color](int32, int32) { return color; },
-			"window-area");
+	return WindowMatches(
+	        app, window, rect, [color](int32, int32) { return color; }, "window-area");
 }
 
 ::testing::AssertionResult WindowMatches(HeadlessApp& app, BWindow* window, BRect rect,
-		const std::function<uint32(int32 x, int32 y)>& expected, const std::string& name)
+                                         const std::function<uint32(int32 x, int32 y)>& expected,
+                                         const std::string& name)
 {
 	int32 left = int32(rect.left), top = int32(rect.top);
 	int32 width = int32(rect.right) - left + 1, height = int32(rect.bottom) - top + 1;
@@ -31,7 +31,8 @@ namespace TestSupport {
 		}
 	}
 	ImageView actualImage{reinterpret_cast<const uint8*>(actual.data()), width, height, width * 4};
-	ImageView expectedImage{reinterpret_cast<const uint8*>(wanted.data()), width, height, width * 4};
+	ImageView expectedImage{reinterpret_cast<const uint8*>(wanted.data()), width, height,
+	                        width * 4};
 	std::string difference = CompareImages(name, actualImage, expectedImage);
 	if (difference.empty())
 		return ::testing::AssertionSuccess();

@@ -15,11 +15,12 @@ namespace TestSupport {
 // Every pixel the screen shows of window within rect (window coordinates,
 // inclusive) is color (0x00RRGGBB).
 ::testing::AssertionResult WindowAreaIs(HeadlessApp& app, BWindow* window, BRect rect,
-		uint32 color);
+                                        uint32 color);
 
 // Every pixel of rect equals expected(x, y) (window coordinates, 0x00RRGGBB).
 // On a difference, <name>-actual.png and <name>-expected.png are written.
 ::testing::AssertionResult WindowMatches(HeadlessApp& app, BWindow* window, BRect rect,
-		const std::function<uint32(int32 x, int32 y)>& expected, const std::string& name);
+                                         const std::function<uint32(int32 x, int32 y)>& expected,
+                                         const std::string& name);
 
 } // namespace TestSupport

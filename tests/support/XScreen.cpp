@@ -24,21 +24,21 @@ bool Screen::Connected() const
 std::string Screen::Name(xcb_window_t window)
 {
 	auto reply = xcb_get_property_reply(fConnection,
-			xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
-					0, 1024),
-			nullptr);
+	                                    xcb_get_property(fConnection, 0, window, XCB_ATOM_WM_NAME,
+	                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+	                                    nullptr);
 	std::string name;
 	if (reply != nullptr)
 		name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-				size_t(xcb_get_property_value_length(reply)));
+		            size_t(xcb_get_property_value_length(reply)));
 	free(reply);
 	return name;
 }
 
 bool Screen::Viewable(xcb_window_t window)
 {
-	auto reply = xcb_get_window_attributes_reply(fConnection,
-			xcb_get_window_attributes(fConnection, window), nullptr);
+	auto reply = xcb_get_window_attributes_reply(
+	        fConnection, xcb_get_window_attributes(fConnection, window), nullptr);
 	bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
 	free(reply);
 	return viewable;
@@ -50,7 +50,7 @@ xcb_window_t Screen::Find(const std::string& name, bool viewableOnly)
 }
 
 xcb_window_t Screen::FindBelow(const std::string& name, bool viewableOnly, xcb_window_t parent,
-		int depth)
+                               int depth)
 {
 	auto tree = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, parent), nullptr);
 	if (tree == nullptr)
@@ -71,10 +71,10 @@ Placed Screen::Geometry(xcb_window_t window)
 {
 	Placed placed;
 	placed.window = window;
-	auto place = xcb_translate_coordinates_reply(fConnection,
-			xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
+	auto place = xcb_translate_coordinates_reply(
+	        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
 	auto geometry =
-			xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
+	        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
 	placed.x = place != nullptr ? place->dst_x : -1;
 	placed.y = place != nullptr ? place->dst_y : -1;
 	placed.width = geometry != nullptr ? geometry->width : 0;
@@ -87,9 +87,9 @@ Placed Screen::Geometry(xcb_window_t window)
 uint32_t Screen::Pixel(int x, int y)
 {
 	auto image = xcb_get_image_reply(fConnection,
-			xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fRoot, int16_t(x), int16_t(y), 1,
-					1, ~0u),
-			nullptr);
+	                                 xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fRoot,
+	                                               int16_t(x), int16_t(y), 1, 1, ~0u),
+	                                 nullptr);
 	uint32_t value = 0xdeadbeef;
 	if (image != nullptr && xcb_get_image_data_length(image) >= 4) {
 		const uint8_t* data = xcb_get_image_data(image);

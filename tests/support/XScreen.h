@@ -47,7 +47,7 @@ protected:
 
 private:
 	xcb_window_t FindBelow(const std::string& name, bool viewableOnly, xcb_window_t parent,
-			int depth);
+	                       int depth);
 
 	xcb_connection_t* fConnection;
 	xcb_window_t fRoot = 0;

@@ -106,7 +106,7 @@ bool Xvfb::Start(bool setDisplay)
 	// The write end must survive exec; the read end must not.
 	fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
 	fPid = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1024x768x24",
-			"-nolisten", "tcp", "-noreset"});
+	              "-nolisten", "tcp", "-noreset"});
 	close(pipeFds[1]);
 	std::string number;
 	char c;
@@ -136,7 +136,7 @@ bool Xvfb::StartWindowManager()
 	xcb_window_t probe = xcb_generate_id(connection);
 	uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
 	xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
-			XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
+	                  XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
 	fWindowManager = Spawn({"openbox", "--sm-disable"});
 	bool ready = false;
 	for (int attempt = 0; attempt < 40 && !ready && fWindowManager > 0; attempt++) {
@@ -165,7 +165,8 @@ bool Installed(std::initializer_list<const char*> programs)
 
 Session::Session(bool managed, std::initializer_list<const char*> tools, bool setDisplay)
 {
-	bool installed = Installed({"Xvfb"}) && Installed(tools) && (!managed || Installed({"openbox"}));
+	bool installed =
+	        Installed({"Xvfb"}) && Installed(tools) && (!managed || Installed({"openbox"}));
 	if (!installed)
 		return;
 	if (!fServer.Start(setDisplay)) {

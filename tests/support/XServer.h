@@ -25,8 +25,7 @@ void Stop(pid_t& pid);
 int Run(const std::vector<std::string>& arguments);
 
 // Waits (without spinning) for a condition that another process makes true.
-template <typename Condition>
-bool WaitFor(Condition condition, int milliseconds)
+template <typename Condition> bool WaitFor(Condition condition, int milliseconds)
 {
 	for (int waited = 0; waited < milliseconds; waited += 20) {
 		if (condition())
@@ -79,7 +78,7 @@ class Session
 {
 public:
 	explicit Session(bool managed, std::initializer_list<const char*> tools = {},
-			bool setDisplay = true);
+	                 bool setDisplay = true);
 	Session(const Session&) = delete;
 	Session& operator=(const Session&) = delete;
 

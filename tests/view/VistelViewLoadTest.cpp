@@ -35,7 +35,8 @@ std::string FormatName(const std::string& path)
 	BMessage extension;
 	extension.AddInt32("/documentIndex", 1);
 	EXPECT_EQ(BTranslatorRoster::Default()->Identify(&file, &extension, &info, 0, nullptr,
-				B_TRANSLATOR_BITMAP), B_OK);
+	                                                 B_TRANSLATOR_BITMAP),
+	          B_OK);
 	return info.name;
 }
 

@@ -44,30 +44,33 @@ protected:
 TEST_F(PlacementTest, AlignBitmapGivesTheWorkedPlacements)
 {
 	const PlacementCase cases[] = {
-		{"zoom 1, left/top", 100, 50, 1, true, false, false, false, BRect(17, 17, 116, 66)},
-		{"centred", 100, 50, 1, true, false, false, true, BRect(150.5f, 125.5f, 249.5f, 174.5f)},
-		{"zoom 0.75", 100, 50, 0.75f, true, false, false, false, BRect(17, 17, 91, 53)},
-		{"zoom 2", 100, 50, 2, true, false, false, false, BRect(17, 17, 216, 116)},
-		{"border off", 100, 50, 1, false, false, false, false, BRect(1, 1, 100, 50)},
-		{"shrunk, width-limited", 800, 400, 1, true, true, false, false, BRect(1, 51, 398, 249)},
-		{"shrunk, exactly the view's size", 400, 300, 1, true, true, false, false,
-			BRect(2, 1, 398, 298)},
-		{"zoomed to bounds", 100, 50, 1, true, false, true, false, BRect(1, 51, 398, 249)},
-		// Fewer pixels across but not down: not fitted, shown at the zoom.
-		{"zoom to bounds, taller than the view", 100, 400, 1, true, false, true, false,
-			BRect(17, 17, 116, 416)},
-		{"both modes fit a small image", 100, 50, 3, true, true, true, false,
-			BRect(1, 51, 398, 249)},
-		{"both modes fit a large image", 800, 400, 1, true, true, true, false,
-			BRect(1, 51, 398, 249)},
-		{"fitted ignores the zoom", 800, 400, 2, true, true, false, true, BRect(1, 51, 398, 249)},
-		// Centred but wider than the view: margin across, centred down.
-		{"centred, wider than the view", 500, 50, 1, true, false, false, true,
-			BRect(17, 125.5f, 516, 174.5f)},
-		{"centred, lower than the view", 100, 500, 1, true, false, false, true,
-			BRect(150.5f, 17, 249.5f, 516)},
-		{"right and bottom place like left and top", 100, 50, 1, true, false, false, false,
-			BRect(17, 17, 116, 66)},
+	        {"zoom 1, left/top", 100, 50, 1, true, false, false, false, BRect(17, 17, 116, 66)},
+	        {"centred", 100, 50, 1, true, false, false, true,
+	         BRect(150.5f, 125.5f, 249.5f, 174.5f)},
+	        {"zoom 0.75", 100, 50, 0.75f, true, false, false, false, BRect(17, 17, 91, 53)},
+	        {"zoom 2", 100, 50, 2, true, false, false, false, BRect(17, 17, 216, 116)},
+	        {"border off", 100, 50, 1, false, false, false, false, BRect(1, 1, 100, 50)},
+	        {"shrunk, width-limited", 800, 400, 1, true, true, false, false,
+	         BRect(1, 51, 398, 249)},
+	        {"shrunk, exactly the view's size", 400, 300, 1, true, true, false, false,
+	         BRect(2, 1, 398, 298)},
+	        {"zoomed to bounds", 100, 50, 1, true, false, true, false, BRect(1, 51, 398, 249)},
+	        // Fewer pixels across but not down: not fitted, shown at the zoom.
+	        {"zoom to bounds, taller than the view", 100, 400, 1, true, false, true, false,
+	         BRect(17, 17, 116, 416)},
+	        {"both modes fit a small image", 100, 50, 3, true, true, true, false,
+	         BRect(1, 51, 398, 249)},
+	        {"both modes fit a large image", 800, 400, 1, true, true, true, false,
+	         BRect(1, 51, 398, 249)},
+	        {"fitted ignores the zoom", 800, 400, 2, true, true, false, true,
+	         BRect(1, 51, 398, 249)},
+	        // Centred but wider than the view: margin across, centred down.
+	        {"centred, wider than the view", 500, 50, 1, true, false, false, true,
+	         BRect(17, 125.5f, 516, 174.5f)},
+	        {"centred, lower than the view", 100, 500, 1, true, false, false, true,
+	         BRect(150.5f, 17, 249.5f, 516)},
+	        {"right and bottom place like left and top", 100, 50, 1, true, false, false, false,
+	         BRect(17, 17, 116, 66)},
 	};
 	for (const PlacementCase& test : cases) {
 		SCOPED_TRACE(test.name);
@@ -77,7 +80,7 @@ TEST_F(PlacementTest, AlignBitmapGivesTheWorkedPlacements)
 		BRect placed = fView->AlignBitmap();
 		Unlock();
 		EXPECT_EQ(placed, test.expected) << placed.left << ", " << placed.top << ", "
-										 << placed.right << ", " << placed.bottom;
+		                                 << placed.right << ", " << placed.bottom;
 	}
 }
 

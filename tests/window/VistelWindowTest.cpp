@@ -14,10 +14,10 @@
 #include "ScrollView.h"
 #include "TranslationUtils.h"
 #include "ViewerHarness.h"
-#include "WindowFixture.h"
 #include "VistelConstants.h"
 #include "VistelStatusView.h"
 #include "VistelView.h"
+#include "WindowFixture.h"
 
 using namespace ViewerTest;
 
@@ -169,9 +169,10 @@ TEST(VistelWindowTest, ChildrenFollowTheLayoutTable)
 	EXPECT_EQ(frameInWindow("vscroll"), BRect(V.right + 1, V.top, B.right, V.bottom));
 	EXPECT_EQ(dynamic_cast<BScrollBar*>(viewer.window->FindView("hscroll"))->Target(), viewer.view);
 	EXPECT_EQ(dynamic_cast<BScrollBar*>(viewer.window->FindView("vscroll"))->Orientation(),
-			B_VERTICAL);
-	EXPECT_EQ(viewer.view->Flags() & (B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_PULSE_NEEDED
-			| B_FRAME_EVENTS), B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS);
+	          B_VERTICAL);
+	EXPECT_EQ(viewer.view->Flags() &
+	                  (B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS),
+	          B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_PULSE_NEEDED | B_FRAME_EVENTS);
 	EXPECT_EQ(viewer.window->PulseRate(), 100000);
 	EXPECT_TRUE(viewer.view->IsFocus());
 
@@ -196,69 +197,74 @@ TEST(VistelWindowTest, MenuBarHoldsEveryMenuAndItem)
 		EXPECT_EQ(bar->SubmenuAt(i)->Layout(), B_ITEMS_IN_COLUMN);
 	}
 	BWindow* w = viewer.window;
-	ExpectItems(bar->SubmenuAt(0), {
-			{"Open", MSG_FILE_OPEN, 'O', 0, true, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Save As\u2026", 0, 0, 0, false, true},
-			{"Close", MSG_CLOSE, 'W', 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Page Setup\u2026", MSG_PAGE_SETUP, 0, 0, false, true},
-			{"Print\u2026", MSG_PREPARE_PRINT, 0, 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"About Vistel\u2026", B_ABOUT_REQUESTED, 0, 0, true, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Quit", B_QUIT_REQUESTED, 'Q', 0, true, true}}, w);
+	ExpectItems(bar->SubmenuAt(0),
+	            {{"Open", MSG_FILE_OPEN, 'O', 0, true, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Save As\u2026", 0, 0, 0, false, true},
+	             {"Close", MSG_CLOSE, 'W', 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Page Setup\u2026", MSG_PAGE_SETUP, 0, 0, false, true},
+	             {"Print\u2026", MSG_PREPARE_PRINT, 0, 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"About Vistel\u2026", B_ABOUT_REQUESTED, 0, 0, true, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Quit", B_QUIT_REQUESTED, 'Q', 0, true, true}},
+	            w);
 	EXPECT_EQ(bar->SubmenuAt(0)->ItemAt(0)->Trigger(), 'O');
-	ExpectItems(bar->SubmenuAt(1), {
-			{"Undo", B_UNDO, 'Z', 0, false, false},
-			{nullptr, 0, 0, 0, false, false},
-			{"Cut", B_CUT, 'X', 0, false, false},
-			{"Copy", B_COPY, 'C', 0, false, false},
-			{"Paste", B_PASTE, 'V', 0, false, false},
-			{"Clear", MSG_CLEAR_SELECT, 0, 0, false, false},
-			{nullptr, 0, 0, 0, false, false},
-			{"Select All", MSG_SELECT_ALL, 'A', 0, false, true}}, w);
+	ExpectItems(bar->SubmenuAt(1),
+	            {{"Undo", B_UNDO, 'Z', 0, false, false},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Cut", B_CUT, 'X', 0, false, false},
+	             {"Copy", B_COPY, 'C', 0, false, false},
+	             {"Paste", B_PASTE, 'V', 0, false, false},
+	             {"Clear", MSG_CLEAR_SELECT, 0, 0, false, false},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Select All", MSG_SELECT_ALL, 'A', 0, false, true}},
+	            w);
 	// A single page: the page items are off, "Go To Page" lists "1", marked.
-	ExpectItems(bar->SubmenuAt(2), {
-			{"First Page", MSG_PAGE_FIRST, B_LEFT_ARROW, B_SHIFT_KEY, false, false},
-			{"Last Page", MSG_PAGE_LAST, B_RIGHT_ARROW, B_SHIFT_KEY, false, false},
-			{"Next Page", MSG_PAGE_NEXT, B_RIGHT_ARROW, 0, false, false},
-			{"Previous Page", MSG_PAGE_PREV, B_LEFT_ARROW, 0, false, false},
-			{"Go To Page", 0, 0, 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Next File", MSG_FILE_NEXT, B_DOWN_ARROW, 0, false, true},
-			{"Previous File", MSG_FILE_PREV, B_UP_ARROW, 0, false, true}}, w);
+	ExpectItems(bar->SubmenuAt(2),
+	            {{"First Page", MSG_PAGE_FIRST, B_LEFT_ARROW, B_SHIFT_KEY, false, false},
+	             {"Last Page", MSG_PAGE_LAST, B_RIGHT_ARROW, B_SHIFT_KEY, false, false},
+	             {"Next Page", MSG_PAGE_NEXT, B_RIGHT_ARROW, 0, false, false},
+	             {"Previous Page", MSG_PAGE_PREV, B_LEFT_ARROW, 0, false, false},
+	             {"Go To Page", 0, 0, 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Next File", MSG_FILE_NEXT, B_DOWN_ARROW, 0, false, true},
+	             {"Previous File", MSG_FILE_PREV, B_UP_ARROW, 0, false, true}},
+	            w);
 	BMenu* pages = bar->SubmenuAt(2)->SubmenuAt(4);
 	ASSERT_NE(pages, nullptr);
 	ASSERT_EQ(pages->CountItems(), 1);
 	EXPECT_STREQ(pages->ItemAt(0)->Label(), "1");
 	EXPECT_TRUE(pages->ItemAt(0)->IsMarked());
 	EXPECT_EQ(pages->ItemAt(0)->Shortcut(), '1');
-	ExpectItems(bar->SubmenuAt(3), {
-			{"Dither Image", MSG_DITHER_IMAGE, 0, 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Rotate +90\u00b0", MSG_ROTATE_90, ']', 0, false, true},
-			{"Rotate -90\u00b0", MSG_ROTATE_270, '[', 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Mirror Vertical", MSG_MIRROR_VERTICAL, 0, 0, false, true},
-			{"Mirror Horizontal", MSG_MIRROR_HORIZONTAL, 0, 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Invert", MSG_INVERT, 0, 0, false, true}}, w);
-	ExpectItems(bar->SubmenuAt(4), {
-			{"Slide Show", MSG_SLIDE_SHOW, 0, 0, false, true},
-			{"Slide Delay", 0, 0, 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Original Size", MSG_ORIGINAL_SIZE, 0, 0, false, true},
-			{"Zoom In", MSG_ZOOM_IN, '+', 0, false, true},
-			{"Zoom Out", MSG_ZOOM_OUT, '-', 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Scale Bilinear", MSG_SCALE_BILINEAR, 0, 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Shrink to Window", MSG_SHRINK_TO_WINDOW, 0, 0, false, true},
-			{"Zoom to Window", MSG_ZOOM_TO_WINDOW, 0, 0, false, true},
-			{nullptr, 0, 0, 0, false, false},
-			{"Full Screen", MSG_FULL_SCREEN, B_ENTER, 0, false, true},
-			{"Show Caption in Full Screen Mode", MSG_SHOW_CAPTION, 0, 0, false, true}}, w);
+	ExpectItems(bar->SubmenuAt(3),
+	            {{"Dither Image", MSG_DITHER_IMAGE, 0, 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Rotate +90\u00b0", MSG_ROTATE_90, ']', 0, false, true},
+	             {"Rotate -90\u00b0", MSG_ROTATE_270, '[', 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Mirror Vertical", MSG_MIRROR_VERTICAL, 0, 0, false, true},
+	             {"Mirror Horizontal", MSG_MIRROR_HORIZONTAL, 0, 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Invert", MSG_INVERT, 0, 0, false, true}},
+	            w);
+	ExpectItems(bar->SubmenuAt(4),
+	            {{"Slide Show", MSG_SLIDE_SHOW, 0, 0, false, true},
+	             {"Slide Delay", 0, 0, 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Original Size", MSG_ORIGINAL_SIZE, 0, 0, false, true},
+	             {"Zoom In", MSG_ZOOM_IN, '+', 0, false, true},
+	             {"Zoom Out", MSG_ZOOM_OUT, '-', 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Scale Bilinear", MSG_SCALE_BILINEAR, 0, 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Shrink to Window", MSG_SHRINK_TO_WINDOW, 0, 0, false, true},
+	             {"Zoom to Window", MSG_ZOOM_TO_WINDOW, 0, 0, false, true},
+	             {nullptr, 0, 0, 0, false, false},
+	             {"Full Screen", MSG_FULL_SCREEN, B_ENTER, 0, false, true},
+	             {"Show Caption in Full Screen Mode", MSG_SHOW_CAPTION, 0, 0, false, true}},
+	            w);
 	EXPECT_TRUE(bar->FindItem(MSG_SHOW_CAPTION)->IsMarked()) << "ShowCaption defaults to true";
 	EXPECT_FALSE(bar->FindItem(MSG_SLIDE_SHOW)->IsMarked());
 
@@ -266,8 +272,9 @@ TEST(VistelWindowTest, MenuBarHoldsEveryMenuAndItem)
 	BMenu* delays = bar->SubmenuAt(4)->SubmenuAt(1);
 	ASSERT_NE(delays, nullptr);
 	EXPECT_TRUE(delays->IsRadioMode());
-	const char* delayLabels[] = {"Three Seconds", "Four Seconds", "Five Seconds", "Six Seconds",
-			"Seven Seconds", "Eight Seconds", "Nine Seconds", "Ten Seconds", "Twenty Seconds"};
+	const char* delayLabels[] = {"Three Seconds", "Four Seconds",  "Five Seconds",
+	                             "Six Seconds",   "Seven Seconds", "Eight Seconds",
+	                             "Nine Seconds",  "Ten Seconds",   "Twenty Seconds"};
 	const float delayValues[] = {3, 4, 5, 6, 7, 8, 9, 10, 20};
 	ASSERT_EQ(delays->CountItems(), 9);
 	for (int32 i = 0; i < 9; i++) {
@@ -321,8 +328,9 @@ TEST(VistelWindowTest, StatusSelectionAndClipboardNoticesUpdateTheirItems)
 	BMessenger window(viewer.window);
 	auto status = [&] {
 		BAutolock lock(viewer.window);
-		return std::string(
-				dynamic_cast<VistelStatusView*>(viewer.window->FindView("status_view"))->Text().String());
+		return std::string(dynamic_cast<VistelStatusView*>(viewer.window->FindView("status_view"))
+		                           ->Text()
+		                           .String());
 	};
 	BMessage update(MSG_UPDATE_STATUS);
 	update.AddString("status", "PNG image 100 x 80");
@@ -374,7 +382,7 @@ TEST(VistelWindowTest, ScreenShowsThePlacedImageAndItsFrame)
 		viewer.Command(MSG_ZOOM_IN);
 		viewer.Command(MSG_ZOOM_IN);
 		ExpectPlacedImage(viewer, ExpectedPlacement(100, 80, viewer.ViewBounds(), 1.5, false),
-				"zoom 1.5");
+		                  "zoom 1.5");
 		viewer.Command(MSG_ORIGINAL_SIZE);
 		// The first size fits the image exactly; zooming to the window
 		// needs a view larger than the image both ways.
@@ -385,16 +393,16 @@ TEST(VistelWindowTest, ScreenShowsThePlacedImageAndItsFrame)
 		viewer.app.WaitForIdle();
 		viewer.Command(MSG_ZOOM_TO_WINDOW);
 		ExpectPlacedImage(viewer, ExpectedPlacement(100, 80, viewer.ViewBounds(), 1, true),
-				"zoomed to the window");
+		                  "zoomed to the window");
 	}
 	{
 		OneWindow viewer(2000, 1500);
 		ASSERT_NE(viewer.window, nullptr);
 		ExpectPlacedImage(viewer, ExpectedPlacement(2000, 1500, viewer.ViewBounds(), 1, false),
-				"a large image at zoom 1");
+		                  "a large image at zoom 1");
 		viewer.Command(MSG_SHRINK_TO_WINDOW);
 		ExpectPlacedImage(viewer, ExpectedPlacement(2000, 1500, viewer.ViewBounds(), 1, true),
-				"shrunk to the window");
+		                  "shrunk to the window");
 	}
 }
 

@@ -27,7 +27,8 @@ constexpr int kDisposeBackground = 2;
 constexpr int kDisposePrevious = 3;
 
 // One image of the file as the first pass found it.
-struct Picture {
+struct Picture
+{
 	uint32 delay = 0;
 	uint32 left = 0;
 	uint32 top = 0;
@@ -40,7 +41,8 @@ struct Picture {
 };
 
 // A picture's rectangle clipped to the canvas, half-open.
-struct Box {
+struct Box
+{
 	uint32 left = 0;
 	uint32 top = 0;
 	uint32 right = 0;
@@ -49,7 +51,8 @@ struct Box {
 	bool IsEmpty() const { return left >= right || top >= bottom; }
 };
 
-struct Scan {
+struct Scan
+{
 	uint32 width = 0;
 	uint32 height = 0;
 	std::vector<Picture> pictures;
@@ -59,7 +62,8 @@ struct Scan {
 };
 
 // The source giflib reads, counting the bytes it got.
-struct Source {
+struct Source
+{
 	explicit Source(vistel_stream* stream) : stream(stream) {}
 
 	Stream stream;
@@ -81,7 +85,8 @@ int ReadHook(GifFileType* gif, GifByteType* buffer, int size)
 	return int(count);
 }
 
-struct GifCloser {
+struct GifCloser
+{
 	void operator()(GifFileType* gif) const
 	{
 		int error = 0;
@@ -181,8 +186,8 @@ status_t ScanFile(Source& source, Scan* scan)
 		if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
 			// An image of no pixels may come without colours or data; it is
 			// still a picture. The records after it cannot be found.
-			if (source.delivered - before >= kDescriptorSize
-					&& uint64(gif->Image.Width) * uint64(gif->Image.Height) == 0) {
+			if (source.delivered - before >= kDescriptorSize &&
+			    uint64(gif->Image.Width) * uint64(gif->Image.Height) == 0) {
 				scan->pictures.push_back(PictureFromDescriptor(gif.get(), pending));
 				scan->complete = true;
 			}
@@ -215,15 +220,14 @@ bool MayBeTransparent(const Scan& scan, size_t end)
 	if (scan.pictures.empty())
 		return true;
 	const Picture& first = scan.pictures[0];
-	if (first.left != 0 || first.top != 0 || first.width < scan.width
-			|| first.height < scan.height)
+	if (first.left != 0 || first.top != 0 || first.width < scan.width || first.height < scan.height)
 		return true;
 	for (size_t i = 0; i <= end; i++) {
 		const Picture& picture = scan.pictures[i];
 		if (picture.transparent >= 0 || !picture.hasColors)
 			return true;
-		if (i < end && (picture.disposal == kDisposeBackground
-				|| picture.disposal == kDisposePrevious))
+		if (i < end &&
+		    (picture.disposal == kDisposeBackground || picture.disposal == kDisposePrevious))
 			return true;
 	}
 	return false;
@@ -250,7 +254,8 @@ uint32 InterlacedRow(uint32 index, uint32 height)
 
 // Composes pictures into the output rows. Lives on the translating thread;
 // borrows the writer, owns the copy kept for "restore previous" disposal.
-class Composer {
+class Composer
+{
 public:
 	Composer(BitmapWriter& writer, bool alpha) : fWriter(writer), fAlpha(alpha) {}
 
@@ -312,7 +317,7 @@ status_t Composer::Save(const Box& box)
 	}
 	for (uint32 y = box.top; y < box.bottom; y++) {
 		memcpy(fSaved.data() + rowSize * (y - box.top), fWriter.Row(y) + size_t(box.left) * 4,
-				rowSize);
+		       rowSize);
 	}
 	return B_OK;
 }
@@ -325,7 +330,7 @@ void Composer::Restore()
 	size_t rowSize = size_t(box.right - box.left) * 4;
 	for (uint32 y = box.top; y < box.bottom; y++) {
 		memcpy(fWriter.Row(y) + size_t(box.left) * 4, fSaved.data() + rowSize * (y - box.top),
-				rowSize);
+		       rowSize);
 	}
 }
 
@@ -356,8 +361,8 @@ status_t Composer::Draw(GifFileType* gif, const Picture& picture)
 	fDecoded += uint64(picture.width) * picture.height;
 	if (fDecoded > kMaxDecodedPixels)
 		return B_NO_MEMORY;
-	const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap
-		: gif->SColorMap;
+	const ColorMapObject* map =
+	        gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
 	try {
 		fLine.resize(picture.width);
 	} catch (const std::bad_alloc&) {
@@ -435,8 +440,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 
 status_t Decode(vistel_stream* source, vistel_extension* extension, vistel_stream* destination)
 {
-	int32 page = extension != nullptr && extension->documentIndex != 0
-		? extension->documentIndex : 1;
+	int32 page =
+	        extension != nullptr && extension->documentIndex != 0 ? extension->documentIndex : 1;
 	if (page < 1)
 		return B_BAD_INDEX;
 	Source first(source);
@@ -470,7 +475,7 @@ status_t Decode(vistel_stream* source, vistel_extension* extension, vistel_strea
 	bool alpha = MayBeTransparent(scan, end);
 	BitmapWriter writer(destination);
 	status = writer.Begin(scan.width, scan.height,
-			alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
+	                      alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
 	if (status != B_OK)
 		return status;
 	Composer composer(writer, alpha);

@@ -4,8 +4,8 @@
 #include "JPEGCodec.h"
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -24,12 +24,14 @@ constexpr size_t kInputBufferSize = 64 * 1024;
 constexpr uint64 kMemoryBase = 64 * 1024 * 1024;
 constexpr uint64 kMemoryPerPixel = 8;
 
-struct ErrorManager {
+struct ErrorManager
+{
 	jpeg_error_mgr base;
 	jmp_buf jump;
 };
 
-struct SourceManager {
+struct SourceManager
+{
 	jpeg_source_mgr base;
 	Stream* stream;
 	uint8* buffer;
@@ -37,7 +39,8 @@ struct SourceManager {
 };
 
 // Everything the decoder keeps while libjpeg may longjmp: plain data only.
-struct DecodeState {
+struct DecodeState
+{
 	jpeg_decompress_struct info;
 	ErrorManager error;
 	SourceManager source;
@@ -51,9 +54,7 @@ void ErrorExit(j_common_ptr info)
 	longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void OutputMessage(j_common_ptr)
-{
-}
+void OutputMessage(j_common_ptr) {}
 
 void Progress(j_common_ptr common)
 {
@@ -64,9 +65,7 @@ void Progress(j_common_ptr common)
 		ERREXIT(common, JERR_NOT_COMPILED);
 }
 
-void InitSource(j_decompress_ptr)
-{
-}
+void InitSource(j_decompress_ptr) {}
 
 boolean FillInput(j_decompress_ptr info)
 {
@@ -98,30 +97,52 @@ void SkipInput(j_decompress_ptr info, long count)
 	}
 }
 
-void TermSource(j_decompress_ptr)
-{
-}
+void TermSource(j_decompress_ptr) {}
 
 // Where stored pixel (x, y) of a width x height image goes when shown.
-inline void Orient(int orientation, uint32 x, uint32 y, uint32 width, uint32 height,
-		uint32* outX, uint32* outY)
+inline void Orient(int orientation, uint32 x, uint32 y, uint32 width, uint32 height, uint32* outX,
+                   uint32* outY)
 {
 	switch (orientation) {
-		case 2: *outX = width - 1 - x; *outY = y; break;
-		case 3: *outX = width - 1 - x; *outY = height - 1 - y; break;
-		case 4: *outX = x; *outY = height - 1 - y; break;
-		case 5: *outX = y; *outY = x; break;
-		case 6: *outX = height - 1 - y; *outY = x; break;
-		case 7: *outX = height - 1 - y; *outY = width - 1 - x; break;
-		case 8: *outX = y; *outY = width - 1 - x; break;
-		default: *outX = x; *outY = y; break;
+	case 2:
+		*outX = width - 1 - x;
+		*outY = y;
+		break;
+	case 3:
+		*outX = width - 1 - x;
+		*outY = height - 1 - y;
+		break;
+	case 4:
+		*outX = x;
+		*outY = height - 1 - y;
+		break;
+	case 5:
+		*outX = y;
+		*outY = x;
+		break;
+	case 6:
+		*outX = height - 1 - y;
+		*outY = x;
+		break;
+	case 7:
+		*outX = height - 1 - y;
+		*outY = width - 1 - x;
+		break;
+	case 8:
+		*outX = y;
+		*outY = width - 1 - x;
+		break;
+	default:
+		*outX = x;
+		*outY = y;
+		break;
 	}
 }
 
 int FindOrientation(j_decompress_ptr info)
 {
 	for (jpeg_saved_marker_ptr marker = info->marker_list; marker != nullptr;
-			marker = marker->next) {
+	     marker = marker->next) {
 		if (marker->marker == JPEG_APP0 + 1)
 			return OrientationFromExif(marker->data, marker->data_length);
 	}
@@ -175,8 +196,8 @@ status_t RunDecoder(DecodeState* state, BitmapWriter* writer, std::vector<uint8>
 	status_t status = Translators::CheckImageSize(info->image_width, info->image_height);
 	if (status != B_OK)
 		return status;
-	info->mem->max_memory_to_use = long(kMemoryBase
-		+ kMemoryPerPixel * uint64(info->image_width) * info->image_height);
+	info->mem->max_memory_to_use =
+	        long(kMemoryBase + kMemoryPerPixel * uint64(info->image_width) * info->image_height);
 	int orientation = FindOrientation(info);
 	bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
 	info->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -185,8 +206,7 @@ status_t RunDecoder(DecodeState* state, BitmapWriter* writer, std::vector<uint8>
 	if (info->output_components != 4)
 		return B_BAD_DATA;
 	bool swap = orientation >= 5;
-	status = writer->Begin(swap ? height : width, swap ? width : height,
-			Translators::kColorRGB32);
+	status = writer->Begin(swap ? height : width, swap ? width : height, Translators::kColorRGB32);
 	if (status != B_OK)
 		return status;
 	bool direct = orientation == 1 && !cmyk;
@@ -233,8 +253,8 @@ status_t Decode(vistel_stream* source, vistel_extension*, vistel_stream* destina
 	state.info.err = jpeg_std_error(&state.error.base);
 	state.error.base.error_exit = ErrorExit;
 	state.error.base.output_message = OutputMessage;
-	state.source.base = {nullptr, 0, InitSource, FillInput, SkipInput, jpeg_resync_to_restart,
-		TermSource};
+	state.source.base = {nullptr,   0, InitSource, FillInput, SkipInput, jpeg_resync_to_restart,
+	                     TermSource};
 	state.source.stream = &stream;
 	state.source.buffer = input.data();
 	state.progress.progress_monitor = Progress;

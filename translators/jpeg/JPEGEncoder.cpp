@@ -2,8 +2,8 @@
 #include "JPEGCodec.h"
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -19,19 +19,22 @@ namespace {
 constexpr int kQuality = 90;
 constexpr size_t kOutputBufferSize = 64 * 1024;
 
-struct ErrorManager {
+struct ErrorManager
+{
 	jpeg_error_mgr base;
 	jmp_buf jump;
 };
 
-struct DestinationManager {
+struct DestinationManager
+{
 	jpeg_destination_mgr base;
 	Stream* stream;
 	uint8* buffer;
 	status_t status;
 };
 
-struct EncodeState {
+struct EncodeState
+{
 	jpeg_compress_struct info;
 	ErrorManager error;
 	DestinationManager destination;
@@ -42,9 +45,7 @@ void ErrorExit(j_common_ptr info)
 	longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void OutputMessage(j_common_ptr)
-{
-}
+void OutputMessage(j_common_ptr) {}
 
 void InitDestination(j_compress_ptr info)
 {

@@ -15,8 +15,7 @@ constexpr int kMarkerLimit = 1024;
 
 bool IsFrameMarker(int marker)
 {
-	return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8
-		&& marker != 0xcc;
+	return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
 }
 
 bool HasNoLength(int marker)
@@ -37,7 +36,8 @@ int NextMarker(Stream& stream)
 	return byte;
 }
 
-class ExifReader {
+class ExifReader
+{
 public:
 	ExifReader(const uint8* data, size_t size) : fData(data), fSize(size) {}
 
@@ -84,8 +84,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 {
 	Stream stream(source);
 	uint8 start[3];
-	if (stream.ReadExact(start, sizeof(start)) != B_OK || start[0] != 0xff || start[1] != 0xd8
-			|| start[2] != 0xff)
+	if (stream.ReadExact(start, sizeof(start)) != B_OK || start[0] != 0xff || start[1] != 0xd8 ||
+	    start[2] != 0xff)
 		return B_NO_TRANSLATOR;
 	if (stream.Seek(2, SEEK_SET) < 0)
 		return B_IO_ERROR;
@@ -129,8 +129,8 @@ int OrientationFromExif(const uint8* data, size_t size)
 	for (uint32 index = 0; index < entries; index++) {
 		size_t entry = size_t(ifdOffset) + 2 + size_t(index) * 12;
 		uint32 tag, type, count, value;
-		if (!tiff.Get16(entry, &tag) || !tiff.Get16(entry + 2, &type)
-				|| !tiff.Get32(entry + 4, &count) || !tiff.Get16(entry + 8, &value))
+		if (!tiff.Get16(entry, &tag) || !tiff.Get16(entry + 2, &type) ||
+		    !tiff.Get32(entry + 4, &count) || !tiff.Get16(entry + 8, &value))
 			return 1;
 		if (tag != 0x0112)
 			continue;

@@ -23,7 +23,8 @@ constexpr png_uint_32 kChunkCountLimit = 1000;
 
 using Translation::GetBig32;
 
-struct ReadContext {
+struct ReadContext
+{
 	Stream source;
 	jmp_buf jump;
 };
@@ -41,9 +42,7 @@ void HandleError(png_structp png, png_const_charp)
 	longjmp(context->jump, 1);
 }
 
-void HandleWarning(png_structp, png_const_charp)
-{
-}
+void HandleWarning(png_structp, png_const_charp) {}
 
 // Sets the transformations that turn every PNG into 8-bit B, G, R, A and
 // returns the colour space of the result.
@@ -51,8 +50,8 @@ uint32 SetTransformations(png_structp png, png_infop info)
 {
 	int colorType = png_get_color_type(png, info);
 	int bitDepth = png_get_bit_depth(png, info);
-	bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0
-		|| png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+	bool hasAlpha =
+	        (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
 	if (colorType == PNG_COLOR_TYPE_PALETTE)
 		png_set_palette_to_rgb(png);
 	if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
@@ -105,8 +104,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 	int64 count = Stream(source).Read(header, sizeof(header));
 	if (count < int64(kSignatureSize) || png_sig_cmp(header, 0, kSignatureSize) != 0)
 		return B_NO_TRANSLATOR;
-	if (count < int64(sizeof(header)) || memcmp(header + 12, "IHDR", 4) != 0
-			|| GetBig32(header + 8) != 13)
+	if (count < int64(sizeof(header)) || memcmp(header + 12, "IHDR", 4) != 0 ||
+	    GetBig32(header + 8) != 13)
 		return B_BAD_DATA;
 	uint32 width = GetBig32(header + 16);
 	uint32 height = GetBig32(header + 20);
@@ -118,8 +117,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 status_t Decode(vistel_stream* source, vistel_extension*, vistel_stream* destination)
 {
 	ReadContext context{Stream(source), {}};
-	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, HandleError,
-			HandleWarning);
+	png_structp png =
+	        png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, HandleError, HandleWarning);
 	if (png == nullptr)
 		return B_NO_MEMORY;
 	png_infop info = png_create_info_struct(png);

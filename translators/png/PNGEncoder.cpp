@@ -14,7 +14,8 @@ namespace PNGCodec {
 
 namespace {
 
-struct WriteContext {
+struct WriteContext
+{
 	Stream destination;
 	jmp_buf jump;
 	status_t status = B_OK;
@@ -28,9 +29,7 @@ void WriteData(png_structp png, png_bytep data, size_t length)
 		png_error(png, "Write failed");
 }
 
-void FlushData(png_structp)
-{
-}
+void FlushData(png_structp) {}
 
 void HandleError(png_structp png, png_const_charp)
 {
@@ -38,9 +37,7 @@ void HandleError(png_structp png, png_const_charp)
 	longjmp(context->jump, 1);
 }
 
-void HandleWarning(png_structp, png_const_charp)
-{
-}
+void HandleWarning(png_structp, png_const_charp) {}
 
 // Keeps RGB, or the whole RGBA, of a row read as R, G, B, A.
 void PackRow(uint8* row, uint32 width, bool alpha)
@@ -54,15 +51,15 @@ void PackRow(uint8* row, uint32 width, bool alpha)
 	}
 }
 
-status_t WriteImage(png_structp png, png_infop info, WriteContext* context,
-		BitmapReader* reader, uint8* row)
+status_t WriteImage(png_structp png, png_infop info, WriteContext* context, BitmapReader* reader,
+                    uint8* row)
 {
 	if (setjmp(context->jump))
 		return context->status != B_OK ? context->status : B_ERROR;
 	bool alpha = reader->HasAlpha();
 	png_set_IHDR(png, info, reader->Width(), reader->Height(), 8,
-			alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-			PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	             alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+	             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
 	for (uint32 y = 0; y < reader->Height(); y++) {
 		status_t status = reader->ReadRowRGBA(row);
@@ -91,8 +88,8 @@ status_t Encode(BitmapReader& reader, vistel_stream* destination)
 		return B_NO_MEMORY;
 	}
 	WriteContext context{Stream(destination), {}};
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, HandleError,
-			HandleWarning);
+	png_structp png =
+	        png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, HandleError, HandleWarning);
 	if (png == nullptr)
 		return B_NO_MEMORY;
 	png_infop info = png_create_info_struct(png);

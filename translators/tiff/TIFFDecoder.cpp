@@ -17,16 +17,17 @@ namespace {
 using Translators::BitmapWriter;
 
 // Ends an RGBA read that TIFFRGBAImageBegin started.
-struct RGBAImageEnd {
+struct RGBAImageEnd
+{
 	void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
 };
 
 bool IsTIFFSignature(const uint8* header)
 {
-	return (header[0] == 'I' && header[1] == 'I' && (header[2] == 42 || header[2] == 43)
-			&& header[3] == 0)
-		|| (header[0] == 'M' && header[1] == 'M' && header[2] == 0
-			&& (header[3] == 42 || header[3] == 43));
+	return (header[0] == 'I' && header[1] == 'I' && (header[2] == 42 || header[2] == 43) &&
+	        header[3] == 0) ||
+	       (header[0] == 'M' && header[1] == 'M' && header[2] == 0 &&
+	        (header[3] == 42 || header[3] == 43));
 }
 
 // Whether libtiff has a codec for the current directory's compression.
@@ -55,8 +56,8 @@ status_t CheckPage(TIFF* tiff, int64 fileLength, bool buffersBlocks)
 {
 	uint32 width = 0;
 	uint32 height = 0;
-	if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width)
-			|| !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+	if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
+	    !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
 		return B_BAD_DATA;
 	status_t status = Translators::CheckImageSize(width, height);
 	if (status != B_OK)
@@ -91,7 +92,8 @@ void ConvertRaster(BitmapWriter& writer, bool alpha)
 				pixel[3] = 255;
 			} else if (a != 0 && a != 255) {
 				for (int channel = 0; channel < 3; channel++)
-					pixel[channel] = uint8(std::min<uint32>(255, (pixel[channel] * 255 + a / 2) / a));
+					pixel[channel] =
+					        uint8(std::min<uint32>(255, (pixel[channel] * 255 + a / 2) / a));
 			}
 		}
 	}
@@ -110,19 +112,19 @@ bool IsPlainRGB(TIFF* tiff, bool* alpha)
 	uint16 orientation = 0;
 	uint16 extraCount = 0;
 	uint16* extra = nullptr;
-	if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)
-			|| !TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits)
-			|| !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples)
-			|| !TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar)
-			|| !TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation)
-			|| !TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra))
+	if (TIFFIsTiled(tiff) || !TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) ||
+	    !TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) ||
+	    !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) ||
+	    !TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar) ||
+	    !TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation) ||
+	    !TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra))
 		return false;
-	if (bits != 8 || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG
-			|| orientation != ORIENTATION_TOPLEFT)
+	if (bits != 8 || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG ||
+	    orientation != ORIENTATION_TOPLEFT)
 		return false;
 	*alpha = samples == 4;
-	return (samples == 3 && extraCount == 0)
-		|| (samples == 4 && extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA);
+	return (samples == 3 && extraCount == 0) ||
+	       (samples == 4 && extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA);
 }
 
 // Fills rows [first, height) with what a line that could not be read shows.
@@ -148,7 +150,7 @@ status_t DecodeScanlines(TIFF* tiff, bool alpha, vistel_stream* destination)
 		return B_BAD_DATA;
 	BitmapWriter writer(destination);
 	status_t status = writer.Begin(width, height,
-			alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
+	                               alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
 	if (status != B_OK)
 		return status;
 	std::vector<uint8> line(size_t(width) * samples);
@@ -183,7 +185,7 @@ status_t DecodeRGBAImage(TIFF* tiff, vistel_stream* destination)
 	bool alpha = image.alpha != 0;
 	BitmapWriter writer(destination);
 	status_t status = writer.Begin(image.width, image.height,
-			alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
+	                               alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
 	if (status != B_OK)
 		return status;
 	// The RGBA interface wants one packed raster: four-byte pixels without
@@ -204,8 +206,8 @@ status_t DecodeRGBAImage(TIFF* tiff, vistel_stream* destination)
 status_t Identify(vistel_stream* source, vistel_extension*)
 {
 	uint8 header[4];
-	if (Translators::Peek(source, header, sizeof(header)) != int64(sizeof(header))
-			|| !IsTIFFSignature(header))
+	if (Translators::Peek(source, header, sizeof(header)) != int64(sizeof(header)) ||
+	    !IsTIFFSignature(header))
 		return B_NO_TRANSLATOR;
 	TIFFStream stream(source);
 	TIFFHandle tiff = stream.Open("r");
@@ -213,8 +215,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 		return B_BAD_DATA;
 	uint32 width = 0;
 	uint32 height = 0;
-	if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width)
-			|| !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+	if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+	    !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
 		return B_BAD_DATA;
 	if (!HasCodec(tiff.get()))
 		return B_NO_TRANSLATOR;
@@ -223,8 +225,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 
 status_t Decode(vistel_stream* source, vistel_extension* extension, vistel_stream* destination)
 {
-	int32 page = extension != nullptr && extension->documentIndex != 0
-		? extension->documentIndex : 1;
+	int32 page =
+	        extension != nullptr && extension->documentIndex != 0 ? extension->documentIndex : 1;
 	if (page < 1)
 		return B_BAD_INDEX;
 	TIFFStream stream(source);

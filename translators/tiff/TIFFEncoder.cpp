@@ -14,16 +14,16 @@ namespace {
 bool SetFields(TIFF* tiff, uint32 width, uint32 height, bool alpha)
 {
 	uint16 samples = alpha ? 4 : 3;
-	bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width)
-		&& TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height)
-		&& TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8)
-		&& TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples)
-		&& TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)
-		&& TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)
-		&& TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT)
-		&& TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE)
-		&& TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)
-		&& TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+	bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) &&
+	          TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) &&
+	          TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
+	          TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples) &&
+	          TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+	          TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+	          TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+	          TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+	          TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
+	          TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
 	if (ok && alpha) {
 		uint16 extra = EXTRASAMPLE_UNASSALPHA;
 		ok = TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);

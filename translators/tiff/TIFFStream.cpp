@@ -16,9 +16,7 @@ int SilentHandler(TIFF*, void*, const char*, const char*, va_list)
 
 } // namespace
 
-TIFFStream::TIFFStream(vistel_stream* stream) : fStream(stream), fBase(fStream.Position())
-{
-}
+TIFFStream::TIFFStream(vistel_stream* stream) : fStream(stream), fBase(fStream.Position()) {}
 
 TIFFHandle TIFFStream::Open(const char* mode)
 {
@@ -32,7 +30,7 @@ TIFFHandle TIFFStream::Open(const char* mode)
 	TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxAllocationBytes));
 	char fullMode[4] = {mode[0], 'm', '\0', '\0'};
 	TIFF* tiff = TIFFClientOpenExt("stream", fullMode, this, ReadHook, WriteHook, SeekHook,
-			CloseHook, SizeHook, MapHook, UnmapHook, options);
+	                               CloseHook, SizeHook, MapHook, UnmapHook, options);
 	TIFFOpenOptionsFree(options);
 	return TIFFHandle(tiff);
 }
@@ -92,8 +90,6 @@ int TIFFStream::MapHook(thandle_t, void**, toff_t*)
 	return 0;
 }
 
-void TIFFStream::UnmapHook(thandle_t, void*, toff_t)
-{
-}
+void TIFFStream::UnmapHook(thandle_t, void*, toff_t) {}
 
 } // namespace TiffCodec

@@ -10,7 +10,8 @@
 
 namespace TiffCodec {
 
-struct TIFFCloser {
+struct TIFFCloser
+{
 	void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 using TIFFHandle = std::unique_ptr<TIFF, TIFFCloser>;
@@ -18,7 +19,8 @@ using TIFFHandle = std::unique_ptr<TIFF, TIFFCloser>;
 // The stream a TIFF handle reads or writes, with offsets counted from where
 // the stream stood when it was opened. Lives on the translating thread;
 // borrows the stream and must outlive the handle.
-class TIFFStream {
+class TIFFStream
+{
 public:
 	explicit TIFFStream(vistel_stream* stream);
 

@@ -35,14 +35,14 @@ bool IsRiffWebP(const uint8* header)
 status_t StatusFor(VP8StatusCode code)
 {
 	switch (code) {
-		case VP8_STATUS_OK:
-			return B_OK;
-		case VP8_STATUS_OUT_OF_MEMORY:
-			return B_NO_MEMORY;
-		case VP8_STATUS_UNSUPPORTED_FEATURE:
-			return B_NOT_SUPPORTED;
-		default:
-			return B_BAD_DATA;
+	case VP8_STATUS_OK:
+		return B_OK;
+	case VP8_STATUS_OUT_OF_MEMORY:
+		return B_NO_MEMORY;
+	case VP8_STATUS_UNSUPPORTED_FEATURE:
+		return B_NOT_SUPPORTED;
+	default:
+		return B_BAD_DATA;
 	}
 }
 
@@ -96,7 +96,7 @@ bool NeedsCopy(const WebPBitstreamFeatures& features)
 
 // Decodes one bitstream into rows of BGRA memory with the given stride.
 status_t DecodeInto(const uint8* data, size_t size, uint8* rows, uint32 stride, uint32 width,
-		uint32 height)
+                    uint32 height)
 {
 	WebPDecoderConfig config;
 	if (!WebPInitDecoderConfig(&config))
@@ -112,19 +112,20 @@ status_t DecodeInto(const uint8* data, size_t size, uint8* rows, uint32 stride, 
 }
 
 status_t DecodeStill(const std::vector<uint8>& data, const WebPBitstreamFeatures& features,
-		vistel_stream* destination)
+                     vistel_stream* destination)
 {
-	status_t status = CheckSize(uint32(features.width), uint32(features.height),
-			NeedsCopy(features));
+	status_t status =
+	        CheckSize(uint32(features.width), uint32(features.height), NeedsCopy(features));
 	if (status != B_OK)
 		return status;
 	BitmapWriter writer(destination);
-	status = writer.Begin(uint32(features.width), uint32(features.height),
-			features.has_alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
+	status =
+	        writer.Begin(uint32(features.width), uint32(features.height),
+	                     features.has_alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
 	if (status != B_OK)
 		return status;
-	status = DecodeInto(data.data(), data.size(), writer.Row(0), writer.RowBytes(),
-			writer.Width(), writer.Height());
+	status = DecodeInto(data.data(), data.size(), writer.Row(0), writer.RowBytes(), writer.Width(),
+	                    writer.Height());
 	if (status != B_OK)
 		return status;
 	// A lossless image that says it has no alpha can still decode pixels
@@ -142,13 +143,15 @@ status_t DecodeStill(const std::vector<uint8>& data, const WebPBitstreamFeatures
 
 // #pragma mark - Animation
 
-struct DemuxDeleter {
+struct DemuxDeleter
+{
 	void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
 };
 using DemuxHandle = std::unique_ptr<WebPDemuxer, DemuxDeleter>;
 
 // One frame of an animation as the demuxer describes it.
-struct Frame {
+struct Frame
+{
 	uint32 left = 0;
 	uint32 top = 0;
 	uint32 width = 0;
@@ -165,7 +168,8 @@ struct Frame {
 // Composes an animation's frames into the output rows. Lives on the
 // translating thread; borrows the demuxer (and the file's data it points
 // into) and the writer, owns the buffer a blended frame is decoded into.
-class Animation {
+class Animation
+{
 public:
 	explicit Animation(WebPDemuxer* demux) : fDemux(demux) {}
 
@@ -178,8 +182,8 @@ public:
 private:
 	bool IsFull(const Frame& frame) const
 	{
-		return frame.left == 0 && frame.top == 0 && frame.width == fWidth
-			&& frame.height == fHeight;
+		return frame.left == 0 && frame.top == 0 && frame.width == fWidth &&
+		       frame.height == fHeight;
 	}
 	void Clear(BitmapWriter& writer, const Frame& frame, bool alpha);
 	status_t Draw(BitmapWriter& writer, size_t index);
@@ -215,8 +219,8 @@ status_t Animation::Describe(int32 page)
 		frame.disposeToBackground = iterator.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND;
 		frame.bytes = iterator.fragment.bytes;
 		frame.size = iterator.fragment.size;
-		if (uint64(frame.left) + frame.width > fWidth || uint64(frame.top) + frame.height > fHeight
-				|| frame.width == 0 || frame.height == 0) {
+		if (uint64(frame.left) + frame.width > fWidth ||
+		    uint64(frame.top) + frame.height > fHeight || frame.width == 0 || frame.height == 0) {
 			status = B_BAD_DATA;
 			break;
 		}
@@ -224,8 +228,9 @@ status_t Animation::Describe(int32 page)
 			frame.keyFrame = true;
 		} else {
 			const Frame& previous = fFrames.back();
-			frame.keyFrame = ((!frame.hasAlpha || !frame.blend) && IsFull(frame))
-				|| (previous.disposeToBackground && (IsFull(previous) || previous.keyFrame));
+			frame.keyFrame =
+			        ((!frame.hasAlpha || !frame.blend) && IsFull(frame)) ||
+			        (previous.disposeToBackground && (IsFull(previous) || previous.keyFrame));
 		}
 		if (frame.keyFrame)
 			fFirst = fFrames.size();
@@ -280,8 +285,8 @@ void BlendPixel(const uint8* source, uint8* target)
 	uint32 alpha = sourceAlpha + targetFactor;
 	uint32 scale = (uint32(1) << 24) / alpha;
 	for (int channel = 0; channel < 3; channel++) {
-		uint32 unscaled = uint32(source[channel]) * sourceAlpha
-			+ uint32(target[channel]) * targetFactor;
+		uint32 unscaled =
+		        uint32(source[channel]) * sourceAlpha + uint32(target[channel]) * targetFactor;
 		target[channel] = uint8((unscaled * scale) >> 24);
 	}
 	target[3] = uint8(alpha);
@@ -289,8 +294,8 @@ void BlendPixel(const uint8* source, uint8* target)
 
 bool Contains(const Frame* frame, uint32 x, uint32 y)
 {
-	return frame != nullptr && x >= frame->left && x - frame->left < frame->width
-		&& y >= frame->top && y - frame->top < frame->height;
+	return frame != nullptr && x >= frame->left && x - frame->left < frame->width &&
+	       y >= frame->top && y - frame->top < frame->height;
 }
 
 // Blends the decoded frame onto the canvas, except where the previous frame
@@ -316,8 +321,8 @@ status_t Animation::Draw(BitmapWriter& writer, size_t index)
 {
 	const Frame& frame = fFrames[index];
 	if (frame.keyFrame || !frame.blend) {
-		return DecodeInto(frame.bytes, frame.size, writer.Row(frame.top)
-				+ size_t(frame.left) * 4, writer.RowBytes(), frame.width, frame.height);
+		return DecodeInto(frame.bytes, frame.size, writer.Row(frame.top) + size_t(frame.left) * 4,
+		                  writer.RowBytes(), frame.width, frame.height);
 	}
 	try {
 		fBuffer.resize(size_t(frame.width) * frame.height * 4);
@@ -325,7 +330,7 @@ status_t Animation::Draw(BitmapWriter& writer, size_t index)
 		return B_NO_MEMORY;
 	}
 	status_t status = DecodeInto(frame.bytes, frame.size, fBuffer.data(), frame.width * 4,
-			frame.width, frame.height);
+	                             frame.width, frame.height);
 	if (status != B_OK)
 		return status;
 	const Frame& previous = fFrames[index - 1];
@@ -346,19 +351,19 @@ status_t Animation::Compose(BitmapWriter& writer, bool alpha)
 	return B_OK;
 }
 
-status_t DecodeAnimation(const std::vector<uint8>& data, int32 page,
-		vistel_extension* extension, vistel_stream* destination)
+status_t DecodeAnimation(const std::vector<uint8>& data, int32 page, vistel_extension* extension,
+                         vistel_stream* destination)
 {
 	WebPData webpData = {data.data(), data.size()};
 	DemuxHandle demux(WebPDemux(&webpData));
 	if (demux == nullptr)
 		return B_BAD_DATA;
 	status_t status = CheckSize(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH),
-			WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT), true);
+	                            WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT), true);
 	if (status != B_OK)
 		return status;
-	int32 count = int32(std::min<uint32>(WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT),
-			uint32(kMaxFrames)));
+	int32 count = int32(
+	        std::min<uint32>(WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT), uint32(kMaxFrames)));
 	if (count == 0)
 		return B_BAD_DATA;
 	if (extension != nullptr)
@@ -372,7 +377,7 @@ status_t DecodeAnimation(const std::vector<uint8>& data, int32 page,
 	bool alpha = animation.MayBeTransparent();
 	BitmapWriter writer(destination);
 	status = writer.Begin(animation.CanvasWidth(), animation.CanvasHeight(),
-			alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
+	                      alpha ? Translators::kColorRGBA32 : Translators::kColorRGB32);
 	if (status != B_OK)
 		return status;
 	status = animation.Compose(writer, alpha);
@@ -398,8 +403,8 @@ status_t Identify(vistel_stream* source, vistel_extension*)
 
 status_t Decode(vistel_stream* source, vistel_extension* extension, vistel_stream* destination)
 {
-	int32 page = extension != nullptr && extension->documentIndex != 0
-		? extension->documentIndex : 1;
+	int32 page =
+	        extension != nullptr && extension->documentIndex != 0 ? extension->documentIndex : 1;
 	if (page < 1)
 		return B_BAD_INDEX;
 	Stream stream(source);

@@ -19,7 +19,8 @@ constexpr uint32 kMaxDimension = 16383;
 // Up to this many colours a picture is written lossless (with a palette).
 constexpr size_t kMaxPaletteColors = 256;
 
-struct PictureFree {
+struct PictureFree
+{
 	void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
 };
 
@@ -32,17 +33,17 @@ int WriteHook(const uint8_t* data, size_t size, const WebPPicture* picture)
 status_t StatusFor(WebPEncodingError error)
 {
 	switch (error) {
-		case VP8_ENC_OK:
-			return B_OK;
-		case VP8_ENC_ERROR_OUT_OF_MEMORY:
-		case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
-			return B_NO_MEMORY;
-		case VP8_ENC_ERROR_BAD_WRITE:
-			return B_IO_ERROR;
-		case VP8_ENC_ERROR_BAD_DIMENSION:
-			return B_NOT_SUPPORTED;
-		default:
-			return B_ERROR;
+	case VP8_ENC_OK:
+		return B_OK;
+	case VP8_ENC_ERROR_OUT_OF_MEMORY:
+	case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
+		return B_NO_MEMORY;
+	case VP8_ENC_ERROR_BAD_WRITE:
+		return B_IO_ERROR;
+	case VP8_ENC_ERROR_BAD_DIMENSION:
+		return B_NOT_SUPPORTED;
+	default:
+		return B_ERROR;
 	}
 }
 
@@ -60,8 +61,8 @@ status_t FillPicture(Translators::BitmapReader& reader, WebPPicture* picture, bo
 		uint32_t* argb = picture->argb + size_t(y) * uint32(picture->argb_stride);
 		const uint8* pixel = rgba.data();
 		for (uint32 x = 0; x < reader.Width(); x++, pixel += 4) {
-			argb[x] = (uint32_t(pixel[3]) << 24) | (uint32_t(pixel[0]) << 16)
-				| (uint32_t(pixel[1]) << 8) | uint32_t(pixel[2]);
+			argb[x] = (uint32_t(pixel[3]) << 24) | (uint32_t(pixel[0]) << 16) |
+			          (uint32_t(pixel[1]) << 8) | uint32_t(pixel[2]);
 			if (*fewColors) {
 				colors.insert(argb[x]);
 				*fewColors = colors.size() <= kMaxPaletteColors;

@@ -27,9 +27,9 @@ public:
 
 	int32 Press(uint32 button, IntPoint where, bigtime_t when)
 	{
-		bool again = fClicks > 0 && button == fButton && when - fWhen <= kClickInterval
-				&& std::abs(where.x - fWhere.x) <= kClickDistance
-				&& std::abs(where.y - fWhere.y) <= kClickDistance;
+		bool again = fClicks > 0 && button == fButton && when - fWhen <= kClickInterval &&
+		             std::abs(where.x - fWhere.x) <= kClickDistance &&
+		             std::abs(where.y - fWhere.y) <= kClickDistance;
 		fClicks = again ? fClicks + 1 : 1;
 		fButton = button;
 		fWhere = where;
@@ -47,8 +47,8 @@ private:
 // Checks a window size against the backends' limits.
 inline bool AcceptableSize(int32 width, int32 height)
 {
-	return width > 0 && height > 0 && width <= kMaxWindowSide && height <= kMaxWindowSide
-			&& int64(width) * height <= kMaxWindowPixels;
+	return width > 0 && height > 0 && width <= kMaxWindowSide && height <= kMaxWindowSide &&
+	       int64(width) * height <= kMaxWindowPixels;
 }
 
 } // namespace Display

@@ -23,14 +23,14 @@ namespace {
 const xcb_visualtype_t* FindTrueColorVisual(xcb_screen_t* screen, uint8_t depth)
 {
 	for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0;
-			xcb_depth_next(&depths)) {
+	     xcb_depth_next(&depths)) {
 		if (depths.data->depth != depth)
 			continue;
 		for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-				xcb_visualtype_next(&visuals)) {
+		     xcb_visualtype_next(&visuals)) {
 			const xcb_visualtype_t* visual = visuals.data;
-			if (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000
-					&& visual->green_mask == 0xff00 && visual->blue_mask == 0xff)
+			if (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000 &&
+			    visual->green_mask == 0xff00 && visual->blue_mask == 0xff)
 				return visual;
 		}
 	}
@@ -63,8 +63,8 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 	for (int i = 0; i < screenNumber && screens.rem > 0; i++)
 		xcb_screen_next(&screens);
 	fScreen = screens.data;
-	if (fScreen == nullptr || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST
-			|| !FindVisual()) {
+	if (fScreen == nullptr || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST ||
+	    !FindVisual()) {
 		*error = "the X server offers no 24-bit true colour visual with 32-bit pixels";
 		return B_ERROR;
 	}
@@ -79,13 +79,15 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 
 	fUtilityWindow = xcb_generate_id(fConnection);
 	uint32 values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, fUtilityWindow, fScreen->root, -10, -10,
-			1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+	xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, fUtilityWindow, fScreen->root, -10, -10, 1,
+	                  1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+	                  values);
 	if (fHasXfixes) {
-		xcb_xfixes_select_selection_input(fConnection, fUtilityWindow, fAtoms.clipboard,
-				XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-						| XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-						| XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+		xcb_xfixes_select_selection_input(
+		        fConnection, fUtilityWindow, fAtoms.clipboard,
+		        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+		                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+		                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
 	}
 	if (fHasRandr)
 		xcb_randr_select_input(fConnection, fScreen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
@@ -105,7 +107,7 @@ X11Backend::~X11Backend()
 		message.window = fUtilityWindow;
 		message.type = fAtoms.quit;
 		xcb_send_event(fConnection, 0, fUtilityWindow, XCB_EVENT_MASK_NO_EVENT,
-				reinterpret_cast<const char*>(&message));
+		               reinterpret_cast<const char*>(&message));
 		xcb_flush(fConnection);
 		fEventThread.join();
 	}
@@ -129,7 +131,7 @@ bool X11Backend::FindVisual()
 	bool bpp32 = false;
 	const xcb_setup_t* setup = xcb_get_setup(fConnection);
 	for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
-			xcb_format_next(&formats)) {
+	     xcb_format_next(&formats)) {
 		if (formats.data->depth == 24 && formats.data->bits_per_pixel == 32)
 			bpp32 = true;
 	}
@@ -145,7 +147,7 @@ bool X11Backend::FindVisual()
 	} else {
 		fColormap = xcb_generate_id(fConnection);
 		xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fColormap, fScreen->root,
-				fVisual);
+		                    fVisual);
 	}
 	return true;
 }
@@ -159,7 +161,7 @@ void X11Backend::FindAlphaVisual()
 	fAlphaVisual = visual->visual_id;
 	fAlphaColormap = xcb_generate_id(fConnection);
 	xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fAlphaColormap, fScreen->root,
-			fAlphaVisual);
+	                    fAlphaVisual);
 }
 
 void X11Backend::InternAtoms()
@@ -170,31 +172,48 @@ void X11Backend::InternAtoms()
 		const char* name;
 	};
 	X11Atoms& a = fAtoms;
-	const Name names[] = {{&a.wmProtocols, "WM_PROTOCOLS"}, {&a.wmDeleteWindow, "WM_DELETE_WINDOW"},
-			{&a.wmState, "WM_STATE"}, {&a.utf8String, "UTF8_STRING"},
-			{&a.netWmName, "_NET_WM_NAME"}, {&a.netWmState, "_NET_WM_STATE"},
-			{&a.netWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
-			{&a.netWmStateModal, "_NET_WM_STATE_MODAL"},
-			{&a.netWmStateAbove, "_NET_WM_STATE_ABOVE"},
-			{&a.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
-			{&a.netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
-			{&a.netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
-			{&a.netWmWindowTypeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
-			{&a.netWmWindowTypePopupMenu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
-			{&a.netActiveWindow, "_NET_ACTIVE_WINDOW"},
-			{&a.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
-			{&a.motifWmHints, "_MOTIF_WM_HINTS"}, {&a.clipboard, "CLIPBOARD"},
-			{&a.targets, "TARGETS"}, {&a.timestamp, "TIMESTAMP"}, {&a.multiple, "MULTIPLE"},
-			{&a.incr, "INCR"}, {&a.text, "TEXT"}, {&a.string, "STRING"},
-			{&a.atomPair, "ATOM_PAIR"}, {&a.selectionProperty, "_VISTEL_SELECTION"},
-			{&a.quit, "_VISTEL_QUIT"}, {&a.netWmPid, "_NET_WM_PID"},
-			{&a.xdndAware, "XdndAware"}, {&a.xdndEnter, "XdndEnter"},
-			{&a.xdndPosition, "XdndPosition"}, {&a.xdndStatus, "XdndStatus"},
-			{&a.xdndLeave, "XdndLeave"}, {&a.xdndDrop, "XdndDrop"},
-			{&a.xdndFinished, "XdndFinished"}, {&a.xdndSelection, "XdndSelection"},
-			{&a.xdndTypeList, "XdndTypeList"}, {&a.xdndActionCopy, "XdndActionCopy"},
-			{&a.xdndDirectSave, "XdndDirectSave0"}, {&a.textPlain, "text/plain"},
-			{&a.clipboardManager, "CLIPBOARD_MANAGER"}, {&a.saveTargets, "SAVE_TARGETS"}};
+	const Name names[] = {{&a.wmProtocols, "WM_PROTOCOLS"},
+	                      {&a.wmDeleteWindow, "WM_DELETE_WINDOW"},
+	                      {&a.wmState, "WM_STATE"},
+	                      {&a.utf8String, "UTF8_STRING"},
+	                      {&a.netWmName, "_NET_WM_NAME"},
+	                      {&a.netWmState, "_NET_WM_STATE"},
+	                      {&a.netWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
+	                      {&a.netWmStateModal, "_NET_WM_STATE_MODAL"},
+	                      {&a.netWmStateAbove, "_NET_WM_STATE_ABOVE"},
+	                      {&a.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
+	                      {&a.netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+	                      {&a.netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+	                      {&a.netWmWindowTypeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
+	                      {&a.netWmWindowTypePopupMenu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+	                      {&a.netActiveWindow, "_NET_ACTIVE_WINDOW"},
+	                      {&a.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+	                      {&a.motifWmHints, "_MOTIF_WM_HINTS"},
+	                      {&a.clipboard, "CLIPBOARD"},
+	                      {&a.targets, "TARGETS"},
+	                      {&a.timestamp, "TIMESTAMP"},
+	                      {&a.multiple, "MULTIPLE"},
+	                      {&a.incr, "INCR"},
+	                      {&a.text, "TEXT"},
+	                      {&a.string, "STRING"},
+	                      {&a.atomPair, "ATOM_PAIR"},
+	                      {&a.selectionProperty, "_VISTEL_SELECTION"},
+	                      {&a.quit, "_VISTEL_QUIT"},
+	                      {&a.netWmPid, "_NET_WM_PID"},
+	                      {&a.xdndAware, "XdndAware"},
+	                      {&a.xdndEnter, "XdndEnter"},
+	                      {&a.xdndPosition, "XdndPosition"},
+	                      {&a.xdndStatus, "XdndStatus"},
+	                      {&a.xdndLeave, "XdndLeave"},
+	                      {&a.xdndDrop, "XdndDrop"},
+	                      {&a.xdndFinished, "XdndFinished"},
+	                      {&a.xdndSelection, "XdndSelection"},
+	                      {&a.xdndTypeList, "XdndTypeList"},
+	                      {&a.xdndActionCopy, "XdndActionCopy"},
+	                      {&a.xdndDirectSave, "XdndDirectSave0"},
+	                      {&a.textPlain, "text/plain"},
+	                      {&a.clipboardManager, "CLIPBOARD_MANAGER"},
+	                      {&a.saveTargets, "SAVE_TARGETS"}};
 	std::vector<xcb_intern_atom_cookie_t> cookies;
 	for (const Name& name : names)
 		cookies.push_back(xcb_intern_atom(fConnection, 0, strlen(name.name), name.name));
@@ -207,16 +226,17 @@ void X11Backend::InternAtoms()
 
 void X11Backend::QueryExtensions()
 {
-	auto shm = xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), nullptr);
+	auto shm =
+	        xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), nullptr);
 	fHasShm = shm != nullptr;
 	free(shm);
 
 	const xcb_query_extension_reply_t* randr = xcb_get_extension_data(fConnection, &xcb_randr_id);
 	if (randr != nullptr && randr->present) {
-		auto version = xcb_randr_query_version_reply(fConnection,
-				xcb_randr_query_version(fConnection, 1, 3), nullptr);
-		fHasRandr = version != nullptr
-				&& (version->major_version > 1 || version->minor_version >= 3);
+		auto version = xcb_randr_query_version_reply(
+		        fConnection, xcb_randr_query_version(fConnection, 1, 3), nullptr);
+		fHasRandr =
+		        version != nullptr && (version->major_version > 1 || version->minor_version >= 3);
 		fRandrEventBase = randr->first_event;
 		free(version);
 	}
@@ -224,16 +244,15 @@ void X11Backend::QueryExtensions()
 	if (shape != nullptr && shape->present) {
 		// Input shapes came with version 1.1.
 		auto version = xcb_shape_query_version_reply(fConnection,
-				xcb_shape_query_version(fConnection), nullptr);
-		fHasShape = version != nullptr
-				&& (version->major_version > 1 || version->minor_version >= 1);
+		                                             xcb_shape_query_version(fConnection), nullptr);
+		fHasShape =
+		        version != nullptr && (version->major_version > 1 || version->minor_version >= 1);
 		free(version);
 	}
-	const xcb_query_extension_reply_t* xfixes
-			= xcb_get_extension_data(fConnection, &xcb_xfixes_id);
+	const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(fConnection, &xcb_xfixes_id);
 	if (xfixes != nullptr && xfixes->present) {
-		auto version = xcb_xfixes_query_version_reply(fConnection,
-				xcb_xfixes_query_version(fConnection, 5, 0), nullptr);
+		auto version = xcb_xfixes_query_version_reply(
+		        fConnection, xcb_xfixes_query_version(fConnection, 5, 0), nullptr);
 		fHasXfixes = version != nullptr && version->major_version >= 1;
 		fXfixesEventBase = xfixes->first_event;
 		free(version);
@@ -243,13 +262,15 @@ void X11Backend::QueryExtensions()
 // The primary output's CRTC, else the first active CRTC, else the root window.
 IntRect X11Backend::QueryScreenFrame()
 {
-	IntRect rootFrame = IntRect::FromSize(0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels);
+	IntRect rootFrame =
+	        IntRect::FromSize(0, 0, fScreen->width_in_pixels, fScreen->height_in_pixels);
 	if (!fHasRandr)
 		return rootFrame;
-	auto primary = xcb_randr_get_output_primary_reply(fConnection,
-			xcb_randr_get_output_primary(fConnection, fScreen->root), nullptr);
-	auto resources = xcb_randr_get_screen_resources_current_reply(fConnection,
-			xcb_randr_get_screen_resources_current(fConnection, fScreen->root), nullptr);
+	auto primary = xcb_randr_get_output_primary_reply(
+	        fConnection, xcb_randr_get_output_primary(fConnection, fScreen->root), nullptr);
+	auto resources = xcb_randr_get_screen_resources_current_reply(
+	        fConnection, xcb_randr_get_screen_resources_current(fConnection, fScreen->root),
+	        nullptr);
 	IntRect result = rootFrame;
 	if (resources != nullptr) {
 		xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources);
@@ -259,13 +280,17 @@ IntRect X11Backend::QueryScreenFrame()
 			for (int i = 0; i < count && !found; i++) {
 				if (pass == 0 && (primary == nullptr || outputs[i] != primary->output))
 					continue;
-				auto output = xcb_randr_get_output_info_reply(fConnection,
-						xcb_randr_get_output_info(fConnection, outputs[i],
-								resources->config_timestamp), nullptr);
+				auto output = xcb_randr_get_output_info_reply(
+				        fConnection,
+				        xcb_randr_get_output_info(fConnection, outputs[i],
+				                                  resources->config_timestamp),
+				        nullptr);
 				if (output != nullptr && output->crtc != XCB_NONE) {
-					auto crtc = xcb_randr_get_crtc_info_reply(fConnection,
-							xcb_randr_get_crtc_info(fConnection, output->crtc,
-									resources->config_timestamp), nullptr);
+					auto crtc = xcb_randr_get_crtc_info_reply(
+					        fConnection,
+					        xcb_randr_get_crtc_info(fConnection, output->crtc,
+					                                resources->config_timestamp),
+					        nullptr);
 					if (crtc != nullptr && crtc->width > 0 && crtc->height > 0) {
 						result = IntRect::FromSize(crtc->x, crtc->y, crtc->width, crtc->height);
 						found = true;
@@ -355,8 +380,8 @@ xcb_generic_event_t* X11Backend::NextEvent()
 			auto b = reinterpret_cast<xcb_motion_notify_event_t*>(next);
 			sameKind = a->event == b->event && a->state == b->state;
 		} else if (sameKind) {
-			sameKind = reinterpret_cast<xcb_configure_notify_event_t*>(event)->window
-					== reinterpret_cast<xcb_configure_notify_event_t*>(next)->window;
+			sameKind = reinterpret_cast<xcb_configure_notify_event_t*>(event)->window ==
+			           reinterpret_cast<xcb_configure_notify_event_t*>(next)->window;
 		}
 		if (!sameKind) {
 			fHeldEvent = next;
@@ -391,61 +416,60 @@ bool X11Backend::HandleEvent(xcb_generic_event_t* event)
 {
 	uint8 type = event->response_type & 0x7f;
 	switch (type) {
-		case 0:
-			return true; // an error of an unchecked request: nothing waits for it
-		case XCB_KEY_PRESS:
-		case XCB_KEY_RELEASE:
-			HandleKey(reinterpret_cast<xcb_key_press_event_t*>(event), type == XCB_KEY_PRESS);
-			return true;
-		case XCB_BUTTON_PRESS:
-		case XCB_BUTTON_RELEASE:
-			HandleButton(reinterpret_cast<xcb_button_press_event_t*>(event),
-					type == XCB_BUTTON_PRESS);
-			return true;
-		case XCB_MOTION_NOTIFY:
-			HandleMotion(reinterpret_cast<xcb_motion_notify_event_t*>(event));
-			return true;
-		case XCB_LEAVE_NOTIFY:
-			HandleCrossing(reinterpret_cast<xcb_leave_notify_event_t*>(event));
-			return true;
-		case XCB_FOCUS_IN:
-		case XCB_FOCUS_OUT:
-			HandleFocus(reinterpret_cast<xcb_focus_in_event_t*>(event), type == XCB_FOCUS_IN);
-			return true;
-		case XCB_KEYMAP_NOTIFY:
-			HandleKeymap(reinterpret_cast<xcb_keymap_notify_event_t*>(event));
-			return true;
-		case XCB_EXPOSE:
-			HandleExpose(reinterpret_cast<xcb_expose_event_t*>(event));
-			return true;
-		case XCB_CONFIGURE_NOTIFY:
-			HandleConfigure(reinterpret_cast<xcb_configure_notify_event_t*>(event));
-			return true;
-		case XCB_MAP_NOTIFY:
-			HandleMap(reinterpret_cast<xcb_map_notify_event_t*>(event));
-			return true;
-		case XCB_CLIENT_MESSAGE: {
-			auto message = reinterpret_cast<xcb_client_message_event_t*>(event);
-			if (message->window == fUtilityWindow && message->type == fAtoms.quit)
-				return false;
-			if (!HandleDragMessage(message))
-				HandleClientMessage(message);
-			return true;
-		}
-		case XCB_SELECTION_REQUEST:
-			HandleSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(event));
-			return true;
-		case XCB_SELECTION_NOTIFY:
-			HandleSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t*>(event));
-			return true;
-		case XCB_SELECTION_CLEAR:
-			HandleSelectionClear();
-			return true;
-		case XCB_PROPERTY_NOTIFY:
-			HandlePropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(event));
-			return true;
-		default:
-			break;
+	case 0:
+		return true; // an error of an unchecked request: nothing waits for it
+	case XCB_KEY_PRESS:
+	case XCB_KEY_RELEASE:
+		HandleKey(reinterpret_cast<xcb_key_press_event_t*>(event), type == XCB_KEY_PRESS);
+		return true;
+	case XCB_BUTTON_PRESS:
+	case XCB_BUTTON_RELEASE:
+		HandleButton(reinterpret_cast<xcb_button_press_event_t*>(event), type == XCB_BUTTON_PRESS);
+		return true;
+	case XCB_MOTION_NOTIFY:
+		HandleMotion(reinterpret_cast<xcb_motion_notify_event_t*>(event));
+		return true;
+	case XCB_LEAVE_NOTIFY:
+		HandleCrossing(reinterpret_cast<xcb_leave_notify_event_t*>(event));
+		return true;
+	case XCB_FOCUS_IN:
+	case XCB_FOCUS_OUT:
+		HandleFocus(reinterpret_cast<xcb_focus_in_event_t*>(event), type == XCB_FOCUS_IN);
+		return true;
+	case XCB_KEYMAP_NOTIFY:
+		HandleKeymap(reinterpret_cast<xcb_keymap_notify_event_t*>(event));
+		return true;
+	case XCB_EXPOSE:
+		HandleExpose(reinterpret_cast<xcb_expose_event_t*>(event));
+		return true;
+	case XCB_CONFIGURE_NOTIFY:
+		HandleConfigure(reinterpret_cast<xcb_configure_notify_event_t*>(event));
+		return true;
+	case XCB_MAP_NOTIFY:
+		HandleMap(reinterpret_cast<xcb_map_notify_event_t*>(event));
+		return true;
+	case XCB_CLIENT_MESSAGE: {
+		auto message = reinterpret_cast<xcb_client_message_event_t*>(event);
+		if (message->window == fUtilityWindow && message->type == fAtoms.quit)
+			return false;
+		if (!HandleDragMessage(message))
+			HandleClientMessage(message);
+		return true;
+	}
+	case XCB_SELECTION_REQUEST:
+		HandleSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(event));
+		return true;
+	case XCB_SELECTION_NOTIFY:
+		HandleSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t*>(event));
+		return true;
+	case XCB_SELECTION_CLEAR:
+		HandleSelectionClear();
+		return true;
+	case XCB_PROPERTY_NOTIFY:
+		HandlePropertyNotify(reinterpret_cast<xcb_property_notify_event_t*>(event));
+		return true;
+	default:
+		break;
 	}
 	if (fXkbEventBase != 0 && type == fXkbEventBase) {
 		HandleXkb(event);

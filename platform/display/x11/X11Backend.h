@@ -30,13 +30,13 @@ struct X11Window;
 struct X11Atoms
 {
 	xcb_atom_t wmProtocols, wmDeleteWindow, wmState, utf8String, netWmName, netWmState,
-			netWmStateFullscreen, netWmStateModal, netWmStateAbove, netWmWindowType,
-			netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypeUtility,
-			netWmWindowTypePopupMenu, netActiveWindow, netSupportingWmCheck, motifWmHints,
-			clipboard, targets, timestamp, multiple, incr, text, string, atomPair,
-			selectionProperty, quit, netWmPid, xdndAware, xdndEnter, xdndPosition, xdndStatus,
-			xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy,
-			xdndDirectSave, textPlain, clipboardManager, saveTargets;
+	        netWmStateFullscreen, netWmStateModal, netWmStateAbove, netWmWindowType,
+	        netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypeUtility,
+	        netWmWindowTypePopupMenu, netActiveWindow, netSupportingWmCheck, motifWmHints,
+	        clipboard, targets, timestamp, multiple, incr, text, string, atomPair,
+	        selectionProperty, quit, netWmPid, xdndAware, xdndEnter, xdndPosition, xdndStatus,
+	        xdndLeave, xdndDrop, xdndFinished, xdndSelection, xdndTypeList, xdndActionCopy,
+	        xdndDirectSave, textPlain, clipboardManager, saveTargets;
 };
 
 // A connection to an X server.
@@ -138,8 +138,8 @@ private:
 	status_t AllocatePixels(X11Window& window, int32 width, int32 height);
 	void FreePixels(X11Window& window);
 	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
-	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels,
-			int32 bytesPerRow, const IntRect& source, int32 x, int32 y, uint8 depth);
+	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels, int32 bytesPerRow,
+	             const IntRect& source, int32 x, int32 y, uint8 depth);
 
 	// Keyboard.
 	bool InitKeyboard(std::string* error);
@@ -156,7 +156,7 @@ private:
 	bool AnswerMultiple(xcb_window_t requestor, xcb_atom_t property);
 	void AskManagerToSave();
 	void WriteReply(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-			std::vector<uint8> data);
+	                std::vector<uint8> data);
 
 	// Drag source (X11Drag.cpp; event thread unless said otherwise).
 	bool AnswerDragRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
@@ -167,12 +167,12 @@ private:
 	bool HandleDragMessage(const xcb_client_message_event_t* event);
 	xcb_window_t FindDropTarget(IntPoint screenWhere, uint32* version);
 	void SendDragMessage(xcb_window_t target, xcb_atom_t type, uint32 data1, uint32 data2,
-			uint32 data3, uint32 data4); // fLock held
+	                     uint32 data3, uint32 data4);              // fLock held
 	void SendPosition(IntPoint screenWhere, xcb_timestamp_t time); // fLock held
-	Event FinishDrag(bool accepted); // fLock held; the kDragEnded to deliver
-	void ShowDragImage(IntPoint screenWhere); // fLock held
+	Event FinishDrag(bool accepted);               // fLock held; the kDragEnded to deliver
+	void ShowDragImage(IntPoint screenWhere);      // fLock held
 	bool AbandonDragOf(WindowId id, Event* ended); // fLock held
-	bigtime_t DragDeadline(); // 0: no drop is waiting for its target
+	bigtime_t DragDeadline();                      // 0: no drop is waiting for its target
 	void ExpireDrag();
 	void DrawDragImage(); // fLock held
 	void HandleSelectionNotify(const xcb_selection_notify_event_t* event);
@@ -243,7 +243,7 @@ private:
 	// reads one at a time; fRead is shared with the event thread under fLock.
 	ClipboardContent fClipboard;
 	bool fOwnsClipboard = false;
-	bool fHandedOver = false; // the clipboard manager answered SAVE_TARGETS
+	bool fHandedOver = false;   // the clipboard manager answered SAVE_TARGETS
 	bool fHandOverDone = false; // HandOverClipboard ran: nothing is produced any more
 	xcb_timestamp_t fOwnerTime = XCB_CURRENT_TIME;
 	std::map<xcb_atom_t, std::string> fAtomNames;
@@ -278,13 +278,13 @@ private:
 		std::vector<xcb_atom_t> types;
 		xcb_window_t target = 0;
 		uint32 version = 0;
-		bool accepted = false;		  // the target's last status
+		bool accepted = false;         // the target's last status
 		bool waitingForStatus = false; // XDND: one position at a time
 		bool positionPending = false;
 		IntPoint pendingWhere;
-		bool dropPending = false;	  // released while a status was due
-		bool dropped = false;		  // XdndDrop sent, waiting for XdndFinished
-		bigtime_t droppedAt = 0;	  // when the button went up
+		bool dropPending = false; // released while a status was due
+		bool dropped = false;     // XdndDrop sent, waiting for XdndFinished
+		bigtime_t droppedAt = 0;  // when the button went up
 		xcb_timestamp_t dropTime = 0;
 		xcb_window_t imageWindow = 0; // follows the pointer, takes no input
 		xcb_gcontext_t imageGc = 0;

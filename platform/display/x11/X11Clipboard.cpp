@@ -34,8 +34,8 @@ bool IsText(const std::string& type)
 
 xcb_atom_t X11Backend::Atom(const std::string& name)
 {
-	auto reply = xcb_intern_atom_reply(fConnection,
-			xcb_intern_atom(fConnection, 0, name.size(), name.data()), nullptr);
+	auto reply = xcb_intern_atom_reply(
+	        fConnection, xcb_intern_atom(fConnection, 0, name.size(), name.data()), nullptr);
 	xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 	free(reply);
 	return atom;
@@ -49,8 +49,8 @@ std::string X11Backend::AtomName(xcb_atom_t atom)
 		if (found != fAtomNames.end())
 			return found->second;
 	}
-	auto reply = xcb_get_atom_name_reply(fConnection, xcb_get_atom_name(fConnection, atom),
-			nullptr);
+	auto reply =
+	        xcb_get_atom_name_reply(fConnection, xcb_get_atom_name(fConnection, atom), nullptr);
 	if (reply == nullptr)
 		return std::string();
 	std::string name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
@@ -110,15 +110,16 @@ void X11Backend::NotifyClipboard(bool ownedByUs)
 status_t X11Backend::ProduceTarget(xcb_atom_t target, xcb_atom_t* type, std::vector<uint8>* data)
 {
 	std::string name = AtomName(target);
-	bool textTarget = target == fAtoms.utf8String || target == fAtoms.string
-			|| target == fAtoms.text;
+	bool textTarget =
+	        target == fAtoms.utf8String || target == fAtoms.string || target == fAtoms.text;
 	ClipboardProducer producer;
 	std::string wanted;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		const ClipboardContent::Representation* found = nullptr;
 		for (const auto& representation : fClipboard.representations) {
-			if (representation.mimeType == name || (textTarget && IsText(representation.mimeType))) {
+			if (representation.mimeType == name ||
+			    (textTarget && IsText(representation.mimeType))) {
 				found = &representation;
 				break;
 			}
@@ -154,7 +155,7 @@ void X11Backend::HandleSelectionRequest(const xcb_selection_request_event_t* eve
 	notify.target = event->target;
 	notify.property = answered ? property : xcb_atom_t(XCB_ATOM_NONE);
 	xcb_send_event(fConnection, 0, event->requestor, XCB_EVENT_MASK_NO_EVENT,
-			reinterpret_cast<const char*>(&notify));
+	               reinterpret_cast<const char*>(&notify));
 	xcb_flush(fConnection);
 }
 
@@ -163,7 +164,7 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 {
 	if (target == fAtoms.targets) {
 		std::vector<xcb_atom_t> targets = {fAtoms.targets, fAtoms.timestamp, fAtoms.multiple,
-				fAtoms.saveTargets};
+		                                   fAtoms.saveTargets};
 		std::vector<std::string> types;
 		{
 			std::lock_guard<std::mutex> locker(fLock);
@@ -175,14 +176,14 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 			if (IsText(type))
 				targets.insert(targets.end(), {fAtoms.utf8String, fAtoms.string, fAtoms.text});
 		}
-		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
-				XCB_ATOM_ATOM, 32, targets.size(), targets.data());
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+		                    32, targets.size(), targets.data());
 		return true;
 	}
 	if (target == fAtoms.timestamp) {
 		uint32 time = fOwnerTime;
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
-				XCB_ATOM_INTEGER, 32, 1, &time);
+		                    XCB_ATOM_INTEGER, 32, 1, &time);
 		return true;
 	}
 	if (target == fAtoms.multiple)
@@ -190,7 +191,7 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 	if (target == fAtoms.saveTargets) {
 		// Says we hand the clipboard to a manager at exit; the answer is empty.
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_NONE,
-				32, 0, nullptr);
+		                    32, 0, nullptr);
 		return true;
 	}
 	xcb_atom_t type;
@@ -205,10 +206,11 @@ bool X11Backend::AnswerRequest(xcb_window_t requestor, xcb_atom_t target, xcb_at
 // into its property, and a pair that cannot be has its property set to None.
 bool X11Backend::AnswerMultiple(xcb_window_t requestor, xcb_atom_t property)
 {
-	auto reply = xcb_get_property_reply(fConnection,
-			xcb_get_property(fConnection, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-					kMaxTargets * 2),
-			nullptr);
+	auto reply =
+	        xcb_get_property_reply(fConnection,
+	                               xcb_get_property(fConnection, 0, requestor, property,
+	                                                XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxTargets * 2),
+	                               nullptr);
 	if (reply == nullptr)
 		return false;
 	std::vector<xcb_atom_t> pairs;
@@ -218,23 +220,23 @@ bool X11Backend::AnswerMultiple(xcb_window_t requestor, xcb_atom_t property)
 	}
 	free(reply);
 	for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-		bool answered = pairs[i] != fAtoms.multiple && pairs[i + 1] != XCB_ATOM_NONE
-				&& AnswerRequest(requestor, pairs[i], pairs[i + 1]);
+		bool answered = pairs[i] != fAtoms.multiple && pairs[i + 1] != XCB_ATOM_NONE &&
+		                AnswerRequest(requestor, pairs[i], pairs[i + 1]);
 		if (!answered)
 			pairs[i + 1] = XCB_ATOM_NONE;
 	}
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, fAtoms.atomPair,
-			32, pairs.size() & ~size_t(1), pairs.data());
+	                    32, pairs.size() & ~size_t(1), pairs.data());
 	return true;
 }
 
 // Puts data into the requestor's property, in INCR chunks when it is large.
 void X11Backend::WriteReply(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-		std::vector<uint8> data)
+                            std::vector<uint8> data)
 {
 	if (data.size() <= kIncrChunk) {
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
-				data.size(), data.data());
+		                    data.size(), data.data());
 		return;
 	}
 	// Too large for one property: announce INCR and send chunks as the
@@ -242,8 +244,8 @@ void X11Backend::WriteReply(xcb_window_t requestor, xcb_atom_t property, xcb_ato
 	uint32 size = uint32(min_c(data.size(), size_t(UINT32_MAX)));
 	uint32 mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
 	xcb_change_window_attributes(fConnection, requestor, XCB_CW_EVENT_MASK, mask);
-	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, fAtoms.incr, 32,
-			1, &size);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, fAtoms.incr, 32, 1,
+	                    &size);
 	fTransfers.push_back({requestor, property, type, std::move(data), 0});
 }
 
@@ -256,16 +258,15 @@ void X11Backend::ContinueIncrSend(const xcb_property_notify_event_t* event)
 	if (transfer == fTransfers.end())
 		return;
 	size_t length = min_c(kIncrChunk, transfer->data.size() - transfer->offset);
-	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, transfer->requestor,
-			transfer->property, transfer->type, 8, length,
-			transfer->data.data() + transfer->offset);
+	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, transfer->requestor, transfer->property,
+	                    transfer->type, 8, length, transfer->data.data() + transfer->offset);
 	transfer->offset += length;
 	if (length == 0) {
 		// The empty chunk ends the transfer.
 		xcb_window_t requestor = transfer->requestor;
 		fTransfers.erase(transfer);
 		bool more = std::any_of(fTransfers.begin(), fTransfers.end(),
-				[&](const auto& t) { return t.requestor == requestor; });
+		                        [&](const auto& t) { return t.requestor == requestor; });
 		if (!more) {
 			uint32 mask[] = {XCB_EVENT_MASK_NO_EVENT};
 			xcb_change_window_attributes(fConnection, requestor, XCB_CW_EVENT_MASK, mask);
@@ -284,8 +285,8 @@ void X11Backend::HandlePropertyNotify(const xcb_property_notify_event_t* event)
 		ContinueIncrSend(event);
 		return;
 	}
-	if (event->window == fUtilityWindow && event->atom == fAtoms.selectionProperty
-			&& event->state == XCB_PROPERTY_NEW_VALUE) {
+	if (event->window == fUtilityWindow && event->atom == fAtoms.selectionProperty &&
+	    event->state == XCB_PROPERTY_NEW_VALUE) {
 		bool incr;
 		{
 			std::lock_guard<std::mutex> locker(fLock);
@@ -327,9 +328,10 @@ void X11Backend::HandleOwnerChange(xcb_generic_event_t* event)
 void X11Backend::ReadIncomingProperty(bool incrPart)
 {
 	auto probe = xcb_get_property_reply(fConnection,
-			xcb_get_property(fConnection, 0, fUtilityWindow, fAtoms.selectionProperty,
-					XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
-			nullptr);
+	                                    xcb_get_property(fConnection, 0, fUtilityWindow,
+	                                                     fAtoms.selectionProperty,
+	                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+	                                    nullptr);
 	size_t total = 0;
 	bool announcesIncr = false;
 	uint32 announced = 0;
@@ -361,10 +363,11 @@ void X11Backend::ReadIncomingProperty(bool incrPart)
 		fRead.status = B_NO_MEMORY;
 	} else {
 		locker.unlock();
-		auto reply = xcb_get_property_reply(fConnection,
-				xcb_get_property(fConnection, 1, fUtilityWindow, fAtoms.selectionProperty,
-						XCB_GET_PROPERTY_TYPE_ANY, 0, uint32((total + 3) / 4)),
-				nullptr);
+		auto reply = xcb_get_property_reply(
+		        fConnection,
+		        xcb_get_property(fConnection, 1, fUtilityWindow, fAtoms.selectionProperty,
+		                         XCB_GET_PROPERTY_TYPE_ANY, 0, uint32((total + 3) / 4)),
+		        nullptr);
 		locker.lock();
 		if (!fRead.active || fRead.done) {
 			free(reply);
@@ -411,8 +414,7 @@ void X11Backend::HandleSelectionNotify(const xcb_selection_notify_event_t* event
 }
 
 // Asks the owner for one target and waits for the answer. fReadLock held.
-status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* data,
-		xcb_atom_t* type)
+status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* data, xcb_atom_t* type)
 {
 	if (std::this_thread::get_id() == fEventThreadId)
 		return B_WOULD_BLOCK; // the answer would come through this very thread
@@ -424,7 +426,7 @@ status_t X11Backend::ConvertSelection(xcb_atom_t target, std::vector<uint8>* dat
 	fRead.lastProgress = MonotonicNow();
 	xcb_delete_property(fConnection, fUtilityWindow, fAtoms.selectionProperty);
 	xcb_convert_selection(fConnection, fUtilityWindow, fAtoms.clipboard, target,
-			fAtoms.selectionProperty, fLastTime);
+	                      fAtoms.selectionProperty, fLastTime);
 	xcb_flush(fConnection);
 	while (!fRead.done) {
 		bigtime_t waited = MonotonicNow() - fRead.lastProgress;
@@ -468,8 +470,8 @@ void X11Backend::AskManagerToSave()
 		if (!fOwnsClipboard || fLost || fAtoms.clipboardManager == XCB_ATOM_NONE)
 			return;
 	}
-	auto owner = xcb_get_selection_owner_reply(fConnection,
-			xcb_get_selection_owner(fConnection, fAtoms.clipboardManager), nullptr);
+	auto owner = xcb_get_selection_owner_reply(
+	        fConnection, xcb_get_selection_owner(fConnection, fAtoms.clipboardManager), nullptr);
 	bool managed = owner != nullptr && owner->owner != XCB_NONE;
 	free(owner);
 	if (!managed)
@@ -478,11 +480,11 @@ void X11Backend::AskManagerToSave()
 	fHandedOver = false;
 	// An empty property asks the manager to save every target we offer.
 	xcb_delete_property(fConnection, fUtilityWindow, fAtoms.selectionProperty);
-	xcb_convert_selection(fConnection, fUtilityWindow, fAtoms.clipboardManager,
-			fAtoms.saveTargets, fAtoms.selectionProperty, fLastTime);
+	xcb_convert_selection(fConnection, fUtilityWindow, fAtoms.clipboardManager, fAtoms.saveTargets,
+	                      fAtoms.selectionProperty, fLastTime);
 	xcb_flush(fConnection);
 	fReadDone.wait_for(locker, std::chrono::microseconds(kReadTimeout),
-			[this] { return fHandedOver || fLost; });
+	                   [this] { return fHandedOver || fLost; });
 }
 
 status_t X11Backend::ClipboardTypes(std::vector<std::string>* mimeTypes)
@@ -518,8 +520,8 @@ status_t X11Backend::ClipboardTypes(std::vector<std::string>* mimeTypes)
 		}
 		std::string name = AtomName(atom);
 		// MIME types have a slash; TARGETS, TIMESTAMP and the like do not.
-		if (name.find('/') != std::string::npos
-				&& std::find(mimeTypes->begin(), mimeTypes->end(), name) == mimeTypes->end())
+		if (name.find('/') != std::string::npos &&
+		    std::find(mimeTypes->begin(), mimeTypes->end(), name) == mimeTypes->end())
 			mimeTypes->push_back(name);
 	}
 	if (text && std::find(mimeTypes->begin(), mimeTypes->end(), kTextType) == mimeTypes->end())
@@ -560,6 +562,5 @@ status_t X11Backend::ReadClipboard(const std::string& mimeType, std::vector<uint
 		status = ConvertSelection(fAtoms.utf8String, data, &type);
 	return status;
 }
-
 
 } // namespace Display

@@ -42,8 +42,8 @@ std::string Decode(const std::string& text)
 {
 	std::string decoded;
 	for (size_t i = 0; i < text.size(); i++) {
-		if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0
-				&& HexValue(text[i + 2]) >= 0) {
+		if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+		    HexValue(text[i + 2]) >= 0) {
 			decoded += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
 			i += 2;
 		} else {
@@ -75,8 +75,8 @@ bool SplitFileUri(const std::string& uri, std::string* directory, std::string* n
 	while (start <= uri.size()) {
 		size_t end = std::min(uri.find('/', start), uri.size());
 		std::string segment = Decode(uri.substr(start, end - start));
-		if (segment == "." || segment == ".." || segment.find('/') != std::string::npos
-				|| segment.find('\0') != std::string::npos)
+		if (segment == "." || segment == ".." || segment.find('/') != std::string::npos ||
+		    segment.find('\0') != std::string::npos)
 			return false;
 		if (!segment.empty() || end == uri.size())
 			segments.push_back(segment);
@@ -126,17 +126,18 @@ status_t X11Backend::StartDrag(const DragRequest& request)
 		fDrag.types = types;
 		fDrag.grabWindow = window->xid;
 		// The hidden utility window is the source window of the protocol.
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, fUtilityWindow, fAtoms.xdndTypeList,
+		                    XCB_ATOM_ATOM, 32, types.size(), types.data());
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, fUtilityWindow,
-				fAtoms.xdndTypeList, XCB_ATOM_ATOM, 32, types.size(), types.data());
-		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, fUtilityWindow,
-				fAtoms.xdndDirectSave, fAtoms.textPlain, 8, request.fileName.size(),
-				request.fileName.data());
+		                    fAtoms.xdndDirectSave, fAtoms.textPlain, 8, request.fileName.size(),
+		                    request.fileName.data());
 		xcb_set_selection_owner(fConnection, fUtilityWindow, fAtoms.xdndSelection, fLastTime);
 		ShowDragImage(fPointer.where);
 		// Motion and the release come to us wherever the pointer goes.
 		cookie = xcb_grab_pointer(fConnection, 0, window->xid,
-				XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
-				XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+		                          XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+		                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+		                          XCB_CURRENT_TIME);
 		fDrag.active = true;
 	}
 	if (endOld)
@@ -157,17 +158,19 @@ xcb_window_t X11Backend::FindDropTarget(IntPoint where, uint32* version)
 {
 	xcb_window_t window = fScreen->root;
 	for (int depth = 0; depth < 16; depth++) {
-		auto reply = xcb_translate_coordinates_reply(fConnection,
-				xcb_translate_coordinates(fConnection, fScreen->root, window, where.x, where.y),
-				nullptr);
+		auto reply = xcb_translate_coordinates_reply(
+		        fConnection,
+		        xcb_translate_coordinates(fConnection, fScreen->root, window, where.x, where.y),
+		        nullptr);
 		xcb_window_t child = reply != nullptr ? reply->child : xcb_window_t(XCB_NONE);
 		free(reply);
 		if (child == XCB_NONE)
 			return 0;
 		window = child;
-		auto aware = xcb_get_property_reply(fConnection,
-				xcb_get_property(fConnection, 0, window, fAtoms.xdndAware, XCB_ATOM_ATOM, 0, 1),
-				nullptr);
+		auto aware = xcb_get_property_reply(
+		        fConnection,
+		        xcb_get_property(fConnection, 0, window, fAtoms.xdndAware, XCB_ATOM_ATOM, 0, 1),
+		        nullptr);
 		bool found = aware != nullptr && xcb_get_property_value_length(aware) >= 4;
 		if (found)
 			*version = *static_cast<const uint32*>(xcb_get_property_value(aware));
@@ -178,8 +181,8 @@ xcb_window_t X11Backend::FindDropTarget(IntPoint where, uint32* version)
 	return 0;
 }
 
-void X11Backend::SendDragMessage(xcb_window_t target, xcb_atom_t type, uint32 data1,
-		uint32 data2, uint32 data3, uint32 data4)
+void X11Backend::SendDragMessage(xcb_window_t target, xcb_atom_t type, uint32 data1, uint32 data2,
+                                 uint32 data3, uint32 data4)
 {
 	xcb_client_message_event_t message = {};
 	message.response_type = XCB_CLIENT_MESSAGE;
@@ -192,7 +195,7 @@ void X11Backend::SendDragMessage(xcb_window_t target, xcb_atom_t type, uint32 da
 	message.data.data32[3] = data3;
 	message.data.data32[4] = data4;
 	xcb_send_event(fConnection, 0, target, XCB_EVENT_MASK_NO_EVENT,
-			reinterpret_cast<const char*>(&message));
+	               reinterpret_cast<const char*>(&message));
 	xcb_flush(fConnection);
 }
 
@@ -219,9 +222,9 @@ bool X11Backend::DragMotion(IntPoint where, xcb_timestamp_t time)
 		return false;
 	if (fDrag.imageWindow != 0) {
 		uint32 place[] = {uint32(where.x - fDrag.request.hotSpot.x),
-				uint32(where.y - fDrag.request.hotSpot.y)};
+		                  uint32(where.y - fDrag.request.hotSpot.y)};
 		xcb_configure_window(fConnection, fDrag.imageWindow,
-				XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+		                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
 		xcb_flush(fConnection);
 	}
 	if (target != fDrag.target) {
@@ -235,7 +238,7 @@ bool X11Backend::DragMotion(IntPoint where, xcb_timestamp_t time)
 			const auto& types = fDrag.types;
 			uint32 flags = (fDrag.version << 24) | (types.size() > 3 ? 1 : 0);
 			SendDragMessage(target, fAtoms.xdndEnter, flags, types.size() > 0 ? types[0] : 0,
-					types.size() > 1 ? types[1] : 0, types.size() > 2 ? types[2] : 0);
+			                types.size() > 1 ? types[1] : 0, types.size() > 2 ? types[2] : 0);
 		}
 	}
 	if (fDrag.target == 0)
@@ -342,8 +345,8 @@ void X11Backend::ShowDragImage(IntPoint where)
 	const DragRequest& request = fDrag.request;
 	int32 width = request.imageWidth;
 	int32 height = request.imageHeight;
-	if (!fHasShape || width <= 0 || height <= 0 || width > kMaxDragImageSide
-			|| height > kMaxDragImageSide || request.image.size() != size_t(width) * height)
+	if (!fHasShape || width <= 0 || height <= 0 || width > kMaxDragImageSide ||
+	    height > kMaxDragImageSide || request.image.size() != size_t(width) * height)
 		return;
 	// With alpha the image needs a 32-bit visual; a compositor then shows
 	// what lies below through it.
@@ -352,12 +355,13 @@ void X11Backend::ShowDragImage(IntPoint where)
 	fDrag.imageWindow = xcb_generate_id(fConnection);
 	uint32 values[] = {0, 1, XCB_EVENT_MASK_EXPOSURE, alpha ? fAlphaColormap : fColormap};
 	xcb_create_window(fConnection, fDrag.imageDepth, fDrag.imageWindow, fScreen->root,
-			where.x - request.hotSpot.x, where.y - request.hotSpot.y, width, height, 0,
-			XCB_WINDOW_CLASS_INPUT_OUTPUT, alpha ? fAlphaVisual : fVisual,
-			XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
-			values);
+	                  where.x - request.hotSpot.x, where.y - request.hotSpot.y, width, height, 0,
+	                  XCB_WINDOW_CLASS_INPUT_OUTPUT, alpha ? fAlphaVisual : fVisual,
+	                  XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK |
+	                          XCB_CW_COLORMAP,
+	                  values);
 	xcb_shape_rectangles(fConnection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-			XCB_CLIP_ORDERING_UNSORTED, fDrag.imageWindow, 0, 0, 0, nullptr);
+	                     XCB_CLIP_ORDERING_UNSORTED, fDrag.imageWindow, 0, 0, 0, nullptr);
 	fDrag.imageGc = xcb_generate_id(fConnection);
 	xcb_create_gc(fConnection, fDrag.imageGc, fDrag.imageWindow, 0, nullptr);
 	xcb_map_window(fConnection, fDrag.imageWindow);
@@ -383,8 +387,9 @@ void X11Backend::DrawDragImage()
 		pixel = (alpha << 24) | (red << 16) | (green << 8) | blue;
 	}
 	PutRows(fDrag.imageWindow, fDrag.imageGc, reinterpret_cast<const uint8*>(pixels.data()),
-			request.imageWidth * 4, IntRect::FromSize(0, 0, request.imageWidth, request.imageHeight),
-			0, 0, fDrag.imageDepth);
+	        request.imageWidth * 4,
+	        IntRect::FromSize(0, 0, request.imageWidth, request.imageHeight), 0, 0,
+	        fDrag.imageDepth);
 	xcb_flush(fConnection);
 }
 
@@ -409,8 +414,8 @@ Event X11Backend::FinishDrag(bool accepted)
 // XdndStatus and XdndFinished from the target; false for other messages.
 bool X11Backend::HandleDragMessage(const xcb_client_message_event_t* event)
 {
-	if (event->format != 32
-			|| (event->type != fAtoms.xdndStatus && event->type != fAtoms.xdndFinished))
+	if (event->format != 32 ||
+	    (event->type != fAtoms.xdndStatus && event->type != fAtoms.xdndFinished))
 		return false;
 	Event ended;
 	bool end = false;
@@ -451,13 +456,14 @@ bool X11Backend::HandleDragMessage(const xcb_client_message_event_t* event)
 std::string X11Backend::WriteDroppedFile()
 {
 	auto reply = xcb_get_property_reply(fConnection,
-			xcb_get_property(fConnection, 0, fUtilityWindow, fAtoms.xdndDirectSave,
-					XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-			nullptr);
+	                                    xcb_get_property(fConnection, 0, fUtilityWindow,
+	                                                     fAtoms.xdndDirectSave,
+	                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+	                                    nullptr);
 	std::string uri;
 	if (reply != nullptr) {
 		uri.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-				xcb_get_property_value_length(reply));
+		           xcb_get_property_value_length(reply));
 	}
 	free(reply);
 	std::string directory;
@@ -474,8 +480,7 @@ std::string X11Backend::WriteDroppedFile()
 	return writeFile(directory, name) == B_OK ? "S" : "E";
 }
 
-bool X11Backend::AnswerDragRequest(xcb_window_t requestor, xcb_atom_t target,
-		xcb_atom_t property)
+bool X11Backend::AnswerDragRequest(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
 {
 	std::vector<xcb_atom_t> types;
 	ClipboardProducer producer;
@@ -488,14 +493,14 @@ bool X11Backend::AnswerDragRequest(xcb_window_t requestor, xcb_atom_t target,
 	}
 	if (target == fAtoms.targets) {
 		types.push_back(fAtoms.targets);
-		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
-				XCB_ATOM_ATOM, 32, types.size(), types.data());
+		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+		                    32, types.size(), types.data());
 		return true;
 	}
 	if (target == fAtoms.xdndDirectSave) {
 		std::string answer = WriteDroppedFile();
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, requestor, property,
-				XCB_ATOM_STRING, 8, answer.size(), answer.data());
+		                    XCB_ATOM_STRING, 8, answer.size(), answer.data());
 		return true;
 	}
 	if (std::find(types.begin(), types.end(), target) == types.end() || !producer)

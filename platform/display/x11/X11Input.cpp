@@ -28,14 +28,14 @@ uint32 ButtonsFromState(uint16 state)
 uint32 ButtonBit(uint8 detail)
 {
 	switch (detail) {
-		case 1:
-			return B_PRIMARY_MOUSE_BUTTON;
-		case 3:
-			return B_SECONDARY_MOUSE_BUTTON;
-		case 2:
-			return B_TERTIARY_MOUSE_BUTTON;
-		default:
-			return 0;
+	case 1:
+		return B_PRIMARY_MOUSE_BUTTON;
+	case 3:
+		return B_SECONDARY_MOUSE_BUTTON;
+	case 2:
+		return B_TERTIARY_MOUSE_BUTTON;
+	default:
+		return 0;
 	}
 }
 
@@ -46,8 +46,8 @@ uint32 ButtonBit(uint8 detail)
 // events told.
 PointerState X11Backend::Pointer()
 {
-	auto reply = xcb_query_pointer_reply(fConnection,
-			xcb_query_pointer(fConnection, fScreen->root), nullptr);
+	auto reply = xcb_query_pointer_reply(fConnection, xcb_query_pointer(fConnection, fScreen->root),
+	                                     nullptr);
 	std::lock_guard<std::mutex> locker(fLock);
 	if (reply != nullptr) {
 		fPointer.where = {reply->root_x, reply->root_y};
@@ -78,9 +78,10 @@ status_t X11Backend::SetPointerGrab(WindowId id, bool grab)
 			return B_NOT_ALLOWED;
 		// owner_events off: every pointer event is reported to this window.
 		cookie = xcb_grab_pointer(fConnection, 0, window->xid,
-				XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
-						| XCB_EVENT_MASK_POINTER_MOTION,
-				XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+		                          XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+		                                  XCB_EVENT_MASK_POINTER_MOTION,
+		                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+		                          XCB_CURRENT_TIME);
 	}
 	auto reply = xcb_grab_pointer_reply(fConnection, cookie, nullptr);
 	bool granted = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
@@ -108,7 +109,7 @@ void X11Backend::HandleButton(const xcb_button_press_event_t* event, bool press)
 		result.window = window->id;
 		result.when = MonotonicNow();
 		result.where = {event->event_x + geometry.left - window->frame.left,
-				event->event_y + geometry.top - window->frame.top};
+		                event->event_y + geometry.top - window->frame.top};
 		result.screenWhere = {event->root_x, event->root_y};
 		result.modifiers = Modifiers(event->state);
 		uint32 held = ButtonsFromState(event->state);
@@ -126,7 +127,8 @@ void X11Backend::HandleButton(const xcb_button_press_event_t* event, bool press)
 			result.buttons = press ? held | bit : held & ~bit;
 			result.type = press ? EventType::kMouseDown : EventType::kMouseUp;
 			if (press)
-				result.clicks = fClicks.Press(bit, result.screenWhere, bigtime_t(event->time) * 1000);
+				result.clicks =
+				        fClicks.Press(bit, result.screenWhere, bigtime_t(event->time) * 1000);
 		}
 		fPointer.where = result.screenWhere;
 		fPointer.buttons = result.buttons;
@@ -155,7 +157,7 @@ void X11Backend::HandleMotion(const xcb_motion_notify_event_t* event)
 		result.window = window->id;
 		result.when = MonotonicNow();
 		result.where = {event->event_x + geometry.left - window->frame.left,
-				event->event_y + geometry.top - window->frame.top};
+		                event->event_y + geometry.top - window->frame.top};
 		result.screenWhere = fPointer.where;
 		result.buttons = fPointer.buttons;
 		result.modifiers = fPointer.modifiers;
@@ -179,7 +181,7 @@ void X11Backend::HandleCrossing(const xcb_leave_notify_event_t* event)
 		result.window = window->id;
 		result.when = MonotonicNow();
 		result.where = {event->event_x + geometry.left - window->frame.left,
-				event->event_y + geometry.top - window->frame.top};
+		                event->event_y + geometry.top - window->frame.top};
 		result.screenWhere = {event->root_x, event->root_y};
 		result.modifiers = Modifiers(event->state);
 		fPointer.where = result.screenWhere;
@@ -189,8 +191,8 @@ void X11Backend::HandleCrossing(const xcb_leave_notify_event_t* event)
 
 void X11Backend::HandleFocus(const xcb_focus_in_event_t* event, bool in)
 {
-	if (event->mode == XCB_NOTIFY_MODE_GRAB || event->mode == XCB_NOTIFY_MODE_UNGRAB
-			|| event->detail == XCB_NOTIFY_DETAIL_POINTER)
+	if (event->mode == XCB_NOTIFY_MODE_GRAB || event->mode == XCB_NOTIFY_MODE_UNGRAB ||
+	    event->detail == XCB_NOTIFY_DETAIL_POINTER)
 		return;
 	Event result;
 	{
@@ -246,7 +248,8 @@ void X11Backend::HandleExpose(const xcb_expose_event_t* event)
 		result.window = window->id;
 		result.when = MonotonicNow();
 		result.rect = IntRect::FromSize(event->x, event->y, event->width, event->height)
-				.Offset(geometry.left - window->frame.left, geometry.top - window->frame.top);
+		                      .Offset(geometry.left - window->frame.left,
+		                              geometry.top - window->frame.top);
 	}
 	Deliver(result);
 }
@@ -270,9 +273,10 @@ void X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 	bool synthetic = (event->response_type & 0x80) != 0;
 	if (!synthetic) {
 		// Relative to a window manager's frame: ask where that is on the root.
-		auto reply = xcb_translate_coordinates_reply(fConnection,
-				xcb_translate_coordinates(fConnection, event->window, fScreen->root, 0, 0),
-				nullptr);
+		auto reply = xcb_translate_coordinates_reply(
+		        fConnection,
+		        xcb_translate_coordinates(fConnection, event->window, fScreen->root, 0, 0),
+		        nullptr);
 		if (reply == nullptr)
 			return;
 		origin = {reply->dst_x, reply->dst_y};
@@ -287,8 +291,8 @@ void X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 			return; // a full-screen window keeps the frame the program gave it
 		IntRect frame = IntRect::FromSize(origin.x, origin.y, event->width, event->height);
 		sendMoved = frame.LeftTop() != window->frame.LeftTop();
-		sendResized = frame.PixelWidth() != window->frame.PixelWidth()
-				|| frame.PixelHeight() != window->frame.PixelHeight();
+		sendResized = frame.PixelWidth() != window->frame.PixelWidth() ||
+		              frame.PixelHeight() != window->frame.PixelHeight();
 		window->frame = frame;
 		moved.window = resized.window = window->id;
 		moved.frame = resized.frame = frame;
@@ -304,8 +308,8 @@ void X11Backend::HandleConfigure(const xcb_configure_notify_event_t* event)
 
 void X11Backend::HandleClientMessage(const xcb_client_message_event_t* event)
 {
-	if (event->type != fAtoms.wmProtocols || event->format != 32
-			|| event->data.data32[0] != fAtoms.wmDeleteWindow)
+	if (event->type != fAtoms.wmProtocols || event->format != 32 ||
+	    event->data.data32[0] != fAtoms.wmDeleteWindow)
 		return;
 	Event result;
 	{

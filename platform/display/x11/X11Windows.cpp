@@ -28,7 +28,7 @@ struct MotifHints
 constexpr uint32 kMotifFlagFunctions = 1;
 constexpr uint32 kMotifFlagDecorations = 2;
 constexpr uint32 kMotifResize = 2, kMotifMove = 4, kMotifMinimize = 8, kMotifMaximize = 16,
-				 kMotifClose = 32;
+                 kMotifClose = 32;
 constexpr uint32 kMotifDecorAll = 1;
 
 constexpr uint32 kNetWmStateRemove = 0, kNetWmStateAdd = 1;
@@ -66,8 +66,8 @@ IntRect X11Backend::NativeGeometry(const X11Window& window) const
 
 status_t X11Backend::CreateWindow(const WindowSpec& request, EventSink* sink, WindowId* id)
 {
-	if (sink == nullptr || id == nullptr
-			|| !AcceptableSize(request.frame.PixelWidth(), request.frame.PixelHeight()))
+	if (sink == nullptr || id == nullptr ||
+	    !AcceptableSize(request.frame.PixelWidth(), request.frame.PixelHeight()))
 		return B_BAD_VALUE;
 	std::lock_guard<std::mutex> locker(fLock);
 	auto window = std::make_unique<X11Window>();
@@ -77,43 +77,49 @@ status_t X11Backend::CreateWindow(const WindowSpec& request, EventSink* sink, Wi
 	window->parent = request.parent;
 	window->limits = request.limits;
 	window->fullScreen = IsFullScreen(*window);
-	status_t status = AllocatePixels(*window, request.frame.PixelWidth(), request.frame.PixelHeight());
+	status_t status =
+	        AllocatePixels(*window, request.frame.PixelWidth(), request.frame.PixelHeight());
 	if (status != B_OK)
 		return status;
 
 	IntRect geometry = NativeGeometry(*window);
 	window->xid = xcb_generate_id(fConnection);
-	uint32 eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
-			| XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE
-			| XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
-			| XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_LEAVE_WINDOW
-			| XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_KEYMAP_STATE;
+	uint32 eventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+	                   XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_KEY_PRESS |
+	                   XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
+	                   XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+	                   XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_PROPERTY_CHANGE |
+	                   XCB_EVENT_MASK_KEYMAP_STATE;
 	// Background none: the framebuffer is presented over whatever was there,
 	// so resizing does not flash.
-	uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST,
-			(request.flags & kPopup) != 0 ? 1u : 0u, eventMask, fColormap};
-	xcb_create_window(fConnection, fDepth, window->xid, fScreen->root, geometry.left,
-			geometry.top, geometry.PixelWidth(), geometry.PixelHeight(), 0,
-			XCB_WINDOW_CLASS_INPUT_OUTPUT, fVisual,
-			XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY
-					| XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
-			values);
+	uint32 values[] = {XCB_BACK_PIXMAP_NONE,
+	                   0,
+	                   XCB_GRAVITY_NORTH_WEST,
+	                   (request.flags & kPopup) != 0 ? 1u : 0u,
+	                   eventMask,
+	                   fColormap};
+	xcb_create_window(fConnection, fDepth, window->xid, fScreen->root, geometry.left, geometry.top,
+	                  geometry.PixelWidth(), geometry.PixelHeight(), 0,
+	                  XCB_WINDOW_CLASS_INPUT_OUTPUT, fVisual,
+	                  XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY |
+	                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+	                  values);
 	window->gc = xcb_generate_id(fConnection);
 	uint32 gcValues[] = {0};
 	xcb_create_gc(fConnection, window->gc, window->xid, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
 
 	xcb_atom_t protocols[] = {fAtoms.wmDeleteWindow};
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, fAtoms.wmProtocols,
-			XCB_ATOM_ATOM, 32, 1, protocols);
+	                    XCB_ATOM_ATOM, 32, 1, protocols);
 	std::string instance = fAppName;
 	std::string className = instance;
 	className[0] = char(toupper(static_cast<unsigned char>(className[0])));
 	std::string wmClass = instance + '\0' + className + '\0';
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, XCB_ATOM_WM_CLASS,
-			XCB_ATOM_STRING, 8, wmClass.size(), wmClass.data());
+	                    XCB_ATOM_STRING, 8, wmClass.size(), wmClass.data());
 	uint32 pid = uint32(getpid());
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window->xid, fAtoms.netWmPid,
-			XCB_ATOM_CARDINAL, 32, 1, &pid);
+	                    XCB_ATOM_CARDINAL, 32, 1, &pid);
 	ApplyTitle(*window);
 	ApplyHints(*window);
 	ApplyDesktopIdentity(*window);
@@ -151,9 +157,9 @@ status_t X11Backend::DestroyWindow(WindowId id)
 void X11Backend::ApplyTitle(const X11Window& window)
 {
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fAtoms.netWmName,
-			fAtoms.utf8String, 8, window.title.size(), window.title.data());
+	                    fAtoms.utf8String, 8, window.title.size(), window.title.data());
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, XCB_ATOM_WM_NAME,
-			fAtoms.utf8String, 8, window.title.size(), window.title.data());
+	                    fAtoms.utf8String, 8, window.title.size(), window.title.data());
 }
 
 status_t X11Backend::SetTitle(WindowId id, const char* utf8Title)
@@ -186,9 +192,9 @@ void X11Backend::ApplyHints(X11Window& window)
 			limits.minHeight = limits.maxHeight = geometry.PixelHeight();
 		}
 		xcb_icccm_size_hints_set_min_size(&hints, max_c(limits.minWidth, 1),
-				max_c(limits.minHeight, 1));
+		                                  max_c(limits.minHeight, 1));
 		xcb_icccm_size_hints_set_max_size(&hints, max_c(limits.maxWidth, 1),
-				max_c(limits.maxHeight, 1));
+		                                  max_c(limits.maxHeight, 1));
 	}
 	xcb_icccm_set_wm_normal_hints(fConnection, window.xid, &hints);
 
@@ -205,10 +211,10 @@ void X11Backend::ApplyHints(X11Window& window)
 	else if ((window.flags & kFloating) != 0)
 		type = fAtoms.netWmWindowTypeUtility;
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fAtoms.netWmWindowType,
-			XCB_ATOM_ATOM, 32, 1, &type);
+	                    XCB_ATOM_ATOM, 32, 1, &type);
 	if (X11Window* parent = Find(window.parent)) {
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid,
-				XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parent->xid);
+		                    XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parent->xid);
 	}
 	ApplyNetState(window, window.fullScreen);
 	ApplyMotifHints(window, window.fullScreen);
@@ -225,7 +231,7 @@ void X11Backend::ApplyNetState(X11Window& window, bool fullScreen)
 		if ((window.flags & kModal) != 0)
 			states.push_back(fAtoms.netWmStateModal);
 		xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fAtoms.netWmState,
-				XCB_ATOM_ATOM, 32, states.size(), states.data());
+		                    XCB_ATOM_ATOM, 32, states.size(), states.data());
 		return;
 	}
 	xcb_client_message_event_t message = {};
@@ -237,8 +243,8 @@ void X11Backend::ApplyNetState(X11Window& window, bool fullScreen)
 	message.data.data32[1] = fAtoms.netWmStateFullscreen;
 	message.data.data32[3] = 1; // a normal application asks
 	xcb_send_event(fConnection, 0, fScreen->root,
-			XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-			reinterpret_cast<const char*>(&message));
+	               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+	               reinterpret_cast<const char*>(&message));
 }
 
 void X11Backend::ApplyMotifHints(const X11Window& window, bool fullScreen)
@@ -258,7 +264,7 @@ void X11Backend::ApplyMotifHints(const X11Window& window, bool fullScreen)
 		hints.functions &= ~kMotifClose;
 	hints.decorations = fullScreen || (window.flags & kPopup) != 0 ? 0 : kMotifDecorAll;
 	xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window.xid, fAtoms.motifWmHints,
-			fAtoms.motifWmHints, 32, 5, &hints);
+	                    fAtoms.motifWmHints, 32, 5, &hints);
 }
 
 status_t X11Backend::SetFrame(WindowId id, const IntRect& frame)
@@ -283,11 +289,11 @@ status_t X11Backend::SetFrame(WindowId id, const IntRect& frame)
 		ApplyHints(*window);
 		IntRect geometry = NativeGeometry(*window);
 		uint32 values[] = {uint32(geometry.left), uint32(geometry.top),
-				uint32(geometry.PixelWidth()), uint32(geometry.PixelHeight())};
+		                   uint32(geometry.PixelWidth()), uint32(geometry.PixelHeight())};
 		xcb_configure_window(fConnection, window->xid,
-				XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-						| XCB_CONFIG_WINDOW_HEIGHT,
-				values);
+		                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+		                             XCB_CONFIG_WINDOW_HEIGHT,
+		                     values);
 		xcb_flush(fConnection);
 		moved.window = resized.window = id;
 		moved.frame = resized.frame = frame;
@@ -295,8 +301,8 @@ status_t X11Backend::SetFrame(WindowId id, const IntRect& frame)
 		moved.type = EventType::kMoved;
 		resized.type = EventType::kResized;
 		sendMoved = old.LeftTop() != frame.LeftTop();
-		sendResized = old.PixelWidth() != frame.PixelWidth()
-				|| old.PixelHeight() != frame.PixelHeight();
+		sendResized =
+		        old.PixelWidth() != frame.PixelWidth() || old.PixelHeight() != frame.PixelHeight();
 	}
 	// Confirmed at once, as on every backend; later changes by the window
 	// manager arrive from the event thread.
@@ -332,11 +338,11 @@ status_t X11Backend::SetFlags(WindowId id, uint32 flags)
 		window->fullScreen = fullScreen;
 		IntRect geometry = NativeGeometry(*window);
 		uint32 values[] = {uint32(geometry.left), uint32(geometry.top),
-				uint32(geometry.PixelWidth()), uint32(geometry.PixelHeight())};
+		                   uint32(geometry.PixelWidth()), uint32(geometry.PixelHeight())};
 		xcb_configure_window(fConnection, window->xid,
-				XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-						| XCB_CONFIG_WINDOW_HEIGHT,
-				values);
+		                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+		                             XCB_CONFIG_WINDOW_HEIGHT,
+		                     values);
 	}
 	ApplyHints(*window);
 	xcb_flush(fConnection);
@@ -346,9 +352,10 @@ status_t X11Backend::SetFlags(WindowId id, uint32 flags)
 bool X11Backend::WindowManagerRunning()
 {
 	auto reply = xcb_get_property_reply(fConnection,
-			xcb_get_property(fConnection, 0, fScreen->root, fAtoms.netSupportingWmCheck,
-					XCB_ATOM_WINDOW, 0, 1),
-			nullptr);
+	                                    xcb_get_property(fConnection, 0, fScreen->root,
+	                                                     fAtoms.netSupportingWmCheck,
+	                                                     XCB_ATOM_WINDOW, 0, 1),
+	                                    nullptr);
 	bool running = reply != nullptr && xcb_get_property_value_length(reply) >= 4;
 	free(reply);
 	return running;
@@ -406,8 +413,8 @@ void X11Backend::Unmap(X11Window& window)
 		unmap.event = fScreen->root;
 		unmap.window = window.xid;
 		xcb_send_event(fConnection, 0, fScreen->root,
-				XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-				reinterpret_cast<const char*>(&unmap));
+		               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+		               reinterpret_cast<const char*>(&unmap));
 	}
 	window.mapped = false;
 	window.wantsFocus = false;
@@ -438,8 +445,8 @@ status_t X11Backend::Activate(WindowId id)
 		message.data.data32[0] = 1; // from an application
 		message.data.data32[1] = fLastTime;
 		xcb_send_event(fConnection, 0, fScreen->root,
-				XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-				reinterpret_cast<const char*>(&message));
+		               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+		               reinterpret_cast<const char*>(&message));
 	}
 	xcb_flush(fConnection);
 	return B_OK;

@@ -18,7 +18,7 @@ namespace {
 std::string Lowercase(std::string text)
 {
 	std::transform(text.begin(), text.end(), text.begin(),
-		[](unsigned char c) { return char(std::tolower(c)); });
+	               [](unsigned char c) { return char(std::tolower(c)); });
 	return text;
 }
 
@@ -109,7 +109,8 @@ std::shared_ptr<Face> Engine::FindFace(const std::string& family, const std::str
 	int index = 0;
 	FcPatternGetInteger(match, FC_INDEX, 0, &index);
 	std::shared_ptr<Face> face = path.empty() ? nullptr
-		: OpenFace(path, index, StringOf(match, FC_FAMILY), StringOf(match, FC_STYLE));
+	                                          : OpenFace(path, index, StringOf(match, FC_FAMILY),
+	                                                     StringOf(match, FC_STYLE));
 	FcPatternDestroy(match);
 	if (face != nullptr)
 		fFacesByRequest[request] = face;
@@ -117,7 +118,7 @@ std::shared_ptr<Face> Engine::FindFace(const std::string& family, const std::str
 }
 
 std::shared_ptr<Face> Engine::OpenFace(const std::string& path, int32 index,
-	const std::string& family, const std::string& style)
+                                       const std::string& family, const std::string& style)
 {
 	std::string key = path + '#' + std::to_string(index);
 	auto known = fFacesByFile.find(key);
@@ -149,15 +150,16 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 		FcPattern* match = FcFontMatch(fConfig, pattern, &result);
 		FcCharSet* matchCharacters = nullptr;
 		// fontconfig returns its best font even when none has the character.
-		if (match != nullptr
-			&& FcPatternGetCharSet(match, FC_CHARSET, 0, &matchCharacters) == FcResultMatch
-			&& FcCharSetHasChar(matchCharacters, codePoint)) {
+		if (match != nullptr &&
+		    FcPatternGetCharSet(match, FC_CHARSET, 0, &matchCharacters) == FcResultMatch &&
+		    FcCharSetHasChar(matchCharacters, codePoint)) {
 			int index = 0;
 			FcPatternGetInteger(match, FC_INDEX, 0, &index);
 			std::string path = StringOf(match, FC_FILE);
 			if (!path.empty()) {
-				fallback = OpenFace(path, index, StringOf(match, FC_FAMILY),
-					StringOf(match, FC_STYLE)).get();
+				fallback =
+				        OpenFace(path, index, StringOf(match, FC_FAMILY), StringOf(match, FC_STYLE))
+				                .get();
 			}
 		}
 		if (match != nullptr)

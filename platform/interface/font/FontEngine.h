@@ -68,8 +68,8 @@ public:
 private:
 	friend class Face;
 
-	std::shared_ptr<Face> OpenFace(const std::string& path, int32 index,
-		const std::string& family, const std::string& style);
+	std::shared_ptr<Face> OpenFace(const std::string& path, int32 index, const std::string& family,
+	                               const std::string& style);
 	// A face that has a glyph for `codePoint`, for faces that lack one; null
 	// when no installed font has it. The caller holds fLock.
 	Face* FallbackLocked(uint32 codePoint);

@@ -48,15 +48,15 @@ int32 SizeKey(float size)
 }
 
 Face::Face(Engine& engine, FT_FaceRec_* face, std::string family, std::string style)
-	: fEngine(engine),
-	  fFace(face),
-	  fFamily(std::move(family)),
-	  fStyle(std::move(style)),
-	  fFixedWidth(FT_IS_FIXED_WIDTH(face))
+    : fEngine(engine), fFace(face), fFamily(std::move(family)), fStyle(std::move(style)),
+      fFixedWidth(FT_IS_FIXED_WIDTH(face))
 {
 }
 
-Face::~Face() { FT_Done_Face(fFace); }
+Face::~Face()
+{
+	FT_Done_Face(fFace);
+}
 
 Metrics Face::GetMetrics(float size) const
 {
@@ -110,8 +110,7 @@ std::shared_ptr<const Glyph> Face::GlyphLocked(uint32 codePoint, int32 sizeKey)
 	return glyph;
 }
 
-std::vector<std::shared_ptr<const Glyph>> Face::GlyphsLocked(std::string_view text,
-	int32 sizeKey)
+std::vector<std::shared_ptr<const Glyph>> Face::GlyphsLocked(std::string_view text, int32 sizeKey)
 {
 	std::vector<std::shared_ptr<const Glyph>> glyphs;
 	size_t position = 0;
@@ -143,8 +142,8 @@ float Face::StringWidth(std::string_view text, float size)
 }
 
 float Face::DrawString(const Raster::Surface& target, std::span<const Raster::IntRect> clip,
-	std::string_view text, float size, Raster::FloatPoint baseline,
-	const Raster::DrawState& state)
+                       std::string_view text, float size, Raster::FloatPoint baseline,
+                       const Raster::DrawState& state)
 {
 	int32 key = SizeKey(size);
 	if (key == 0)
@@ -161,9 +160,9 @@ float Face::DrawString(const Raster::Surface& target, std::span<const Raster::In
 	for (const std::shared_ptr<const Glyph>& glyph : glyphs) {
 		if (glyph->width > 0 && glyph->height > 0) {
 			Raster::CoverageMask mask = {glyph->coverage.data(), glyph->width, glyph->height,
-				glyph->width};
+			                             glyph->width};
 			Raster::IntPoint where = {Raster::RoundCoordinate(pen + width) + glyph->left,
-				baselineRow + 1 - glyph->top};
+			                          baselineRow + 1 - glyph->top};
 			Raster::DrawMask(target, clip, mask, where, state);
 		}
 		width += glyph->advance;

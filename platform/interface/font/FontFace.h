@@ -72,8 +72,8 @@ public:
 	// does in state.mode. Returns the width drawn (as StringWidth), so the
 	// caller can move its pen.
 	float DrawString(const Raster::Surface& target, std::span<const Raster::IntRect> clip,
-		std::string_view text, float size, Raster::FloatPoint baseline,
-		const Raster::DrawState& state);
+	                 std::string_view text, float size, Raster::FloatPoint baseline,
+	                 const Raster::DrawState& state);
 
 	// The rendered glyph of one code point: from this face, else from the
 	// engine's fallback face for it, else this face's missing-glyph box.

@@ -16,7 +16,12 @@ namespace {
 
 // The solid colour a fill draws over `area`, if the pattern and mode come
 // down to writing one colour into every pixel (or none at all).
-enum class SolidKind { kNone, kNothing, kColor };
+enum class SolidKind
+{
+	kNone,
+	kNothing,
+	kColor
+};
 
 SolidKind SolidFill(const DrawState& state, Color* color)
 {
@@ -70,7 +75,7 @@ bool SolidFillPixman(const FillJob& job, const IntRect& area)
 		return true;
 	Pixel value = PixelFromColor(color) | (TargetHasAlpha(target) ? 0 : kAlphaMask);
 	return pixman_fill(reinterpret_cast<uint32_t*>(target.bits), target.bytesPerRow / 4, 32,
-		area.left, area.top, area.Width(), area.Height(), value);
+	                   area.left, area.top, area.Width(), area.Height(), value);
 }
 
 // Blending of one translucent colour, as CompositePixel's kAlpha.
@@ -126,9 +131,9 @@ bool PatternCopy(const FillJob& job, const IntRect& area)
 }
 
 const FillFastPath kFillFastPaths[] = {
-	{"solid-fill-pixman", SolidFillPixman},
-	{"solid-alpha-blend", SolidAlphaBlend},
-	{"pattern-copy", PatternCopy},
+        {"solid-fill-pixman", SolidFillPixman},
+        {"solid-alpha-blend", SolidAlphaBlend},
+        {"pattern-copy", PatternCopy},
 };
 
 // --- bitmaps -------------------------------------------------------------
@@ -151,16 +156,15 @@ struct PixmanAxis
 	int32 offset;
 };
 
-bool MakePixmanAxis(int64 s0, int64 m, int64 d0, int64 n, int64 first, int64 last,
-	PixmanAxis* axis)
+bool MakePixmanAxis(int64 s0, int64 m, int64 d0, int64 n, int64 first, int64 last, PixmanAxis* axis)
 {
 	if ((m * 65536) % n != 0)
 		return false;
 	int64 scale = m * 65536 / n;
 	int64 offset = s0 * 65536 - d0 * scale + ((scale & 1) == 0 ? 1 : 0);
 	constexpr int64 kLimit = int64(1) << 30;
-	if (scale >= kLimit || std::abs(offset) >= kLimit || std::abs(first) >= 32000
-		|| std::abs(last) >= 32000 || std::abs(s0 + m) >= 32000 || std::abs(s0) >= 32000)
+	if (scale >= kLimit || std::abs(offset) >= kLimit || std::abs(first) >= 32000 ||
+	    std::abs(last) >= 32000 || std::abs(s0 + m) >= 32000 || std::abs(s0) >= 32000)
 		return false;
 	axis->scale = int32(scale);
 	axis->offset = int32(offset);
@@ -193,11 +197,11 @@ bool IsPixmanCopyCase(const BitmapJob& job)
 	const SourceBitmap& source = *job.source;
 	if (job.state->mode != Mode::kCopy || !Is32Bit(target.format))
 		return false;
-	if (source.format != PixelFormat::kRGB32 && source.format != PixelFormat::kRGBA32
-		&& source.format != PixelFormat::kRGB24)
+	if (source.format != PixelFormat::kRGB32 && source.format != PixelFormat::kRGBA32 &&
+	    source.format != PixelFormat::kRGB24)
 		return false;
-	return IsWordAligned(target.bits, target.bytesPerRow)
-		&& IsWordAligned(source.bits, source.bytesPerRow);
+	return IsWordAligned(target.bits, target.bytesPerRow) &&
+	       IsWordAligned(source.bits, source.bytesPerRow);
 }
 
 bool SetNearestTransform(pixman_image_t* image, const PixmanAxis& x, const PixmanAxis& y)
@@ -208,8 +212,8 @@ bool SetNearestTransform(pixman_image_t* image, const PixmanAxis& x, const Pixma
 	transform.matrix[0][2] = x.offset;
 	transform.matrix[1][1] = y.scale;
 	transform.matrix[1][2] = y.offset;
-	return pixman_image_set_transform(image, &transform)
-		&& pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+	return pixman_image_set_transform(image, &transform) &&
+	       pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
 }
 
 // kCopy through pixman's SRC operator: plain format conversion (x8r8g8b8
@@ -225,17 +229,17 @@ bool CopyPixman(const BitmapJob& job, const IntRect& area)
 	const IntRect& d = job.destCover;
 	bool identity = s.Width() == d.Width() && s.Height() == d.Height();
 	PixmanAxis xAxis = {}, yAxis = {};
-	if (!identity
-		&& (!MakePixmanAxis(s.left, s.Width(), d.left, d.Width(), area.left, area.right, &xAxis)
-			|| !MakePixmanAxis(s.top, s.Height(), d.top, d.Height(), area.top, area.bottom,
-				&yAxis)))
+	if (!identity &&
+	    (!MakePixmanAxis(s.left, s.Width(), d.left, d.Width(), area.left, area.right, &xAxis) ||
+	     !MakePixmanAxis(s.top, s.Height(), d.top, d.Height(), area.top, area.bottom, &yAxis)))
 		return false;
 
 	PixmanImage sourceImage(pixman_image_create_bits(
-		PixmanSourceFormat(source, TargetHasAlpha(target)), source.width, source.height,
-		reinterpret_cast<uint32_t*>(const_cast<uint8*>(source.bits)), source.bytesPerRow));
-	PixmanImage targetImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width,
-		target.height, reinterpret_cast<uint32_t*>(target.bits), target.bytesPerRow));
+	        PixmanSourceFormat(source, TargetHasAlpha(target)), source.width, source.height,
+	        reinterpret_cast<uint32_t*>(const_cast<uint8*>(source.bits)), source.bytesPerRow));
+	PixmanImage targetImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width, target.height,
+	                                                 reinterpret_cast<uint32_t*>(target.bits),
+	                                                 target.bytesPerRow));
 	if (!sourceImage || !targetImage)
 		return false;
 	// Without a transform the source position is given in source pixels;
@@ -247,8 +251,8 @@ bool CopyPixman(const BitmapJob& job, const IntRect& area)
 	} else if (!SetNearestTransform(sourceImage.get(), xAxis, yAxis)) {
 		return false;
 	}
-	pixman_image_composite32(PIXMAN_OP_SRC, sourceImage.get(), nullptr, targetImage.get(),
-		sourceX, sourceY, 0, 0, area.left, area.top, area.Width(), area.Height());
+	pixman_image_composite32(PIXMAN_OP_SRC, sourceImage.get(), nullptr, targetImage.get(), sourceX,
+	                         sourceY, 0, 0, area.left, area.top, area.Width(), area.Height());
 	return true;
 }
 
@@ -258,16 +262,16 @@ std::vector<int32> ColumnTable(const BitmapJob& job, const IntRect& area)
 	std::vector<int32> columns(size_t(area.Width()));
 	int64 m = job.sourceCover.Width(), n = job.destCover.Width();
 	for (int32 k = 0; k < area.Width(); k++)
-		columns[size_t(k)] = int32(job.sourceCover.left
-			+ MapNearest(int64(area.left) + k - job.destCover.left, m, n));
+		columns[size_t(k)] = int32(job.sourceCover.left +
+		                           MapNearest(int64(area.left) + k - job.destCover.left, m, n));
 	return columns;
 }
 
 int32 SourceRow(const BitmapJob& job, int32 y)
 {
-	return int32(job.sourceCover.top
-		+ MapNearest(int64(y) - job.destCover.top, job.sourceCover.Height(),
-			job.destCover.Height()));
+	return int32(job.sourceCover.top + MapNearest(int64(y) - job.destCover.top,
+	                                              job.sourceCover.Height(),
+	                                              job.destCover.Height()));
 }
 
 // out[k] = in[columns[k]] | alphaOr for 32-bit pixels. The inner loop of
@@ -305,8 +309,8 @@ bool CopyTable32(const BitmapJob& job, const IntRect& area)
 	const SourceBitmap& source = *job.source;
 	if (job.state->mode != Mode::kCopy || !Is32Bit(source.format) || !Is32Bit(target.format))
 		return false;
-	Pixel alphaOr = (source.format == PixelFormat::kRGBA32 && TargetHasAlpha(target))
-		? 0 : kAlphaMask;
+	Pixel alphaOr =
+	        (source.format == PixelFormat::kRGBA32 && TargetHasAlpha(target)) ? 0 : kAlphaMask;
 	std::vector<int32> columns = ColumnTable(job, area);
 	int32 previousRow = -1;
 	size_t rowBytes = size_t(area.Width()) * 4;
@@ -330,8 +334,8 @@ bool BlendTable32(const BitmapJob& job, const IntRect& area)
 	const Surface& target = *job.target;
 	const SourceBitmap& source = *job.source;
 	Mode mode = job.state->mode;
-	if ((mode != Mode::kOver && mode != Mode::kAlpha) || !Is32Bit(source.format)
-		|| !Is32Bit(target.format))
+	if ((mode != Mode::kOver && mode != Mode::kAlpha) || !Is32Bit(source.format) ||
+	    !Is32Bit(target.format))
 		return false;
 	bool sourceHasAlpha = source.format == PixelFormat::kRGBA32;
 	bool hasAlpha = TargetHasAlpha(target);
@@ -362,15 +366,21 @@ bool BlendTable32(const BitmapJob& job, const IntRect& area)
 }
 
 const BitmapFastPath kBitmapFastPaths[] = {
-	{"copy-pixman", CopyPixman},
-	{"copy-table32", CopyTable32},
-	{"blend-table32", BlendTable32},
+        {"copy-pixman", CopyPixman},
+        {"copy-table32", CopyTable32},
+        {"blend-table32", BlendTable32},
 };
 
 } // namespace
 
-std::span<const FillFastPath> FillFastPaths() { return kFillFastPaths; }
+std::span<const FillFastPath> FillFastPaths()
+{
+	return kFillFastPaths;
+}
 
-std::span<const BitmapFastPath> BitmapFastPaths() { return kBitmapFastPaths; }
+std::span<const BitmapFastPath> BitmapFastPaths()
+{
+	return kBitmapFastPaths;
+}
 
 } // namespace Raster

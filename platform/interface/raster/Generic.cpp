@@ -6,14 +6,18 @@ namespace Raster {
 
 namespace {
 
-uint32 SubtractChannel(uint32 d, uint32 s) { return d > s ? d - s : 0; }
+uint32 SubtractChannel(uint32 d, uint32 s)
+{
+	return d > s ? d - s : 0;
+}
 
 Pixel Lerp(Pixel r, Pixel d, uint32 k)
 {
 	uint32 inverse = 255 - k;
 	return MakePixel(Div255(AlphaOf(r) * k + AlphaOf(d) * inverse),
-		Div255(RedOf(r) * k + RedOf(d) * inverse), Div255(GreenOf(r) * k + GreenOf(d) * inverse),
-		Div255(BlueOf(r) * k + BlueOf(d) * inverse));
+	                 Div255(RedOf(r) * k + RedOf(d) * inverse),
+	                 Div255(GreenOf(r) * k + GreenOf(d) * inverse),
+	                 Div255(BlueOf(r) * k + BlueOf(d) * inverse));
 }
 
 Pixel AlphaBlend(Pixel s, uint32 a, Pixel d, bool targetHasAlpha)
@@ -21,13 +25,14 @@ Pixel AlphaBlend(Pixel s, uint32 a, Pixel d, bool targetHasAlpha)
 	uint32 inverse = 255 - a;
 	uint32 alpha = targetHasAlpha ? a + Div255(AlphaOf(d) * inverse) : 255;
 	return MakePixel(alpha, Div255(RedOf(s) * a + RedOf(d) * inverse),
-		Div255(GreenOf(s) * a + GreenOf(d) * inverse), Div255(BlueOf(s) * a + BlueOf(d) * inverse));
+	                 Div255(GreenOf(s) * a + GreenOf(d) * inverse),
+	                 Div255(BlueOf(s) * a + BlueOf(d) * inverse));
 }
 
 } // namespace
 
 bool CompositePixel(const DrawState& state, bool targetHasAlpha, SourcePixel s, uint8 coverage,
-	Pixel d, Pixel* result)
+                    Pixel d, Pixel* result)
 {
 	if (coverage == 0)
 		return false;
@@ -62,9 +67,9 @@ bool CompositePixel(const DrawState& state, bool targetHasAlpha, SourcePixel s, 
 	}
 	case Mode::kSubtract:
 		r = MakePixel(targetHasAlpha ? SubtractChannel(AlphaOf(d), AlphaOf(s.color)) : 255,
-			SubtractChannel(RedOf(d), RedOf(s.color)),
-			SubtractChannel(GreenOf(d), GreenOf(s.color)),
-			SubtractChannel(BlueOf(d), BlueOf(s.color)));
+		              SubtractChannel(RedOf(d), RedOf(s.color)),
+		              SubtractChannel(GreenOf(d), GreenOf(s.color)),
+		              SubtractChannel(BlueOf(d), BlueOf(s.color)));
 		break;
 	}
 	*result = coverage == 255 ? r : Lerp(r, d, coverage);
@@ -120,14 +125,14 @@ void GenericMask(const MaskJob& job, const IntRect& area)
 	bool hasAlpha = TargetHasAlpha(target);
 	SourcePixel s = {PixelFromColor(job.state->high), false};
 	IntRect maskArea = {job.where.x, job.where.y, job.where.x + mask.width,
-		job.where.y + mask.height};
+	                    job.where.y + mask.height};
 	IntRect inside = area.Intersect(maskArea);
 	for (int32 y = inside.top; y < inside.bottom; y++) {
 		const uint8* row = mask.bits + size_t(y - job.where.y) * size_t(mask.bytesPerRow);
 		for (int32 x = inside.left; x < inside.right; x++) {
 			Pixel result;
 			if (CompositePixel(*job.state, hasAlpha, s, row[x - job.where.x],
-					FetchTarget(target, x, y), &result))
+			                   FetchTarget(target, x, y), &result))
 				StoreTarget(target, x, y, result);
 		}
 	}

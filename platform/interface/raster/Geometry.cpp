@@ -79,7 +79,7 @@ void ThinLine(IntPoint a, IntPoint b, const IntRect& bounds, std::vector<IntRect
 // A wide slanted line: the pixels whose centres lie in the quadrilateral of
 // width `width` around the segment.
 void WideLine(FloatPoint from, FloatPoint to, float width, const IntRect& bounds,
-	std::vector<IntRect>& out)
+              std::vector<IntRect>& out)
 {
 	double dx = double(to.x) - from.x;
 	double dy = double(to.y) - from.y;
@@ -133,7 +133,7 @@ IntRect ToPixelRect(const FloatRect& rect)
 	if (!(rect.right >= rect.left) || !(rect.bottom >= rect.top))
 		return IntRect{};
 	return IntRect{RoundCoordinate(rect.left), RoundCoordinate(rect.top),
-		RoundCoordinate(rect.right) + 1, RoundCoordinate(rect.bottom) + 1};
+	               RoundCoordinate(rect.right) + 1, RoundCoordinate(rect.bottom) + 1};
 }
 
 int32 PenWidth(float penSize)
@@ -148,24 +148,25 @@ std::vector<IntRect> StrokeRectCoverage(const FloatRect& rect, float penSize)
 	float width = float(PenWidth(penSize));
 	float grow = (width - 1) / 2;
 	float shrink = (width + 1) / 2;
-	IntRect outer = ToPixelRect(FloatRect{rect.left - grow, rect.top - grow, rect.right + grow,
-		rect.bottom + grow});
+	IntRect outer = ToPixelRect(
+	        FloatRect{rect.left - grow, rect.top - grow, rect.right + grow, rect.bottom + grow});
 	if (ToPixelRect(rect).IsEmpty() || outer.IsEmpty())
 		return {};
 	IntRect inner = ToPixelRect(FloatRect{rect.left + shrink, rect.top + shrink,
-		rect.right - shrink, rect.bottom - shrink}).Intersect(outer);
+	                                      rect.right - shrink, rect.bottom - shrink})
+	                        .Intersect(outer);
 	if (inner.IsEmpty())
 		return {outer};
 	return {
-		IntRect{outer.left, outer.top, outer.right, inner.top},
-		IntRect{outer.left, inner.top, inner.left, inner.bottom},
-		IntRect{inner.right, inner.top, outer.right, inner.bottom},
-		IntRect{outer.left, inner.bottom, outer.right, outer.bottom},
+	        IntRect{outer.left, outer.top, outer.right, inner.top},
+	        IntRect{outer.left, inner.top, inner.left, inner.bottom},
+	        IntRect{inner.right, inner.top, outer.right, inner.bottom},
+	        IntRect{outer.left, inner.bottom, outer.right, outer.bottom},
 	};
 }
 
 std::vector<IntRect> LineCoverage(FloatPoint from, FloatPoint to, float penSize,
-	const IntRect& bounds)
+                                  const IntRect& bounds)
 {
 	std::vector<IntRect> out;
 	if (std::isnan(from.x) || std::isnan(from.y) || std::isnan(to.x) || std::isnan(to.y))
@@ -185,16 +186,16 @@ std::vector<IntRect> LineCoverage(FloatPoint from, FloatPoint to, float penSize,
 		if (a.x == b.x && a.y == b.y)
 			growX = growY = grow;
 		FloatRect rect = {float(std::min(a.x, b.x)) - growX, float(std::min(a.y, b.y)) - growY,
-			float(std::max(a.x, b.x)) + growX, float(std::max(a.y, b.y)) + growY};
+		                  float(std::max(a.x, b.x)) + growX, float(std::max(a.y, b.y)) + growY};
 		IntRect covered = ToPixelRect(rect).Intersect(bounds);
 		if (!covered.IsEmpty())
 			out.push_back(covered);
 		return out;
 	}
 	FloatPoint clampedFrom = {std::clamp(from.x, -kCoordinateLimit, kCoordinateLimit),
-		std::clamp(from.y, -kCoordinateLimit, kCoordinateLimit)};
+	                          std::clamp(from.y, -kCoordinateLimit, kCoordinateLimit)};
 	FloatPoint clampedTo = {std::clamp(to.x, -kCoordinateLimit, kCoordinateLimit),
-		std::clamp(to.y, -kCoordinateLimit, kCoordinateLimit)};
+	                        std::clamp(to.y, -kCoordinateLimit, kCoordinateLimit)};
 	WideLine(clampedFrom, clampedTo, float(width), bounds, out);
 	return out;
 }

@@ -13,7 +13,8 @@ std::array<Color, 256> BuildPalette()
 	for (int32 r = 0; r < 6; r++) {
 		for (int32 g = 0; g < 6; g++) {
 			for (int32 b = 0; b < 6; b++)
-				palette[36 * r + 6 * g + b] = Color{uint8(r * 51), uint8(g * 51), uint8(b * 51), 255};
+				palette[36 * r + 6 * g + b] =
+				        Color{uint8(r * 51), uint8(g * 51), uint8(b * 51), 255};
 		}
 	}
 	for (int32 k = 0; k < 39; k++) {

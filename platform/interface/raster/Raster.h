@@ -91,11 +91,11 @@ bool IsValidSource(const SourceBitmap& source);
 
 // Fills `rect` with state.pattern in state.high/state.low.
 status_t FillRect(const Surface& target, std::span<const IntRect> clip, const FloatRect& rect,
-	const DrawState& state);
+                  const DrawState& state);
 
 // Fills each rectangle of `rects` (which must not overlap, as a region's).
 status_t FillRegion(const Surface& target, std::span<const IntRect> clip,
-	std::span<const FloatRect> rects, const DrawState& state);
+                    std::span<const FloatRect> rects, const DrawState& state);
 
 // Strokes the outline of `rect` with a pen of penSize pixels, rounded to a
 // whole number n >= 1. The outline is the ring between `rect` grown by
@@ -103,7 +103,7 @@ status_t FillRegion(const Surface& target, std::span<const IntRect> clip,
 // ToPixelRect; with n = 1 that is exactly the outermost covered pixels of
 // `rect`. Every pixel is drawn once. A rect too small for a hole is filled.
 status_t StrokeRect(const Surface& target, std::span<const IntRect> clip, const FloatRect& rect,
-	float penSize, const DrawState& state);
+                    float penSize, const DrawState& state);
 
 // Strokes the line from `from` to `to`. Pen size below 1.5 (rounded width 1):
 // the endpoints are rounded to pixels and the line is the Bresenham line
@@ -117,7 +117,7 @@ status_t StrokeRect(const Surface& target, std::span<const IntRect> clip, const 
 // inside it or on its edge. Every pixel is drawn once. The pattern applies
 // as for fills.
 status_t StrokeLine(const Surface& target, std::span<const IntRect> clip, FloatPoint from,
-	FloatPoint to, float penSize, const DrawState& state);
+                    FloatPoint to, float penSize, const DrawState& state);
 
 // Draws the pixels of `source` covered by sourceRect (source pixel
 // coordinates) scaled into the pixels covered by destRect (target
@@ -130,18 +130,18 @@ status_t StrokeLine(const Surface& target, std::span<const IntRect> clip, FloatP
 // whose source pixel lies outside the bitmap are not drawn. Uses
 // state.mode (and state.low for kErase); the pattern is not used.
 status_t DrawBitmap(const Surface& target, std::span<const IntRect> clip,
-	const SourceBitmap& source, const FloatRect& sourceRect, const FloatRect& destRect,
-	const DrawState& state);
+                    const SourceBitmap& source, const FloatRect& sourceRect,
+                    const FloatRect& destRect, const DrawState& state);
 
 // Draws all of `source` 1:1 with its left-top pixel at the pixel round(where).
 status_t DrawBitmap(const Surface& target, std::span<const IntRect> clip,
-	const SourceBitmap& source, FloatPoint where, const DrawState& state);
+                    const SourceBitmap& source, FloatPoint where, const DrawState& state);
 
 // Draws state.high through `mask` with its left-top pixel at `where`,
 // blended by coverage as above (the pattern is not used). The font engine
 // draws glyphs with it.
 status_t DrawMask(const Surface& target, std::span<const IntRect> clip, const CoverageMask& mask,
-	IntPoint where, const DrawState& state);
+                  IntPoint where, const DrawState& state);
 
 // Copies the pixels of `source` (half-open, target pixels) of `target` so
 // that its left-top pixel lands on `destination`, as a view's scrolling and
@@ -150,6 +150,6 @@ status_t DrawMask(const Surface& target, std::span<const IntRect> clip, const Co
 // copied (the others leave the destination alone). The bytes are copied as
 // they are, with no drawing mode.
 status_t CopyPixels(const Surface& target, std::span<const IntRect> clip, const IntRect& source,
-	IntPoint destination);
+                    IntPoint destination);
 
 } // namespace Raster

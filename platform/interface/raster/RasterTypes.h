@@ -15,7 +15,8 @@ namespace Raster {
 //   kGray8   V            (V = R = G = B, opaque)
 //   kCMAP8   I            (index into SystemPalette(), see Palette.h)
 // Targets must be kRGB32 or kRGBA32; every format is accepted as a source.
-enum class PixelFormat : uint8 {
+enum class PixelFormat : uint8
+{
 	kRGB32,
 	kRGBA32,
 	kRGB24,
@@ -28,7 +29,8 @@ int32 BytesPerPixel(PixelFormat format);
 
 // How source pixels combine with the target. The exact arithmetic of every
 // mode is given in Raster.h.
-enum class Mode : uint8 {
+enum class Mode : uint8
+{
 	kCopy,
 	kOver,
 	kErase,
@@ -93,8 +95,8 @@ struct IntRect
 	constexpr IntRect Intersect(const IntRect& other) const
 	{
 		return IntRect{left > other.left ? left : other.left, top > other.top ? top : other.top,
-			right < other.right ? right : other.right,
-			bottom < other.bottom ? bottom : other.bottom};
+		               right < other.right ? right : other.right,
+		               bottom < other.bottom ? bottom : other.bottom};
 	}
 	constexpr bool operator==(const IntRect&) const = default;
 };

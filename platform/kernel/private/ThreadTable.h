@@ -22,7 +22,12 @@ struct WorkerSlot;
 // worker, the table and any waiter.
 struct ThreadRecord
 {
-	enum class State { Suspended, Running, Exited };
+	enum class State
+	{
+		Suspended,
+		Running,
+		Exited
+	};
 
 	thread_func function = nullptr;
 	void* data = nullptr;

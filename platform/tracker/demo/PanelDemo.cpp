@@ -11,9 +11,9 @@
 #include "Entry.h"
 #include "FilePanel.h"
 #include "Menu.h"
-#include "Message.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "Message.h"
 #include "Path.h"
 #include "View.h"
 #include "Window.h"
@@ -64,12 +64,16 @@ class PanelDemoWindow : public BWindow
 {
 public:
 	PanelDemoWindow()
-		: BWindow(BRect(80, 80, 579, 379), "Vistel panel demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+	    : BWindow(BRect(80, 80, 579, 379), "Vistel panel demo", B_TITLED_WINDOW, B_NOT_ZOOMABLE)
 	{
 		BMenuBar* bar = new BMenuBar(BRect(0, 0, Bounds().right, 19), "bar");
 		BMenu* file = new BMenu("File");
-		file->AddItem(new BMenuItem("Open" "\xe2\x80\xa6", new BMessage(kMsgOpen), 'O'));
-		file->AddItem(new BMenuItem("Save As" "\xe2\x80\xa6", new BMessage(kMsgSaveAs), 'S'));
+		file->AddItem(new BMenuItem("Open"
+		                            "\xe2\x80\xa6",
+		                            new BMessage(kMsgOpen), 'O'));
+		file->AddItem(new BMenuItem("Save As"
+		                            "\xe2\x80\xa6",
+		                            new BMessage(kMsgSaveAs), 'S'));
 		file->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
 		file->SetTargetForItems(be_app_messenger);
 		bar->AddItem(file);
@@ -103,13 +107,13 @@ class PanelDemoApplication : public BApplication
 {
 public:
 	explicit PanelDemoApplication(const char* folder)
-		: BApplication("application/x-vnd.vistel-panel-demo")
+	    : BApplication("application/x-vnd.vistel-panel-demo")
 	{
 		entry_ref start;
 		bool hasStart = folder != nullptr && BEntry(folder, true).GetRef(&start) == B_OK;
 		fPanel = new BFilePanel(B_OPEN_PANEL, nullptr, hasStart ? &start : nullptr);
-		fSavePanel = new BFilePanel(B_SAVE_PANEL, nullptr, hasStart ? &start : nullptr, 0,
-				false, new BMessage(kMsgSaveTo));
+		fSavePanel = new BFilePanel(B_SAVE_PANEL, nullptr, hasStart ? &start : nullptr, 0, false,
+		                            new BMessage(kMsgSaveTo));
 	}
 
 	~PanelDemoApplication() override
@@ -167,8 +171,8 @@ private:
 	{
 		entry_ref directory;
 		const char* name = nullptr;
-		if (message->FindRef("directory", &directory) != B_OK
-				|| message->FindString("name", &name) != B_OK)
+		if (message->FindRef("directory", &directory) != B_OK ||
+		    message->FindString("name", &name) != B_OK)
 			return;
 		BPath path(&directory);
 		if (path.InitCheck() != B_OK || path.Append(name) != B_OK)

@@ -35,13 +35,13 @@ public:
 // click selects (Shift extends to a range, Control or Command toggles,
 // with multiple selection); a double click or Enter opens; arrows, Page
 // Up/Down, Home and End move; typing a name's first letters selects it;
-// Backspace goes to the parent folder; "/" or "~" starts typing a path. Lives on the panel window's thread;
-// borrows the window's rows and selection.
+// Backspace goes to the parent folder; "/" or "~" starts typing a path. Lives on the panel window's
+// thread; borrows the window's rows and selection.
 class EntryListView : public BView
 {
 public:
 	EntryListView(BRect frame, PanelWindow* panel, std::vector<PanelEntry>* entries,
-			PanelSelection* selection);
+	              PanelSelection* selection);
 
 	void Draw(BRect updateRect) override;
 	void MouseDown(BPoint where) override;

@@ -35,8 +35,7 @@ std::string FoldName(const std::string& name);
 // Lists path's entries without hidden ones (leading dot), asking filter
 // (when set) about each: folders first, then files, each by name ignoring
 // case. B_OK with the rows, or the error opening the folder.
-status_t ListFolder(const std::string& path, BRefFilter* filter,
-		std::vector<PanelEntry>* entries);
+status_t ListFolder(const std::string& path, BRefFilter* filter, std::vector<PanelEntry>* entries);
 
 // "12 bytes", "3.4 KiB", "1.2 MiB"... as the size column shows it.
 std::string FormatSize(off_t size);

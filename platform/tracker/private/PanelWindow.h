@@ -22,7 +22,8 @@ namespace Tracker {
 class EntryListView;
 
 // Messages of the panel's own controls (also for tests that drive them).
-enum : uint32 {
+enum : uint32
+{
 	kMsgConfirm = 'fpOK',
 	kMsgCancel = 'fpCN',
 	kMsgGoUp = 'fpUP',
@@ -38,8 +39,8 @@ class PanelWindow : public BWindow
 {
 public:
 	PanelWindow(file_panel_mode mode, const BMessenger* target, uint32 nodeFlavors,
-			bool multipleSelection, BMessage* message, BRefFilter* filter, bool modal,
-			bool hideWhenDone);
+	            bool multipleSelection, BMessage* message, BRefFilter* filter, bool modal,
+	            bool hideWhenDone);
 	~PanelWindow() override;
 
 	void MessageReceived(BMessage* message) override;

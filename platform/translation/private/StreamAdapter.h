@@ -10,7 +10,8 @@ namespace Translation {
 // adapter was made, so an add-on may seek to 0 for "the start of the data".
 // A BBitmapStream also offers its rows through the direct hook. Borrows the
 // stream; lives on the calling thread for one add-on call.
-class StreamAdapter {
+class StreamAdapter
+{
 public:
 	explicit StreamAdapter(BPositionIO* stream);
 

@@ -35,8 +35,8 @@ public:
 	std::vector<Placed> Popups()
 	{
 		std::vector<Placed> popups;
-		auto tree = xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()),
-		                                 nullptr);
+		auto tree =
+		        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()), nullptr);
 		if (tree == nullptr)
 			return popups;
 		xcb_window_t* children = xcb_query_tree_children(tree);

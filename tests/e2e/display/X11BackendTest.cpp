@@ -65,8 +65,9 @@ TEST_F(X11Test, WindowCarriesTitleClassProtocolsAndExactPlacementHints)
 	EXPECT_EQ(memcmp(protocols.data(), &deleteWindow, 4), 0);
 
 	xcb_size_hints_t hints;
-	ASSERT_TRUE(xcb_icccm_get_wm_normal_hints_reply(observer.Connection(),
-			xcb_icccm_get_wm_normal_hints(observer.Connection(), xid), &hints, nullptr));
+	ASSERT_TRUE(xcb_icccm_get_wm_normal_hints_reply(
+	        observer.Connection(), xcb_icccm_get_wm_normal_hints(observer.Connection(), xid),
+	        &hints, nullptr));
 	EXPECT_TRUE(hints.flags & XCB_ICCCM_SIZE_HINT_US_POSITION);
 	EXPECT_TRUE(hints.flags & XCB_ICCCM_SIZE_HINT_US_SIZE);
 	EXPECT_EQ(hints.win_gravity, uint32(XCB_GRAVITY_STATIC));
@@ -105,7 +106,7 @@ TEST_F(X11Test, CloseBoxMessageRequestsClose)
 	message.data.data32[0] = observer.Atom("WM_DELETE_WINDOW");
 	message.data.data32[1] = XCB_CURRENT_TIME;
 	xcb_send_event(observer.Connection(), 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-			reinterpret_cast<const char*>(&message));
+	               reinterpret_cast<const char*>(&message));
 	xcb_flush(observer.Connection());
 	auto close = fEvents.Take(EventType::kCloseRequested);
 	ASSERT_TRUE(close.has_value());
@@ -117,8 +118,8 @@ TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
 	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	ShowWindow(IntRect::FromSize(0, 0, 200, 200));
 	ASSERT_TRUE(fEvents.Take(EventType::kActivated).has_value());
-	constexpr uint32 kCtrl = B_COMMAND_KEY | B_CONTROL_KEY | B_LEFT_COMMAND_KEY
-			| B_LEFT_CONTROL_KEY;
+	constexpr uint32 kCtrl =
+	        B_COMMAND_KEY | B_CONTROL_KEY | B_LEFT_COMMAND_KEY | B_LEFT_CONTROL_KEY;
 	struct Case
 	{
 		const char* keys;
@@ -126,31 +127,31 @@ TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
 		int32 key; // -1: not checked
 		uint32 modifiers;
 	} cases[] = {
-			{"a", "a", 0x3c, 0},
-			{"shift+a", "A", 0x3c, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
-			{"ctrl+q", "q", 0x27, kCtrl},
-			{"ctrl+shift+z", "Z", 0x4c, kCtrl | B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
-			{"alt+x", "x", 0x4d, B_OPTION_KEY | B_LEFT_OPTION_KEY},
-			{"Left", "\x1c", 0x61, 0},
-			{"Right", "\x1d", 0x63, 0},
-			{"Up", "\x1e", 0x57, 0},
-			{"Down", "\x1f", 0x62, 0},
-			{"Return", "\x0a", 0x47, 0},
-			{"KP_Enter", "\x0a", 0x5b, 0},
-			{"BackSpace", "\x08", 0x1e, 0},
-			{"Tab", "\x09", 0x26, 0},
-			{"Escape", "\x1b", 0x01, 0},
-			{"space", " ", 0x5e, 0},
-			{"Delete", "\x7f", 0x34, 0},
-			{"Home", "\x01", 0x20, 0},
-			{"End", "\x04", 0x35, 0},
-			{"Prior", "\x0b", 0x21, 0},
-			{"Next", "\x0c", 0x36, 0},
-			{"Insert", "\x05", 0x1f, 0},
-			{"F1", "\x10", B_F1_KEY, 0},
-			{"F5", "\x10", B_F5_KEY, 0},
-			{"F12", "\x10", B_F12_KEY, 0},
-			{"plus", "+", -1, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+	        {"a", "a", 0x3c, 0},
+	        {"shift+a", "A", 0x3c, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+	        {"ctrl+q", "q", 0x27, kCtrl},
+	        {"ctrl+shift+z", "Z", 0x4c, kCtrl | B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+	        {"alt+x", "x", 0x4d, B_OPTION_KEY | B_LEFT_OPTION_KEY},
+	        {"Left", "\x1c", 0x61, 0},
+	        {"Right", "\x1d", 0x63, 0},
+	        {"Up", "\x1e", 0x57, 0},
+	        {"Down", "\x1f", 0x62, 0},
+	        {"Return", "\x0a", 0x47, 0},
+	        {"KP_Enter", "\x0a", 0x5b, 0},
+	        {"BackSpace", "\x08", 0x1e, 0},
+	        {"Tab", "\x09", 0x26, 0},
+	        {"Escape", "\x1b", 0x01, 0},
+	        {"space", " ", 0x5e, 0},
+	        {"Delete", "\x7f", 0x34, 0},
+	        {"Home", "\x01", 0x20, 0},
+	        {"End", "\x04", 0x35, 0},
+	        {"Prior", "\x0b", 0x21, 0},
+	        {"Next", "\x0c", 0x36, 0},
+	        {"Insert", "\x05", 0x1f, 0},
+	        {"F1", "\x10", B_F1_KEY, 0},
+	        {"F5", "\x10", B_F5_KEY, 0},
+	        {"F12", "\x10", B_F12_KEY, 0},
+	        {"plus", "+", -1, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.keys);
@@ -170,9 +171,8 @@ TEST_F(X11Test, KeysArriveAsBytesKeyCodesAndModifiers)
 	// A held key repeats as presses marked repeat, without releases between.
 	fEvents.Clear();
 	ASSERT_EQ(XTest::Run({"xdotool", "keydown", "b"}), 0);
-	auto repeated = fEvents.Take([](const Event& e) {
-		return e.type == EventType::kKeyDown && e.repeat;
-	});
+	auto repeated =
+	        fEvents.Take([](const Event& e) { return e.type == EventType::kKeyDown && e.repeat; });
 	ASSERT_EQ(XTest::Run({"xdotool", "keyup", "b"}), 0);
 	ASSERT_TRUE(repeated.has_value());
 	EXPECT_STREQ(repeated->bytes, "b");
@@ -206,15 +206,15 @@ TEST_F(X11Test, KeysTellWhatTheyGiveUnshifted)
 		const char* bytes;
 		uint32 raw;
 	} cases[] = {
-			{"equal", "=", '='},
-			{"shift+equal", "+", '='},
-			{"ctrl+shift+equal", "+", '='},
-			{"KP_Add", "+", '+'},
-			{"shift+KP_Add", "+", '+'},
-			{"shift+minus", "_", '-'},
-			{"shift+a", "A", 'a'},
-			{"shift+Left", "\x1c", B_LEFT_ARROW},
-			{"ctrl+Right", "\x1d", B_RIGHT_ARROW},
+	        {"equal", "=", '='},
+	        {"shift+equal", "+", '='},
+	        {"ctrl+shift+equal", "+", '='},
+	        {"KP_Add", "+", '+'},
+	        {"shift+KP_Add", "+", '+'},
+	        {"shift+minus", "_", '-'},
+	        {"shift+a", "A", 'a'},
+	        {"shift+Left", "\x1c", B_LEFT_ARROW},
+	        {"ctrl+Right", "\x1d", B_RIGHT_ARROW},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.keys);
@@ -244,8 +244,9 @@ TEST_F(X11Test, ButtonsAndWheelArriveInContentAndScreenCoordinates)
 	{
 		const char* button;
 		uint32 bit;
-	} cases[] = {{"1", B_PRIMARY_MOUSE_BUTTON}, {"3", B_SECONDARY_MOUSE_BUTTON},
-			{"2", B_TERTIARY_MOUSE_BUTTON}};
+	} cases[] = {{"1", B_PRIMARY_MOUSE_BUTTON},
+	             {"3", B_SECONDARY_MOUSE_BUTTON},
+	             {"2", B_TERTIARY_MOUSE_BUTTON}};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.button);
 		ASSERT_EQ(XTest::Run({"xdotool", "click", c.button}), 0);
@@ -408,7 +409,7 @@ public:
 		xcb_connection_t* c = fObserver.Connection();
 		fWindow = xcb_generate_id(c);
 		xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fObserver.Root(), 0, 0, 1, 1, 0,
-				XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+		                  XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
 		xcb_set_selection_owner(c, fWindow, fObserver.Atom("CLIPBOARD_MANAGER"), XCB_CURRENT_TIME);
 		xcb_flush(c);
 	}
@@ -425,12 +426,13 @@ public:
 		auto save = reinterpret_cast<xcb_selection_request_event_t*>(request.get());
 		EXPECT_EQ(save->target, Atom("SAVE_TARGETS"));
 		xcb_connection_t* c = fObserver.Connection();
-		xcb_atom_t pairs[] = {Atom("image/png"), Atom("_P1"), Atom("text/plain;charset=utf-8"),
-				Atom("_P2"), Atom("image/gif"), Atom("_P3")};
-		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, Atom("_PAIRS"),
-				Atom("ATOM_PAIR"), 32, 6, pairs);
+		xcb_atom_t pairs[] = {
+		        Atom("image/png"), Atom("_P1"),       Atom("text/plain;charset=utf-8"),
+		        Atom("_P2"),       Atom("image/gif"), Atom("_P3")};
+		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, Atom("_PAIRS"), Atom("ATOM_PAIR"),
+		                    32, 6, pairs);
 		xcb_convert_selection(c, fWindow, Atom("CLIPBOARD"), Atom("MULTIPLE"), Atom("_PAIRS"),
-				XCB_CURRENT_TIME);
+		                      XCB_CURRENT_TIME);
 		xcb_flush(c);
 		if (Wait(XCB_SELECTION_NOTIFY) != nullptr) {
 			std::string answer = fObserver.Property(fWindow, "_PAIRS");
@@ -445,7 +447,7 @@ public:
 		notify.target = save->target;
 		notify.property = save->property;
 		xcb_send_event(c, 0, save->requestor, XCB_EVENT_MASK_NO_EVENT,
-				reinterpret_cast<const char*>(&notify));
+		               reinterpret_cast<const char*>(&notify));
 		xcb_flush(c);
 		return saved;
 	}

@@ -23,8 +23,8 @@ std::unique_ptr<Display::Backend> MakeConformanceBackend()
 		return nullptr;
 	}
 	std::string error;
-	std::unique_ptr<Display::Backend> backend
-			= Display::X11Backend::Create(Display::Options(), &error);
+	std::unique_ptr<Display::Backend> backend =
+	        Display::X11Backend::Create(Display::Options(), &error);
 	EXPECT_NE(backend, nullptr) << error;
 	return backend;
 }

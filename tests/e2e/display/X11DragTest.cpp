@@ -27,17 +27,16 @@ public:
 		xcb_connection_t* c = fObserver.Connection();
 		fWindow = xcb_generate_id(c);
 		uint32_t values[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
-		xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fObserver.Root(), frame.left,
-				frame.top, frame.PixelWidth(), frame.PixelHeight(), 0,
-				XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
+		xcb_create_window(c, XCB_COPY_FROM_PARENT, fWindow, fObserver.Root(), frame.left, frame.top,
+		                  frame.PixelWidth(), frame.PixelHeight(), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+		                  XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
 		uint32_t version = 5;
-		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, Atom("XdndAware"), XCB_ATOM_ATOM,
-				32, 1, &version);
+		xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, Atom("XdndAware"), XCB_ATOM_ATOM, 32,
+		                    1, &version);
 		xcb_map_window(c, fWindow);
 		xcb_flush(c);
-		xcb_generic_event_t* mapped = Wait([](xcb_generic_event_t* e) {
-			return (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
-		});
+		xcb_generic_event_t* mapped = Wait(
+		        [](xcb_generic_event_t* e) { return (e->response_type & 0x7f) == XCB_MAP_NOTIFY; });
 		fMapped = mapped != nullptr;
 		free(mapped);
 	}
@@ -50,8 +49,8 @@ public:
 	{
 		xcb_atom_t atom = Atom(type);
 		xcb_generic_event_t* event = Wait([atom](xcb_generic_event_t* e) {
-			return (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE
-					&& reinterpret_cast<xcb_client_message_event_t*>(e)->type == atom;
+			return (e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+			       reinterpret_cast<xcb_client_message_event_t*>(e)->type == atom;
 		});
 		return {reinterpret_cast<xcb_client_message_event_t*>(event), &free};
 	}
@@ -69,7 +68,7 @@ public:
 		if (strcmp(type, "XdndFinished") == 0)
 			message.data.data32[2] = action;
 		xcb_send_event(fObserver.Connection(), 0, source, XCB_EVENT_MASK_NO_EVENT,
-				reinterpret_cast<const char*>(&message));
+		               reinterpret_cast<const char*>(&message));
 		xcb_flush(fObserver.Connection());
 	}
 
@@ -85,8 +84,8 @@ public:
 		});
 		if (event == nullptr)
 			return "<no answer>";
-		bool refused = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property
-				== XCB_ATOM_NONE;
+		bool refused =
+		        reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_ATOM_NONE;
 		free(event);
 		return refused ? "<refused>" : fObserver.Property(fWindow, "_TEST_DROP");
 	}
@@ -236,7 +235,8 @@ TEST_F(X11DragTest, WritesTheFileWhereAFileManagerAsks)
 
 	std::string uri = "file:///tmp/Pictures%20here/chosen.png";
 	xcb_change_property(target.Connection(), XCB_PROP_MODE_REPLACE, source,
-			target.Atom("XdndDirectSave0"), target.Atom("text/plain"), 8, uri.size(), uri.data());
+	                    target.Atom("XdndDirectSave0"), target.Atom("text/plain"), 8, uri.size(),
+	                    uri.data());
 	EXPECT_EQ(target.Convert("XdndDirectSave0", drop->data.data32[2]), "S");
 	{
 		std::lock_guard<std::mutex> locker(fLock);
@@ -245,7 +245,8 @@ TEST_F(X11DragTest, WritesTheFileWhereAFileManagerAsks)
 	// A folder on another machine is refused.
 	uri = "file://elsewhere.example/tmp/x.png";
 	xcb_change_property(target.Connection(), XCB_PROP_MODE_REPLACE, source,
-			target.Atom("XdndDirectSave0"), target.Atom("text/plain"), 8, uri.size(), uri.data());
+	                    target.Atom("XdndDirectSave0"), target.Atom("text/plain"), 8, uri.size(),
+	                    uri.data());
 	EXPECT_EQ(target.Convert("XdndDirectSave0", drop->data.data32[2]), "E");
 	target.Reply(source, "XdndFinished", 1, target.Atom("XdndActionCopy"));
 	auto ended = fEvents.Take(EventType::kDragEnded);

@@ -33,8 +33,8 @@ public:
 
 	xcb_atom_t Atom(const char* name)
 	{
-		auto reply = xcb_intern_atom_reply(fConnection,
-				xcb_intern_atom(fConnection, 0, strlen(name), name), nullptr);
+		auto reply = xcb_intern_atom_reply(
+		        fConnection, xcb_intern_atom(fConnection, 0, strlen(name), name), nullptr);
 		xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 		free(reply);
 		return atom;
@@ -43,13 +43,13 @@ public:
 	std::string Property(xcb_window_t window, const char* name)
 	{
 		auto reply = xcb_get_property_reply(fConnection,
-				xcb_get_property(fConnection, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0,
-						4096),
-				nullptr);
+		                                    xcb_get_property(fConnection, 0, window, Atom(name),
+		                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+		                                    nullptr);
 		std::string value;
 		if (reply != nullptr) {
 			value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-					xcb_get_property_value_length(reply));
+			             xcb_get_property_value_length(reply));
 		}
 		free(reply);
 		return value;
@@ -58,14 +58,14 @@ public:
 	// The content's top-left on the root window and the content's size.
 	Display::IntRect ContentOnRoot(xcb_window_t window)
 	{
-		auto place = xcb_translate_coordinates_reply(fConnection,
-				xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
-		auto geometry = xcb_get_geometry_reply(fConnection,
-				xcb_get_geometry(fConnection, window), nullptr);
+		auto place = xcb_translate_coordinates_reply(
+		        fConnection, xcb_translate_coordinates(fConnection, window, fRoot, 0, 0), nullptr);
+		auto geometry =
+		        xcb_get_geometry_reply(fConnection, xcb_get_geometry(fConnection, window), nullptr);
 		Display::IntRect rect;
 		if (place != nullptr && geometry != nullptr) {
 			rect = Display::IntRect::FromSize(place->dst_x, place->dst_y, geometry->width,
-					geometry->height);
+			                                  geometry->height);
 		}
 		free(place);
 		free(geometry);
@@ -124,7 +124,7 @@ inline uint32 Pattern(int32 x, int32 y)
 
 // Fills a window's whole framebuffer with Pattern and presents it.
 inline void PresentPattern(Display::Backend& backend, Display::WindowId id,
-		const Display::IntRect& frame)
+                           const Display::IntRect& frame)
 {
 	Display::Framebuffer buffer;
 	ASSERT_EQ(backend.GetFramebuffer(id, frame.PixelWidth(), frame.PixelHeight(), &buffer), B_OK);

@@ -56,7 +56,7 @@ TEST_F(X11ManagedTest, ContentSitsAtTheAskedFrameWithDecorationsOutside)
 	EXPECT_EQ(observer.ContentOnRoot(xid), frame);
 	// The manager has wrapped the window in its frame.
 	auto tree = xcb_query_tree_reply(observer.Connection(),
-			xcb_query_tree(observer.Connection(), xid), nullptr);
+	                                 xcb_query_tree(observer.Connection(), xid), nullptr);
 	ASSERT_NE(tree, nullptr);
 	EXPECT_NE(tree->parent, observer.Root());
 	free(tree);
@@ -105,7 +105,7 @@ TEST_F(X11ManagedTest, FullScreenCoversTheScreenWithoutDecorations)
 	std::string state = observer.Property(xid, "_NET_WM_STATE");
 	xcb_atom_t fullScreen = observer.Atom("_NET_WM_STATE_FULLSCREEN");
 	EXPECT_NE(state.find(std::string(reinterpret_cast<const char*>(&fullScreen), 4)),
-			std::string::npos);
+	          std::string::npos);
 	EXPECT_EQ(XTest::ScreenMismatches(*fBackend, frame), 0);
 }
 
@@ -128,14 +128,15 @@ TEST_F(X11ManagedTest, FullScreenIsEnteredAndLeftInSteps)
 	EXPECT_EQ(XTest::ScreenMismatches(*fBackend, full), 0);
 
 	ASSERT_EQ(fBackend->SetFlags(id, 0), B_OK);
-	ASSERT_EQ(fBackend->SetFrame(id, IntRect::FromSize(saved.left, saved.top,
-			full.PixelWidth(), full.PixelHeight())), B_OK);
+	ASSERT_EQ(fBackend->SetFrame(id, IntRect::FromSize(saved.left, saved.top, full.PixelWidth(),
+	                                                   full.PixelHeight())),
+	          B_OK);
 	ASSERT_EQ(fBackend->SetFrame(id, saved), B_OK);
 	EXPECT_TRUE(observer.WaitForPlacement(xid, saved));
 	xcb_atom_t fullScreen = observer.Atom("_NET_WM_STATE_FULLSCREEN");
 	EXPECT_EQ(observer.Property(xid, "_NET_WM_STATE")
-			.find(std::string(reinterpret_cast<const char*>(&fullScreen), 4)),
-			std::string::npos);
+	                  .find(std::string(reinterpret_cast<const char*>(&fullScreen), 4)),
+	          std::string::npos);
 }
 
 TEST_F(X11ManagedTest, ActivateGivesAnotherWindowTheFocus)
@@ -172,7 +173,7 @@ TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
 	XTest::Observer observer;
 	xcb_window_t xid = fX11->NativeWindow(popup);
 	auto tree = xcb_query_tree_reply(observer.Connection(),
-			xcb_query_tree(observer.Connection(), xid), nullptr);
+	                                 xcb_query_tree(observer.Connection(), xid), nullptr);
 	ASSERT_NE(tree, nullptr);
 	EXPECT_EQ(tree->parent, observer.Root()); // not reparented: no decorations
 	free(tree);

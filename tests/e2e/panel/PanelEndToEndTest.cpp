@@ -104,8 +104,8 @@ std::string Output(const std::string& command)
 // The shown window with exactly this title, or "".
 std::string WindowNamed(const std::string& title)
 {
-	return Output("timeout 10 xdotool search --sync --onlyvisible --name '^" + title
-			+ "$' 2>/dev/null | head -n 1");
+	return Output("timeout 10 xdotool search --sync --onlyvisible --name '^" + title +
+	              "$' 2>/dev/null | head -n 1");
 }
 
 class PanelFolder
@@ -136,9 +136,8 @@ TEST(PanelEndToEndTest, TheOpenPanelChoosesAFileByDoubleClick)
 	ASSERT_FALSE(window.empty());
 
 	// Focus the demo's window, then File > Open by its shortcut.
-	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click",
-					  "1"}),
-			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click", "1"}),
+	          0);
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "ctrl+o"}), 0);
 	ASSERT_EQ(demo.NextLine(), "vistel-panel-demo: panel shown");
 	std::string panel = WindowNamed("Open");
@@ -146,21 +145,19 @@ TEST(PanelEndToEndTest, TheOpenPanelChoosesAFileByDoubleClick)
 
 	// Rows: notes, a.png, b.jpg; the list starts at (8, 57), rows 18 high.
 	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", panel, "68", "102", "click",
-					  "--repeat", "2", "--delay", "80", "1"}),
-			0);
+	                      "--repeat", "2", "--delay", "80", "1"}),
+	          0);
 	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: chose " + folder.fRoot + "/b.jpg");
 	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: panel closed");
 
 	// Shown again, Escape closes it without a choice.
-	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click",
-					  "1"}),
-			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click", "1"}),
+	          0);
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "ctrl+o"}), 0);
 	ASSERT_EQ(demo.NextLine(), "vistel-panel-demo: panel shown");
 	panel = WindowNamed("Open");
 	ASSERT_FALSE(panel.empty());
-	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", panel, "68", "84", "click", "1"}),
-			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", panel, "68", "84", "click", "1"}), 0);
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "Escape"}), 0);
 	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: panel closed");
 }
@@ -176,9 +173,8 @@ TEST(PanelEndToEndTest, TheSavePanelTakesATypedNameAndAsksBeforeReplacing)
 	std::string window = WindowNamed("Vistel panel demo");
 	ASSERT_FALSE(window.empty());
 
-	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click",
-					  "1"}),
-			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click", "1"}),
+	          0);
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "ctrl+s"}), 0);
 	ASSERT_EQ(demo.NextLine(), "vistel-panel-demo: save panel shown");
 	ASSERT_FALSE(WindowNamed("Save").empty());
@@ -191,16 +187,15 @@ TEST(PanelEndToEndTest, TheSavePanelTakesATypedNameAndAsksBeforeReplacing)
 	EXPECT_EQ(demo.NextLine(), "vistel-panel-demo: panel closed");
 
 	// An existing name brings the question; Return there means Replace.
-	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click",
-					  "1"}),
-			0);
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", window, "200", "150", "click", "1"}),
+	          0);
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "ctrl+s"}), 0);
 	ASSERT_EQ(demo.NextLine(), "vistel-panel-demo: save panel shown");
 	std::string panel = WindowNamed("Save");
 	ASSERT_FALSE(panel.empty());
 	// Rows: notes, a.png, b.jpg; a click on b.jpg names it.
 	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "--window", panel, "68", "102", "click", "1"}),
-			0);
+	          0);
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "Return"}), 0);
 	ASSERT_FALSE(WindowNamed("Replace").empty()) << "the question is asked";
 	ASSERT_EQ(XTest::Run({"xdotool", "key", "Return"}), 0);

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "XScreen.h"
 #include "TempFolder.h"
+#include "XScreen.h"
 #include "XServer.h"
 
 namespace {
@@ -22,8 +22,7 @@ constexpr int kWaitMilliseconds = 15000;
 
 using XTest::Screen;
 
-template<typename Condition>
-bool WaitFor(Condition condition)
+template <typename Condition> bool WaitFor(Condition condition)
 {
 	return XTest::WaitFor(condition, kWaitMilliseconds);
 }
@@ -56,6 +55,7 @@ public:
 		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
 		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 	}
+
 private:
 	TestSupport::TempFolder fFolder{"e2e"};
 	std::filesystem::path fRoot;
@@ -90,7 +90,7 @@ TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 	ASSERT_GT(viewer, 0);
 	xcb_window_t window = 0;
 	ASSERT_TRUE(WaitFor([&] { return (window = screen.Find(first, true)) != 0; }))
-			<< "a window titled with the file's full path";
+	        << "a window titled with the file's full path";
 
 	// The window asked for (50, 50), 250 wide and 100 high (its smallest).
 	int x = 0, y = 0, width = 0, height = 0;
@@ -98,7 +98,8 @@ TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 		XTest::Placed content = screen.Geometry(window);
 		x = content.x, y = content.y, width = content.width, height = content.height;
 		return x == 50 && y == 50;
-	})) << "content at " << x << "," << y;
+	})) << "content at "
+	    << x << "," << y;
 	EXPECT_EQ(width, 251);
 	EXPECT_EQ(height, 101);
 	// The image starts at the left edge, right below the menu bar.
@@ -117,11 +118,12 @@ TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 		uint32_t color;
 	};
 	for (const Probe& probe : {Probe{12, 8, 0xff0000}, Probe{36, 8, 0x00ff00},
-				 Probe{12, 24, 0x0000ff}, Probe{36, 24, 0xffffff}}) {
-		EXPECT_TRUE(WaitFor([&] { return Near(screen.Pixel(x + probe.dx, imageTop + probe.dy),
-										   probe.color); }))
-				<< std::hex << screen.Pixel(x + probe.dx, imageTop + probe.dy) << " at " << std::dec
-				<< probe.dx << "," << probe.dy;
+	                           Probe{12, 24, 0x0000ff}, Probe{36, 24, 0xffffff}}) {
+		EXPECT_TRUE(WaitFor([&] {
+			return Near(screen.Pixel(x + probe.dx, imageTop + probe.dy), probe.color);
+		})) << std::hex
+		    << screen.Pixel(x + probe.dx, imageTop + probe.dy) << " at " << std::dec << probe.dx
+		    << "," << probe.dy;
 	}
 	EXPECT_EQ(screen.Pixel(x + 48, imageTop + 8), 0x000000u) << "the frame right of the image";
 
@@ -130,7 +132,7 @@ TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 	ASSERT_GT(again, 0);
 	EXPECT_EQ(WaitForExit(again), 0);
 	EXPECT_TRUE(WaitFor([&] { return screen.Find(second, true) != 0; }))
-			<< "the second file opens in the first viewer";
+	        << "the second file opens in the first viewer";
 	EXPECT_EQ(waitpid(viewer, nullptr, WNOHANG), 0) << "the first viewer still runs";
 
 	// Ctrl+Q in the active window ends the program.

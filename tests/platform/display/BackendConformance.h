@@ -24,8 +24,8 @@ using Display::IntRect;
 // A pattern that differs in every channel from pixel to pixel and from seed to seed.
 uint32 PatternPixel(int32 x, int32 y, uint32 seed)
 {
-	return ((uint32(x) * 7 + seed) & 0xff) | (((uint32(y) * 5 + seed * 3) & 0xff) << 8)
-			| (((uint32(x + y) * 3 + seed * 11) & 0xff) << 16);
+	return ((uint32(x) * 7 + seed) & 0xff) | (((uint32(y) * 5 + seed * 3) & 0xff) << 8) |
+	       (((uint32(x + y) * 3 + seed * 11) & 0xff) << 16);
 }
 
 void Fill(const Framebuffer& buffer, const IntRect& rect, uint32 seed)

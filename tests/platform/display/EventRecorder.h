@@ -24,8 +24,9 @@ public:
 
 	// Removes and returns the first recorded event that matches, waiting up
 	// to `timeout` for it to arrive (headless delivers at once).
-	std::optional<Display::Event> Take(std::function<bool(const Display::Event&)> match,
-			std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+	std::optional<Display::Event>
+	Take(std::function<bool(const Display::Event&)> match,
+	     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
 	{
 		std::unique_lock<std::mutex> locker(fLock);
 		std::optional<Display::Event> found;
@@ -42,8 +43,9 @@ public:
 		return found;
 	}
 
-	std::optional<Display::Event> Take(Display::EventType type,
-			std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+	std::optional<Display::Event>
+	Take(Display::EventType type,
+	     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
 	{
 		return Take([type](const Display::Event& e) { return e.type == type; }, timeout);
 	}

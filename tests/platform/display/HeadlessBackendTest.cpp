@@ -36,7 +36,7 @@ protected:
 	{
 		Framebuffer buffer;
 		ASSERT_EQ(fBackend.GetFramebuffer(id, frame.PixelWidth(), frame.PixelHeight(), &buffer),
-				B_OK);
+		          B_OK);
 		for (int32 y = 0; y < buffer.height; y++) {
 			for (int32 x = 0; x < buffer.width; x++)
 				buffer.Row(y)[x] = colour;
@@ -206,12 +206,10 @@ TEST_F(HeadlessTest, CountsMultipleClicksCloseInTimeAndPlace)
 		uint32 button;
 		int32 clicks;
 	} cases[] = {
-			{{10, 10}, 1000000, 1, 1},
-			{{11, 12}, 1200000, 1, 2}, // near and soon: a double click
-			{{11, 12}, 1400000, 1, 3},
-			{{11, 12}, 2000000, 1, 1}, // too late
-			{{40, 40}, 2100000, 1, 1}, // too far
-			{{40, 40}, 2200000, 2, 1}, // another button
+	        {{10, 10}, 1000000, 1, 1}, {{11, 12}, 1200000, 1, 2}, // near and soon: a double click
+	        {{11, 12}, 1400000, 1, 3}, {{11, 12}, 2000000, 1, 1}, // too late
+	        {{40, 40}, 2100000, 1, 1},                            // too far
+	        {{40, 40}, 2200000, 2, 1},                            // another button
 	};
 	for (const Case& c : cases) {
 		fBackend.MoveMouse(c.where, c.when);
@@ -428,13 +426,13 @@ TEST(DisplaySelection, WithoutADisplayTheProgramStopsWithOneLine)
 {
 	ASSERT_EQ(UseBackend(nullptr), B_OK);
 	EXPECT_EXIT(
-			{
-				unsetenv("DISPLAY");
-				Options options;
-				options.appName = "vistel";
-				OpenOrExit(options);
-			},
-			::testing::ExitedWithCode(1), "^vistel: cannot open the display: .*DISPLAY.*\n$");
+	        {
+		        unsetenv("DISPLAY");
+		        Options options;
+		        options.appName = "vistel";
+		        OpenOrExit(options);
+	        },
+	        ::testing::ExitedWithCode(1), "^vistel: cannot open the display: .*DISPLAY.*\n$");
 }
 
 TEST(DisplaySelection, AnUnreachableXServerStopsTheProgramWithOneLine)
@@ -445,13 +443,13 @@ TEST(DisplaySelection, AnUnreachableXServerStopsTheProgramWithOneLine)
 	ASSERT_TRUE(hasX11) << "the x11 backend is always built";
 	ASSERT_EQ(UseBackend(nullptr), B_OK);
 	EXPECT_EXIT(
-			{
-				setenv("DISPLAY", "/nonexistent/socket:0", 1);
-				OpenOrExit(Options());
-			},
-			::testing::ExitedWithCode(1),
-			"^vistel: cannot open the display: cannot connect to the X server "
-			"/nonexistent/socket:0\n$");
+	        {
+		        setenv("DISPLAY", "/nonexistent/socket:0", 1);
+		        OpenOrExit(Options());
+	        },
+	        ::testing::ExitedWithCode(1),
+	        "^vistel: cannot open the display: cannot connect to the X server "
+	        "/nonexistent/socket:0\n$");
 }
 
 } // namespace

@@ -88,11 +88,11 @@ TEST(Semaphore, TimeoutsTable)
 		status_t expected;
 	};
 	const Case cases[] = {
-		{"relative zero", B_RELATIVE_TIMEOUT, 0, B_WOULD_BLOCK},
-		{"relative negative", B_RELATIVE_TIMEOUT, -5, B_WOULD_BLOCK},
-		{"relative short", B_RELATIVE_TIMEOUT, 2000, B_TIMED_OUT},
-		{"absolute past", B_ABSOLUTE_TIMEOUT, -1000, B_TIMED_OUT},
-		{"absolute short", B_ABSOLUTE_TIMEOUT, 2000, B_TIMED_OUT},
+	        {"relative zero", B_RELATIVE_TIMEOUT, 0, B_WOULD_BLOCK},
+	        {"relative negative", B_RELATIVE_TIMEOUT, -5, B_WOULD_BLOCK},
+	        {"relative short", B_RELATIVE_TIMEOUT, 2000, B_TIMED_OUT},
+	        {"absolute past", B_ABSOLUTE_TIMEOUT, -1000, B_TIMED_OUT},
+	        {"absolute short", B_ABSOLUTE_TIMEOUT, 2000, B_TIMED_OUT},
 	};
 	sem_id sem = create_sem(0, "timeouts");
 	for (const Case& c : cases) {

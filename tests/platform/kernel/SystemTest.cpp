@@ -19,8 +19,13 @@ TEST(System, CpuCountIsWhatTheProcessMayUse)
 
 TEST(System, SuggestedPrioritiesAreUsable)
 {
-	const uint32 kinds[] = {B_DEFAULT_MEDIA_PRIORITY, B_OFFLINE_PROCESSING, B_STATUS_RENDERING,
-		B_USER_INPUT_HANDLING, B_NUMBER_CRUNCHING, B_AUDIO_PLAYBACK, 0xffffffff};
+	const uint32 kinds[] = {B_DEFAULT_MEDIA_PRIORITY,
+	                        B_OFFLINE_PROCESSING,
+	                        B_STATUS_RENDERING,
+	                        B_USER_INPUT_HANDLING,
+	                        B_NUMBER_CRUNCHING,
+	                        B_AUDIO_PLAYBACK,
+	                        0xffffffff};
 	for (uint32 kind : kinds) {
 		int32 priority = suggest_thread_priority(kind, 0, 0, 0);
 		EXPECT_GE(priority, B_LOWEST_ACTIVE_PRIORITY) << kind;
@@ -28,9 +33,9 @@ TEST(System, SuggestedPrioritiesAreUsable)
 	}
 	// Background work ranks below input handling, offline work below rendering.
 	EXPECT_LT(suggest_thread_priority(B_STATUS_RENDERING),
-			suggest_thread_priority(B_USER_INPUT_HANDLING));
+	          suggest_thread_priority(B_USER_INPUT_HANDLING));
 	EXPECT_LT(suggest_thread_priority(B_OFFLINE_PROCESSING),
-			suggest_thread_priority(B_STATUS_RENDERING));
+	          suggest_thread_priority(B_STATUS_RENDERING));
 }
 
 TEST(System, ClockIsMonotonicAndSnoozeWaitsAtLeastAsAsked)

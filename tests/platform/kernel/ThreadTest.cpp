@@ -70,7 +70,7 @@ thread_id StartParked(Parked* parked, const char* name, int32 priority = B_NORMA
 TEST(Thread, SpawnedSuspendedThenResumedAndWaitedFor)
 {
 	thread_id thread = spawn_thread(ReturnData, "returns", B_NORMAL_PRIORITY,
-			reinterpret_cast<void*>(intptr_t(42)));
+	                                reinterpret_cast<void*>(intptr_t(42)));
 	ASSERT_GE(thread, 0);
 	thread_info info;
 	ASSERT_EQ(get_thread_info(thread, &info), B_OK);
@@ -85,7 +85,7 @@ TEST(Thread, SpawnedSuspendedThenResumedAndWaitedFor)
 TEST(Thread, WaitingForASuspendedThreadStartsIt)
 {
 	thread_id thread = spawn_thread(ReturnData, "never resumed", B_NORMAL_PRIORITY,
-			reinterpret_cast<void*>(intptr_t(-3)));
+	                                reinterpret_cast<void*>(intptr_t(-3)));
 	status_t result = 0;
 	EXPECT_EQ(wait_for_thread(thread, &result), B_OK);
 	EXPECT_EQ(result, -3);
@@ -132,11 +132,11 @@ TEST(Thread, NamesReachTheSystemAndCanBeFound)
 		const char* systemName; // cut to the 15 bytes Linux keeps
 	};
 	const Case cases[] = {
-		{"filter", "filter"},
-		{"exactly15-bytes", "exactly15-bytes"},
-		{"a rather long thread name", "a rather long t"},
-		// Cut before a two-byte character rather than through it.
-		{"fourteen bytes\xc3\xa9", "fourteen bytes"},
+	        {"filter", "filter"},
+	        {"exactly15-bytes", "exactly15-bytes"},
+	        {"a rather long thread name", "a rather long t"},
+	        // Cut before a two-byte character rather than through it.
+	        {"fourteen bytes\xc3\xa9", "fourteen bytes"},
 	};
 	for (const Case& c : cases) {
 		Parked parked;
@@ -280,7 +280,7 @@ TEST(ThreadReuse, ChangesBeforeTheStartReachTheSystemThreadWhenItStarts)
 	// Waiting for a thread that was never started starts it, on a parked
 	// system thread too.
 	thread_id never = spawn_thread(ReturnData, "never resumed", B_NORMAL_PRIORITY,
-			reinterpret_cast<void*>(intptr_t(3)));
+	                               reinterpret_cast<void*>(intptr_t(3)));
 	status_t result = 0;
 	EXPECT_EQ(wait_for_thread(never, &result), B_OK);
 	EXPECT_EQ(result, 3);
@@ -300,7 +300,7 @@ TEST(ThreadReuse, EachUseHasItsOwnPriority)
 	Parked normal;
 	thread_id thread = StartParked(&normal, "normal use");
 	EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(normal.kernelId)), baseNice)
-			<< (normal.kernelId == lowKernelId ? "reused" : "fresh");
+	        << (normal.kernelId == lowKernelId ? "reused" : "fresh");
 	thread_info info;
 	ASSERT_EQ(get_thread_info(thread, &info), B_OK);
 	EXPECT_EQ(info.priority, B_NORMAL_PRIORITY);
@@ -330,7 +330,7 @@ TEST(ThreadReuse, ManySpawnsOneAfterAnother)
 	thread_id firstId = -1;
 	for (int i = 0; i < kCount; i++) {
 		thread_id thread = spawn_thread(ReturnData, "in a loop", B_NORMAL_PRIORITY,
-				reinterpret_cast<void*>(intptr_t(i)));
+		                                reinterpret_cast<void*>(intptr_t(i)));
 		ASSERT_GE(thread, 0);
 		if (i == 0)
 			firstId = thread;
@@ -428,7 +428,7 @@ TEST(ThreadReuse, AForkedChildSpawnsWithoutTheParentsParkedThreads)
 	if (child == 0) {
 		alarm(20); // a hand-over to a worker the child lacks would hang
 		thread_id thread = spawn_thread(ReturnData, "in child", B_NORMAL_PRIORITY,
-				reinterpret_cast<void*>(intptr_t(5)));
+		                                reinterpret_cast<void*>(intptr_t(5)));
 		resume_thread(thread);
 		status_t result = 0;
 		_exit(wait_for_thread(thread, &result) == B_OK && result == 5 ? 0 : 1);

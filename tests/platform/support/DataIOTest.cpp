@@ -17,7 +17,7 @@ TEST(MallocIO, GrowsAndZeroFillsGaps)
 	EXPECT_EQ(io.WriteAt(8, "xy", 2), 2);
 	ASSERT_EQ(io.BufferLength(), 10u);
 	EXPECT_EQ(std::memcmp(io.Buffer(), "abcd\0\0\0\0xy", 10), 0);
-	EXPECT_EQ(io.Position(), 4); // WriteAt does not move the position
+	EXPECT_EQ(io.Position(), 4);          // WriteAt does not move the position
 	EXPECT_EQ(io.WriteAt(2, "ZZ", 2), 2); // overwriting does not grow
 	EXPECT_EQ(io.BufferLength(), 10u);
 

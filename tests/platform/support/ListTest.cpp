@@ -82,11 +82,11 @@ TEST(List, SortPassesPointersToItemsAndForEachStops)
 	EXPECT_EQ(Order(list), "0135");
 	int visited = 0;
 	list.DoForEach(
-			[](void* item, void* count) {
-				++*static_cast<int*>(count);
-				return *static_cast<int*>(item) == 3;
-			},
-			&visited);
+	        [](void* item, void* count) {
+		        ++*static_cast<int*>(count);
+		        return *static_cast<int*>(item) == 3;
+	        },
+	        &visited);
 	EXPECT_EQ(visited, 3);
 	BList copy(list);
 	EXPECT_EQ(copy, list);

@@ -72,11 +72,11 @@ TEST(Locker, UnlockByAnotherThreadIsIgnored)
 	BLocker locker;
 	locker.Lock();
 	thread_id thread = spawn_thread(
-			[](void* data) -> status_t {
-				static_cast<BLocker*>(data)->Unlock();
-				return B_OK;
-			},
-			"intruder", B_NORMAL_PRIORITY, &locker);
+	        [](void* data) -> status_t {
+		        static_cast<BLocker*>(data)->Unlock();
+		        return B_OK;
+	        },
+	        "intruder", B_NORMAL_PRIORITY, &locker);
 	resume_thread(thread);
 	wait_for_thread(thread, nullptr);
 	EXPECT_EQ(locker.CountLocks(), 1);

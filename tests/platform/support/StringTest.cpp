@@ -36,28 +36,28 @@ TEST(String, AppendPrependInsertWithClamping)
 		BString result;
 	};
 	const Case cases[] = {
-		{"abcdef", BString("abc").Append("def")},
-		{"abcde", BString("abc").Append("defgh", 2)},
-		{"abc!!!", BString("abc").Append('!', 3)},
-		{"abc", BString("abc").Append(nullptr)},
-		{"xyabc", BString("abc").Prepend("xy")},
-		{"abXc", BString("abc").Insert("X", 2)},
-		{"abcX", BString("abc").Insert("X", 99)}, // position clamped to the end
-		{"Xabc", BString("abc").Insert("X", -4)}, // and to the start
-		{"aYZbc", BString("abc").Insert("XYZW", 1, 2, 1)},
-		{"a--bc", BString("abc").Insert('-', 2, 1)},
-		{"ab", BString("abc").Truncate(2)},
-		{"abc", BString("abc").Truncate(10)},
-		{"", BString("abc").Truncate(-1)},
-		{"ad", BString("abcd").Remove(1, 2)},
-		{"a", BString("abcd").Remove(1, 100)},
-		{"abcd", BString("abcd").Remove(4, 1)},
-		{"abcd", BString("abcd").Remove(-1, 1)},
-		{"a b", BString(" \ta b\n ").Trim()},
-		{"bcbc", BString("abcabc").RemoveSet("a")},
-		{"xabc", BString("abcxabc").RemoveFirst("abc")},
-		{"abcx", BString("abcxabc").RemoveLast("abc")},
-		{"x", BString("abcxabc").RemoveAll("abc")},
+	        {"abcdef", BString("abc").Append("def")},
+	        {"abcde", BString("abc").Append("defgh", 2)},
+	        {"abc!!!", BString("abc").Append('!', 3)},
+	        {"abc", BString("abc").Append(nullptr)},
+	        {"xyabc", BString("abc").Prepend("xy")},
+	        {"abXc", BString("abc").Insert("X", 2)},
+	        {"abcX", BString("abc").Insert("X", 99)}, // position clamped to the end
+	        {"Xabc", BString("abc").Insert("X", -4)}, // and to the start
+	        {"aYZbc", BString("abc").Insert("XYZW", 1, 2, 1)},
+	        {"a--bc", BString("abc").Insert('-', 2, 1)},
+	        {"ab", BString("abc").Truncate(2)},
+	        {"abc", BString("abc").Truncate(10)},
+	        {"", BString("abc").Truncate(-1)},
+	        {"ad", BString("abcd").Remove(1, 2)},
+	        {"a", BString("abcd").Remove(1, 100)},
+	        {"abcd", BString("abcd").Remove(4, 1)},
+	        {"abcd", BString("abcd").Remove(-1, 1)},
+	        {"a b", BString(" \ta b\n ").Trim()},
+	        {"bcbc", BString("abcabc").RemoveSet("a")},
+	        {"xabc", BString("abcxabc").RemoveFirst("abc")},
+	        {"abcx", BString("abcxabc").RemoveLast("abc")},
+	        {"x", BString("abcxabc").RemoveAll("abc")},
 	};
 	for (const Case& c : cases)
 		EXPECT_STREQ(c.result.String(), c.expected);
@@ -99,22 +99,22 @@ TEST(String, Searching)
 		int32 expected;
 	};
 	const Case cases[] = {
-		{"FindFirst", s.FindFirst("bc"), 1},
-		{"FindFirst from", s.FindFirst("bc", 2), 7},
-		{"FindFirst none", s.FindFirst("zz"), B_ERROR},
-		{"FindFirst past end", s.FindFirst("a", 20), B_ERROR},
-		{"FindFirst negative", s.FindFirst("a", -1), B_ERROR},
-		{"FindFirst null", s.FindFirst(static_cast<const char*>(nullptr)), B_BAD_VALUE},
-		{"FindFirst char", s.FindFirst('C'), 5},
-		{"FindLast", s.FindLast("abc"), 6},
-		{"FindLast before", s.FindLast("abc", 8), 0}, // the match at 6 does not end before 8
-		{"FindLast before exact", s.FindLast("abc", 9), 6},
-		{"FindLast char", s.FindLast('a'), 6},
-		{"FindLast char before", s.FindLast('a', 6), 0},
-		{"IFindFirst", s.IFindFirst("CA"), 2},
-		{"IFindFirst from", s.IFindFirst("abc", 1), 3},
-		{"IFindLast", s.IFindLast("ABC"), 6},
-		{"IFindLast before", s.IFindLast("ABC", 8), 3},
+	        {"FindFirst", s.FindFirst("bc"), 1},
+	        {"FindFirst from", s.FindFirst("bc", 2), 7},
+	        {"FindFirst none", s.FindFirst("zz"), B_ERROR},
+	        {"FindFirst past end", s.FindFirst("a", 20), B_ERROR},
+	        {"FindFirst negative", s.FindFirst("a", -1), B_ERROR},
+	        {"FindFirst null", s.FindFirst(static_cast<const char*>(nullptr)), B_BAD_VALUE},
+	        {"FindFirst char", s.FindFirst('C'), 5},
+	        {"FindLast", s.FindLast("abc"), 6},
+	        {"FindLast before", s.FindLast("abc", 8), 0}, // the match at 6 does not end before 8
+	        {"FindLast before exact", s.FindLast("abc", 9), 6},
+	        {"FindLast char", s.FindLast('a'), 6},
+	        {"FindLast char before", s.FindLast('a', 6), 0},
+	        {"IFindFirst", s.IFindFirst("CA"), 2},
+	        {"IFindFirst from", s.IFindFirst("abc", 1), 3},
+	        {"IFindLast", s.IFindLast("ABC"), 6},
+	        {"IFindLast before", s.IFindLast("ABC", 8), 3},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(c.result, c.expected) << c.what;
@@ -152,20 +152,20 @@ TEST(String, Replacing)
 		BString result;
 	};
 	const Case cases[] = {
-		{"xbcabc", BString("abcabc").ReplaceFirst("a", "x")},
-		{"abcxbc", BString("abcabc").ReplaceLast("a", "x")},
-		{"XYbcXYbc", BString("abcabc").ReplaceAll("a", "XY")},
-		// Matches are never looked for inside the inserted text.
-		{"aaaa", BString("aa").ReplaceAll("a", "aa")},
-		{"abcxbc", BString("abcabc").ReplaceAll("a", "x", 1)},
-		{"xbcxbca", BString("abcabca").Replace("a", "x", 2)},
-		{"abc", BString("abc").ReplaceAll("", "x")},
-		{"-B--b-", BString("aBAAbA").IReplaceAll("a", "-")},
-		{"x.y.z", BString("x/y\\z").ReplaceSet("/\\", '.')},
-		{"b_b_", BString("bab_").ReplaceFirst('a', '_')},
-		{"XbXbX", BString("abaca").ReplaceAll('a', 'X').ReplaceAll('c', 'b')},
-		{"a\\\"b\\\\", BString("a\"b\\").CharacterEscape("\"\\", '\\')},
-		{"a\"b\\", BString("a\\\"b\\\\").CharacterDeescape('\\')},
+	        {"xbcabc", BString("abcabc").ReplaceFirst("a", "x")},
+	        {"abcxbc", BString("abcabc").ReplaceLast("a", "x")},
+	        {"XYbcXYbc", BString("abcabc").ReplaceAll("a", "XY")},
+	        // Matches are never looked for inside the inserted text.
+	        {"aaaa", BString("aa").ReplaceAll("a", "aa")},
+	        {"abcxbc", BString("abcabc").ReplaceAll("a", "x", 1)},
+	        {"xbcxbca", BString("abcabca").Replace("a", "x", 2)},
+	        {"abc", BString("abc").ReplaceAll("", "x")},
+	        {"-B--b-", BString("aBAAbA").IReplaceAll("a", "-")},
+	        {"x.y.z", BString("x/y\\z").ReplaceSet("/\\", '.')},
+	        {"b_b_", BString("bab_").ReplaceFirst('a', '_')},
+	        {"XbXbX", BString("abaca").ReplaceAll('a', 'X').ReplaceAll('c', 'b')},
+	        {"a\\\"b\\\\", BString("a\"b\\").CharacterEscape("\"\\", '\\')},
+	        {"a\"b\\", BString("a\\\"b\\\\").CharacterDeescape('\\')},
 	};
 	for (const Case& c : cases)
 		EXPECT_STREQ(c.result.String(), c.expected);

@@ -14,10 +14,10 @@
 #include "Autolock.h"
 #include "Button.h"
 #include "Directory.h"
+#include "EntryListView.h"
 #include "FilePanel.h"
 #include "HeadlessApp.h"
 #include "PanelFixture.h"
-#include "EntryListView.h"
 #include "PanelWindow.h"
 #include "ScrollBar.h"
 #include "TextControl.h"
@@ -124,11 +124,11 @@ protected:
 
 	// A panel on the fixture's root, shown, its messages so far dropped.
 	void Open(file_panel_mode mode, uint32 flavors = 0, bool multiple = true,
-			BMessage* message = nullptr, bool hideWhenDone = true)
+	          BMessage* message = nullptr, bool hideWhenDone = true)
 	{
 		entry_ref root = RefFor(fFolder.Root());
 		fPanel = std::make_unique<BFilePanel>(mode, nullptr, &root, flavors, multiple, message,
-				nullptr, false, hideWhenDone);
+		                                      nullptr, false, hideWhenDone);
 		fPanel->Show();
 		fApp.WaitForIdle();
 		App()->Take();
@@ -147,7 +147,7 @@ protected:
 		EXPECT_NE(view, nullptr) << name;
 		BRect bounds = view->Bounds();
 		return Window()->ConvertFromScreen(view->ConvertToScreen(
-				BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2)));
+		        BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2)));
 	}
 
 	BPoint RowCentre(int32 index)
@@ -221,13 +221,13 @@ TEST_F(FilePanelTest, ThePanelIsAWindowOfTheApplicationFromConstructionOn)
 	{
 		BAutolock lock(fPanel->Window());
 		EXPECT_STREQ(static_cast<BButton*>(fPanel->Window()->FindView("default"))->Label(),
-				"Choose");
+		             "Choose");
 	}
 	fPanel.reset();
 	fApp.WaitForIdle();
 	EXPECT_EQ(App()->CountWindows(), before);
 	EXPECT_EQ(Codes(App()->Take()), std::vector<uint32>{B_CANCEL})
-			<< "deleting a shown panel closes it";
+	        << "deleting a shown panel closes it";
 }
 
 TEST_F(FilePanelTest, TypeAheadAndEnterChooseAFileThenThePanelHidesAndCancels)
@@ -263,7 +263,7 @@ TEST_F(FilePanelTest, ShiftAndControlClicksChooseSeveralFiles)
 	while (fPanel->GetNextSelectedRef(&ref) == B_OK)
 		selected.push_back(ref);
 	EXPECT_EQ(selected, (std::vector<entry_ref>{RefFor(fFolder.Path("apple.png")),
-							RefFor(fFolder.Path("cherry.gif"))}));
+	                                            RefFor(fFolder.Path("cherry.gif"))}));
 	// The rows show it: selected ones in the selection colour, others plain.
 	auto rowColour = [&](const char* name) {
 		BPoint where = RowCentre(RowOf(name));
@@ -275,7 +275,8 @@ TEST_F(FilePanelTest, ShiftAndControlClicksChooseSeveralFiles)
 		}
 		return fApp.PixelAt(Window(), int32(right) - 6, int32(where.y));
 	};
-	EXPECT_EQ(rowColour("cherry.gif"), TestSupport::Xrgb(ui_color(B_MENU_SELECTED_BACKGROUND_COLOR)));
+	EXPECT_EQ(rowColour("cherry.gif"),
+	          TestSupport::Xrgb(ui_color(B_MENU_SELECTED_BACKGROUND_COLOR)));
 	EXPECT_EQ(rowColour("Banana.jpg"), TestSupport::Xrgb(ui_color(B_DOCUMENT_BACKGROUND_COLOR)));
 	// Folders in the selection are passed over when files are wanted.
 	ClickRow("beta", B_COMMAND_KEY);
@@ -353,7 +354,7 @@ TEST_F(FilePanelTest, FoldersOpenByDoubleClickEnterUpHomeAndATypedPath)
 	{
 		BAutolock lock(Window());
 		static_cast<BTextControl*>(Window()->FindView("path"))
-				->SetText(fFolder.Path("apple.png").c_str());
+		        ->SetText(fFolder.Path("apple.png").c_str());
 	}
 	fApp.TypeKey("\n");
 	std::vector<BMessage> messages = App()->Take();
@@ -444,7 +445,7 @@ TEST_F(FilePanelTest, SaveModeSendsTheFolderAndTheTypedName)
 	EXPECT_EQ(StringOf(messages[0], "name"), "picture.png");
 	EXPECT_EQ(IntOf(messages[0], "be:translator"), 3);
 	EXPECT_FALSE(BEntry(fFolder.Path("picture.png").c_str()).Exists())
-			<< "the panel writes nothing itself";
+	        << "the panel writes nothing itself";
 
 	// Names that are no plain entry of the folder send nothing.
 	for (const char* name : {"", "a/b", "..", "."}) {

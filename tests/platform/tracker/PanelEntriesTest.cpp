@@ -43,8 +43,8 @@ public:
 		fSawNode = fSawNode || node != nullptr;
 		fSawTypeText = fSawTypeText && mimeType != nullptr;
 		std::string name = ref->name;
-		return S_ISDIR(st->st_mode)
-				|| (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0);
+		return S_ISDIR(st->st_mode) ||
+		       (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0);
 	}
 	bool fSawNode = false;
 	bool fSawTypeText = true;
@@ -58,8 +58,8 @@ TEST(PanelEntriesTest, FoldersComeFirstThenFilesByNameIgnoringCase)
 	std::vector<PanelEntry> entries;
 	ASSERT_EQ(Tracker::ListFolder(folder.Root(), nullptr, &entries), B_OK);
 	EXPECT_EQ(Names(entries), (std::vector<std::string>{"Alpha", "beta", "link-to-beta",
-								"apple.png", "Banana.jpg", "cherry.gif"}))
-			<< "hidden entries left out, a link to a folder among the folders";
+	                                                    "apple.png", "Banana.jpg", "cherry.gif"}))
+	        << "hidden entries left out, a link to a folder among the folders";
 	EXPECT_TRUE(entries[2].isSymLink);
 	EXPECT_TRUE(entries[2].isDirectory);
 	EXPECT_EQ(entries[4].size, 2000);
@@ -74,9 +74,9 @@ TEST(PanelEntriesTest, FoldersComeFirstThenFilesByNameIgnoringCase)
 	folder.Write("éclair2", 1);
 	folder.Write("APPLE.png", 1);
 	ASSERT_EQ(Tracker::ListFolder(folder.Root(), nullptr, &entries), B_OK);
-	EXPECT_EQ(Names(entries), (std::vector<std::string>{"Alpha", "beta", "link-to-beta",
-								"APPLE.png", "apple.png", "Banana.jpg", "cherry.gif",
-								"Éclair", "éclair2"}));
+	EXPECT_EQ(Names(entries),
+	          (std::vector<std::string>{"Alpha", "beta", "link-to-beta", "APPLE.png", "apple.png",
+	                                    "Banana.jpg", "cherry.gif", "Éclair", "éclair2"}));
 }
 
 TEST(PanelEntriesTest, AFilterDecidesWhatIsListedAndAMissingFolderIsAnError)
@@ -86,7 +86,7 @@ TEST(PanelEntriesTest, AFilterDecidesWhatIsListedAndAMissingFolderIsAnError)
 	std::vector<PanelEntry> entries;
 	ASSERT_EQ(Tracker::ListFolder(folder.Root(), &filter, &entries), B_OK);
 	EXPECT_EQ(Names(entries),
-			(std::vector<std::string>{"Alpha", "beta", "link-to-beta", "Banana.jpg"}));
+	          (std::vector<std::string>{"Alpha", "beta", "link-to-beta", "Banana.jpg"}));
 	EXPECT_TRUE(filter.fSawNode);
 	EXPECT_TRUE(filter.fSawTypeText);
 
@@ -102,9 +102,10 @@ TEST(PanelEntriesTest, SizesReadInBinaryUnits)
 		off_t size;
 		const char* text;
 	};
-	for (const Case& c : {Case{0, "0 bytes"}, Case{1, "1 byte"}, Case{1023, "1023 bytes"},
-				 Case{1024, "1.0 KiB"}, Case{1536, "1.5 KiB"}, Case{5 * 1024 * 1024, "5.0 MiB"},
-				 Case{off_t(3) << 40, "3.0 TiB"}, Case{off_t(5000) << 40, "5000.0 TiB"}})
+	for (const Case& c :
+	     {Case{0, "0 bytes"}, Case{1, "1 byte"}, Case{1023, "1023 bytes"}, Case{1024, "1.0 KiB"},
+	      Case{1536, "1.5 KiB"}, Case{5 * 1024 * 1024, "5.0 MiB"}, Case{off_t(3) << 40, "3.0 TiB"},
+	      Case{off_t(5000) << 40, "5000.0 TiB"}})
 		EXPECT_EQ(Tracker::FormatSize(c.size), c.text) << c.size;
 }
 

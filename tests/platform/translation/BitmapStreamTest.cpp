@@ -13,7 +13,7 @@
 namespace {
 
 std::vector<uint8> Header(float right, float bottom, uint32 rowBytes, uint32 colors,
-		uint32 dataSize, uint32 magic = B_TRANSLATOR_BITMAP)
+                          uint32 dataSize, uint32 magic = B_TRANSLATOR_BITMAP)
 {
 	Translators::BitmapHeader header;
 	header.right = right;
@@ -103,18 +103,19 @@ TEST(BitmapStreamTest, MapsRowsOfAnotherLengthIntoTheBitmap)
 
 TEST(BitmapStreamTest, RefusesInconsistentHeadersBeforeAllocating)
 {
-	struct Case {
+	struct Case
+	{
 		const char* what;
 		std::vector<uint8> header;
 	} cases[] = {
-		{"magic", Header(2, 1, 12, B_RGB32, 24, 'PNG ')},
-		{"row bytes below the width", Header(2, 1, 8, B_RGB32, 16)},
-		{"data size", Header(2, 1, 12, B_RGB32, 25)},
-		{"colour space", Header(2, 1, 12, 0x7777, 24)},
-		{"negative size", Header(-3, 1, 12, B_RGB32, 24)},
-		{"fractional bounds", Header(2.5f, 1, 12, B_RGB32, 24)},
-		{"over the pixel limit", Header(99999, 99999, 400000, B_RGB32, 0)},
-		{"2^32 bytes", Header(65535, 16383, 262144, B_RGB32, 0)},
+	        {"magic", Header(2, 1, 12, B_RGB32, 24, 'PNG ')},
+	        {"row bytes below the width", Header(2, 1, 8, B_RGB32, 16)},
+	        {"data size", Header(2, 1, 12, B_RGB32, 25)},
+	        {"colour space", Header(2, 1, 12, 0x7777, 24)},
+	        {"negative size", Header(-3, 1, 12, B_RGB32, 24)},
+	        {"fractional bounds", Header(2.5f, 1, 12, B_RGB32, 24)},
+	        {"over the pixel limit", Header(99999, 99999, 400000, B_RGB32, 0)},
+	        {"2^32 bytes", Header(65535, 16383, 262144, B_RGB32, 0)},
 	};
 	for (const Case& test : cases) {
 		BBitmapStream stream;

@@ -9,7 +9,7 @@
 namespace {
 
 const vistel_format kFormats[] = {
-	{'FAKE', B_TRANSLATOR_BITMAP, FAKE_QUALITY, 1.0f, "image/x-fake", "Fake image"},
+        {'FAKE', B_TRANSLATOR_BITMAP, FAKE_QUALITY, 1.0f, "image/x-fake", "Fake image"},
 };
 
 bool IsFake(vistel_stream* source)
@@ -19,7 +19,7 @@ bool IsFake(vistel_stream* source)
 }
 
 int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension*,
-		vistel_identity* identity, uint32_t wantedType)
+                 vistel_identity* identity, uint32_t wantedType)
 {
 	if (!IsFake(source) || (wantedType != 0 && wantedType != B_TRANSLATOR_BITMAP))
 		return B_NO_TRANSLATOR;
@@ -28,7 +28,7 @@ int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension*
 }
 
 int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extension* extension,
-		uint32_t, vistel_stream* destination)
+                  uint32_t, vistel_stream* destination)
 {
 	if (!IsFake(source))
 		return B_NO_TRANSLATOR;
@@ -50,8 +50,16 @@ int32_t Translate(vistel_stream* source, const vistel_identity*, vistel_extensio
 }
 
 const vistel_translator kTranslator = {
-	VISTEL_TRANSLATOR_ABI_VERSION, FAKE_NAME, "A translator for tests.", 100, kFormats, 1,
-	nullptr, 0, Identify, Translate,
+        VISTEL_TRANSLATOR_ABI_VERSION,
+        FAKE_NAME,
+        "A translator for tests.",
+        100,
+        kFormats,
+        1,
+        nullptr,
+        0,
+        Identify,
+        Translate,
 };
 
 } // namespace

@@ -37,7 +37,8 @@ TEST(TranslationMenuTest, AddsAnItemForEachFormatABitmapCanBeWrittenIn)
 		ASSERT_EQ(roster->GetOutputFormats(translator, &formats, &count), B_OK);
 		bool found = false;
 		for (int32 j = 0; j < count; j++)
-			found = found || (formats[j].type == uint32(type) && item->Label() == std::string(formats[j].name));
+			found = found || (formats[j].type == uint32(type) &&
+			                  item->Label() == std::string(formats[j].name));
 		EXPECT_TRUE(found) << item->Label();
 	}
 	for (const char* name : {"PNG image", "JPEG image", "BMP image"})
@@ -50,7 +51,8 @@ TEST(TranslationMenuTest, UsesTheModelAndTheFieldNamesGiven)
 	BMessage model('expo');
 	model.AddString("extra", "kept");
 	ASSERT_EQ(BTranslationUtils::AddTranslationItems(&menu, B_TRANSLATOR_BITMAP, &model, "id",
-			"format"), B_OK);
+	                                                 "format"),
+	          B_OK);
 	ASSERT_GT(menu.CountItems(), 0);
 	BMessage* message = menu.ItemAt(0)->Message();
 	EXPECT_EQ(message->what, uint32('expo'));

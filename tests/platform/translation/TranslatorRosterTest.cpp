@@ -19,8 +19,8 @@
 #include "Entry.h"
 #include "File.h"
 #include "Message.h"
-#include "TranslationUtils.h"
 #include "TempFolder.h"
+#include "TranslationUtils.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ TEST(TranslatorRosterTest, FailsOnAFolderAnEmptyFileAndText)
 		BFile file(path.c_str(), B_READ_ONLY);
 		BMessage extension;
 		translator_info info;
-		EXPECT_NE(roster->Identify(&file, &extension, &info, 0, nullptr, B_TRANSLATOR_BITMAP),
-				B_OK) << path;
+		EXPECT_NE(roster->Identify(&file, &extension, &info, 0, nullptr, B_TRANSLATOR_BITMAP), B_OK)
+		        << path;
 		EXPECT_EQ(BTranslationUtils::GetBitmap(path.c_str()), nullptr) << path;
 	}
 	EXPECT_EQ(BTranslationUtils::GetBitmap("/nonexistent/file.png"), nullptr);
@@ -150,7 +150,8 @@ TEST(TranslatorRosterTest, ChoosesByRatingAndPassesPageFields)
 	BBitmapStream low;
 	source.Seek(0, SEEK_SET);
 	ASSERT_EQ(roster.Translate(FindTranslator(&roster, "Fake low"), &source, nullptr, &low,
-			B_TRANSLATOR_BITMAP), B_OK);
+	                           B_TRANSLATOR_BITMAP),
+	          B_OK);
 	ASSERT_EQ(low.DetachBitmap(&bitmap), B_OK);
 	EXPECT_EQ(static_cast<const uint8*>(bitmap->Bits())[2], 50);
 	delete bitmap;
@@ -160,8 +161,8 @@ TEST(TranslatorRosterTest, LoadsTheUsersFolderAndSkipsWhatIsNoAddOn)
 {
 	TempFolder data("translation");
 	std::string folder = data.Path() + "/vistel/translators";
-	std::system(("mkdir -p '" + folder + "' && cp '" + kFakes + "/fake_low.so' '" + folder
-			+ "/'").c_str());
+	std::system(("mkdir -p '" + folder + "' && cp '" + kFakes + "/fake_low.so' '" + folder + "/'")
+	                    .c_str());
 	data.Write("vistel/translators/broken.so", "not a shared library");
 	const char* previous = getenv("XDG_DATA_HOME");
 	std::string saved = previous != nullptr ? previous : "";
@@ -196,7 +197,8 @@ TEST(TranslatorRosterTest, WritesABitmapThroughAChosenTranslatorAndReadsItBack)
 	EXPECT_TRUE(offersPNG);
 	BMallocIO png;
 	ASSERT_EQ(roster->Translate(FindTranslator(roster, "PNG images"), &source, nullptr, &png,
-			B_PNG_FORMAT), B_OK);
+	                            B_PNG_FORMAT),
+	          B_OK);
 	png.Seek(0, SEEK_SET);
 	BBitmap* back = BTranslationUtils::GetBitmap(&png);
 	ASSERT_NE(back, nullptr);
@@ -212,15 +214,17 @@ TEST(TranslatorRosterTest, LoadsByReferenceAndFromSeveralThreads)
 	BBitmap* byRef = BTranslationUtils::GetBitmap(&ref);
 	ASSERT_NE(byRef, nullptr);
 	std::vector<uint8> expected(static_cast<uint8*>(byRef->Bits()),
-			static_cast<uint8*>(byRef->Bits()) + byRef->BitsLength());
+	                            static_cast<uint8*>(byRef->Bits()) + byRef->BitsLength());
 	delete byRef;
 	std::vector<std::thread> threads;
 	std::vector<int> matches(4, 0);
 	for (int t = 0; t < 4; t++) {
 		threads.emplace_back([&, t] {
 			for (int i = 0; i < 5; i++) {
-				BBitmap* bitmap = BTranslationUtils::GetBitmap((kPngSuite + "basn2c08.png").c_str());
-				if (bitmap != nullptr && memcmp(bitmap->Bits(), expected.data(), expected.size()) == 0)
+				BBitmap* bitmap =
+				        BTranslationUtils::GetBitmap((kPngSuite + "basn2c08.png").c_str());
+				if (bitmap != nullptr &&
+				    memcmp(bitmap->Bits(), expected.data(), expected.size()) == 0)
 					matches[t]++;
 				delete bitmap;
 			}

@@ -12,7 +12,8 @@ using namespace TranslatorTest;
 
 namespace {
 
-struct Reference {
+struct Reference
+{
 	uint32 width = 0, height = 0;
 	std::vector<uint8> rgba;
 };
@@ -34,7 +35,7 @@ bool LoadReference(const std::string& path, Reference* reference)
 		for (uint32 x = 0; x < reference->width; x++) {
 			const guint8* p = pixels + y * stride + x * channels;
 			reference->rgba.insert(reference->rgba.end(),
-					{p[0], p[1], p[2], uint8(channels == 4 ? p[3] : 255)});
+			                       {p[0], p[1], p[2], uint8(channels == 4 ? p[3] : 255)});
 		}
 	}
 	g_object_unref(pixbuf);
@@ -51,7 +52,7 @@ std::map<std::string, std::vector<std::string>> ReferencesOfGoodFiles()
 	std::vector<std::string> pending;
 	std::regex source("src=\"([^\"]+)\"");
 	for (auto it = std::sregex_iterator(text.begin(), text.end(), source);
-			it != std::sregex_iterator(); ++it) {
+	     it != std::sregex_iterator(); ++it) {
 		std::string name = (*it)[1];
 		if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
 			pending.push_back(name);
@@ -74,15 +75,16 @@ int Mismatches(const Image& image, const Reference& reference, int tolerance = 0
 			const uint8* got = image.Pixel(x, y);
 			const uint8* want = reference.rgba.data() + (size_t(y) * reference.width + x) * 4;
 			uint8 alpha = image.colors == Translators::kColorRGBA32 ? got[3] : 255;
-			if (abs(got[2] - want[0]) > tolerance || abs(got[1] - want[1]) > tolerance
-					|| abs(got[0] - want[2]) > tolerance || alpha != want[3])
+			if (abs(got[2] - want[0]) > tolerance || abs(got[1] - want[1]) > tolerance ||
+			    abs(got[0] - want[2]) > tolerance || alpha != want[3])
 				mismatches++;
 		}
 	}
 	return mismatches;
 }
 
-class BMPTranslatorTest : public testing::Test {
+class BMPTranslatorTest : public testing::Test
+{
 protected:
 	AddOn fAddOn{"bmp"};
 };
@@ -134,8 +136,9 @@ TEST_F(BMPTranslatorTest, QuestionableAndBadFilesAreReadOrRefused)
 	}
 	EXPECT_NE(fAddOn.Decode(ReadFile(TestData("bmpsuite/b/reallybig.bmp"))).status, B_OK);
 	EXPECT_EQ(fAddOn.Decode(ReadFile(TestData("corrupt/synthetic/bmp-100000x100000.bmp"))).status,
-			B_NO_MEMORY);
-	Image topDown = fAddOn.Decode(ReadFile(TestData("corrupt/synthetic/bmp-height-negative-topdown.bmp")));
+	          B_NO_MEMORY);
+	Image topDown =
+	        fAddOn.Decode(ReadFile(TestData("corrupt/synthetic/bmp-height-negative-topdown.bmp")));
 	EXPECT_EQ(topDown.status, B_OK);
 }
 

@@ -27,18 +27,18 @@ namespace {
 
 // Where the samples of each native format live.
 const std::map<std::string, std::vector<std::string>> kSampleFolders = {
-	{"image/png", {"pngsuite"}},
-	{"image/jpeg", {"exif-orientation/generated"}},
-	{"image/bmp", {"bmpsuite/g"}},
-	{"image/gif", {"gif/pygif-test-suite", "gif/giflib"}},
-	{"image/tiff", {"tiff/generated", "tiff/libtiff"}},
-	{"image/webp", {"webp/libwebp-test-data"}},
+        {"image/png", {"pngsuite"}},
+        {"image/jpeg", {"exif-orientation/generated"}},
+        {"image/bmp", {"bmpsuite/g"}},
+        {"image/gif", {"gif/pygif-test-suite", "gif/giflib"}},
+        {"image/tiff", {"tiff/generated", "tiff/libtiff"}},
+        {"image/webp", {"webp/libwebp-test-data"}},
 };
 
 // Lossy formats may change pixel values on a round trip.
 const std::map<std::string, int> kRoundTripTolerance = {
-	{"image/jpeg", 8},
-	{"image/webp", 8},
+        {"image/jpeg", 8},
+        {"image/webp", 8},
 };
 
 void CollectFiles(const std::string& folder, std::vector<std::string>* files)
@@ -61,8 +61,10 @@ void CollectFiles(const std::string& folder, std::vector<std::string>* files)
 		if (sub != nullptr) {
 			closedir(sub);
 			CollectFiles(path, files);
-		} else if (name.find(".txt") == std::string::npos && name.find(".tsv") == std::string::npos
-				&& name.find(".md") == std::string::npos && name.find(".conf") == std::string::npos) {
+		} else if (name.find(".txt") == std::string::npos &&
+		           name.find(".tsv") == std::string::npos &&
+		           name.find(".md") == std::string::npos &&
+		           name.find(".conf") == std::string::npos) {
 			files->push_back(path);
 		}
 	}
@@ -76,13 +78,15 @@ std::string BaseName(const std::string& path)
 // A decoded image must be internally consistent.
 void ExpectWellFormed(const Image& image, const std::string& what)
 {
-	EXPECT_TRUE(image.colors == Translators::kColorRGB32
-		|| image.colors == Translators::kColorRGBA32) << what;
+	EXPECT_TRUE(image.colors == Translators::kColorRGB32 ||
+	            image.colors == Translators::kColorRGBA32)
+	        << what;
 	EXPECT_GE(image.rowBytes, image.width * 4) << what;
 	EXPECT_EQ(image.rows.size(), size_t(image.rowBytes) * image.height) << what;
 }
 
-class ConformanceTest : public testing::TestWithParam<std::string> {
+class ConformanceTest : public testing::TestWithParam<std::string>
+{
 protected:
 	void SetUp() override
 	{
@@ -148,10 +152,10 @@ TEST_P(ConformanceTest, DescribesItself)
 TEST_P(ConformanceTest, RefusesDataThatIsNotAnImage)
 {
 	std::vector<std::vector<uint8>> inputs = {
-		{},
-		{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
-		std::vector<uint8>(4096, 0),
-		ReadFile(TestData("corrupt/synthetic/text-named.tif")),
+	        {},
+	        {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
+	        std::vector<uint8>(4096, 0),
+	        ReadFile(TestData("corrupt/synthetic/text-named.tif")),
 	};
 	for (const std::vector<uint8>& data : inputs) {
 		vistel_identity identity;
@@ -198,7 +202,7 @@ TEST_P(ConformanceTest, SurvivesEveryCorruptFile)
 	std::vector<std::string> files;
 	// A replay over nothing would pass without testing anything.
 	for (const std::string& folder :
-			{TestData("corrupt"), std::string(VISTEL_SOURCE_DIR) + "/tests/inputs/crashers"}) {
+	     {TestData("corrupt"), std::string(VISTEL_SOURCE_DIR) + "/tests/inputs/crashers"}) {
 		size_t before = files.size();
 		CollectFiles(folder, &files);
 		EXPECT_GT(files.size(), before) << folder << " holds no files";
@@ -211,8 +215,8 @@ TEST_P(ConformanceTest, SurvivesEveryCorruptFile)
 		vistel_identity identity;
 		int32 identified = fAddOn->Identify(data, &identity);
 		Image image = fAddOn->Decode(data);
-		double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-			.count();
+		double seconds =
+		        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		if (seconds > slowest) {
 			slowest = seconds;
 			slowestName = BaseName(path);
@@ -224,7 +228,7 @@ TEST_P(ConformanceTest, SurvivesEveryCorruptFile)
 	}
 	// Reported, not asserted: timing belongs to benchmarks.
 	printf("%s: %zu corrupt files, slowest %.3f s (%s)\n", GetParam().c_str(), files.size(),
-			slowest, slowestName.c_str());
+	       slowest, slowestName.c_str());
 }
 
 TEST_P(ConformanceTest, HonoursTheSyntheticManifest)
@@ -240,8 +244,8 @@ TEST_P(ConformanceTest, HonoursTheSyntheticManifest)
 		std::string expected = line.substr(line.rfind('\t') + 1);
 		std::vector<uint8> data = ReadFile(TestData("corrupt/synthetic/" + name));
 		Image image = fAddOn->Decode(data);
-		bool mustRefuse = expected.rfind("reject", 0) == 0 || expected.find("error") == 0
-			|| name.rfind("empty", 0) == 0 || name == "jpeg-progressive-5000-scans.jpg";
+		bool mustRefuse = expected.rfind("reject", 0) == 0 || expected.find("error") == 0 ||
+		                  name.rfind("empty", 0) == 0 || name == "jpeg-progressive-5000-scans.jpg";
 		if (mustRefuse) {
 			EXPECT_NE(image.status, B_OK) << name << ": " << expected;
 		}
@@ -255,7 +259,7 @@ TEST_P(ConformanceTest, HonoursTheSyntheticManifest)
 Image RoundTripImage()
 {
 	static const uint8 kColors[4][4] = {
-		{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
+	        {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
 	Image image;
 	image.width = 48;
 	image.height = 32;
@@ -265,7 +269,7 @@ Image RoundTripImage()
 	for (uint32 y = 0; y < image.height; y++) {
 		for (uint32 x = 0; x < image.width; x++)
 			memcpy(image.rows.data() + y * image.rowBytes + x * 4,
-					kColors[((x / 16) + (y / 16)) % 4], 4);
+			       kColors[((x / 16) + (y / 16)) % 4], 4);
 	}
 	return image;
 }
@@ -330,13 +334,16 @@ TEST_P(ConformanceTest, RefusesMalformedBitmapStreams)
 		for (size_t which = 0; which < bad.size(); which++) {
 			Translators::MemoryStream source(bad[which]), destination;
 			vistel_extension extension{0, 0};
-			EXPECT_NE(info.translate(source.Raw(), nullptr, &extension, type,
-					destination.Raw()), B_OK) << info.outputFormats[i].name << " case " << which;
+			EXPECT_NE(info.translate(source.Raw(), nullptr, &extension, type, destination.Raw()),
+			          B_OK)
+			        << info.outputFormats[i].name << " case " << which;
 		}
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTranslator, ConformanceTest, testing::ValuesIn(BuiltAddOns()),
-		[](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& info) {
+	                         return info.param;
+                         });
 
 } // namespace

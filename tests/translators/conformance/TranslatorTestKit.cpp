@@ -32,8 +32,8 @@ AddOn::AddOn(const std::string& name)
 		fError = dlerror();
 		return;
 	}
-	auto entry = reinterpret_cast<vistel_translator_entry_func>(
-			dlsym(fHandle, VISTEL_TRANSLATOR_ENTRY));
+	auto entry =
+	        reinterpret_cast<vistel_translator_entry_func>(dlsym(fHandle, VISTEL_TRANSLATOR_ENTRY));
 	if (entry == nullptr) {
 		fError = "no entry point";
 		return;
@@ -51,8 +51,8 @@ AddOn::~AddOn()
 		dlclose(fHandle);
 }
 
-int32 AddOn::Identify(const std::vector<uint8>& data, vistel_identity* identity,
-		uint32 wantedType, int32 documentIndex) const
+int32 AddOn::Identify(const std::vector<uint8>& data, vistel_identity* identity, uint32 wantedType,
+                      int32 documentIndex) const
 {
 	MemoryStream source(data);
 	vistel_extension extension{documentIndex, 0};
@@ -61,14 +61,14 @@ int32 AddOn::Identify(const std::vector<uint8>& data, vistel_identity* identity,
 }
 
 Image AddOn::Decode(const std::vector<uint8>& data, int32 documentIndex, int32* documentCount,
-		bool direct) const
+                    bool direct) const
 {
 	MemoryStream source(data), destination;
 	destination.SetDirectEnabled(direct);
 	vistel_extension extension{documentIndex, 0};
 	Image image;
-	image.status = fTranslator->translate(source.Raw(), nullptr, &extension,
-			B_TRANSLATOR_BITMAP, destination.Raw());
+	image.status = fTranslator->translate(source.Raw(), nullptr, &extension, B_TRANSLATOR_BITMAP,
+	                                      destination.Raw());
 	if (documentCount != nullptr)
 		*documentCount = extension.documentCount;
 	if (image.status != B_OK)
@@ -83,8 +83,8 @@ status_t AddOn::Encode(const Image& image, uint32 type, std::vector<uint8>* outp
 {
 	MemoryStream source(MakeBitmapStream(image)), destination;
 	vistel_extension extension{0, 0};
-	status_t status = fTranslator->translate(source.Raw(), nullptr, &extension, type,
-			destination.Raw());
+	status_t status =
+	        fTranslator->translate(source.Raw(), nullptr, &extension, type, destination.Raw());
 	*output = destination.Data();
 	return status;
 }
@@ -167,7 +167,7 @@ Image ParseBitmapStream(const std::vector<uint8>& stream)
 	image.colors = header.colors;
 	image.rowBytes = header.rowBytes;
 	image.rows.assign(stream.begin() + Translators::kBitmapHeaderSize,
-			stream.begin() + Translators::kBitmapHeaderSize + header.dataSize);
+	                  stream.begin() + Translators::kBitmapHeaderSize + header.dataSize);
 	return image;
 }
 

@@ -12,7 +12,8 @@
 namespace TranslatorTest {
 
 // A decoded image as the bitmap stream carried it.
-struct Image {
+struct Image
+{
 	status_t status = B_ERROR;
 	uint32 width = 0;
 	uint32 height = 0;
@@ -24,7 +25,8 @@ struct Image {
 };
 
 // One loaded add-on; unloads it when destroyed.
-class AddOn {
+class AddOn
+{
 public:
 	// Loads <build>/lib/vistel/translators/<name>.so.
 	explicit AddOn(const std::string& name);
@@ -35,10 +37,10 @@ public:
 	const vistel_translator& Info() const { return *fTranslator; }
 
 	int32 Identify(const std::vector<uint8>& data, vistel_identity* identity,
-			uint32 wantedType = B_TRANSLATOR_BITMAP, int32 documentIndex = 0) const;
+	               uint32 wantedType = B_TRANSLATOR_BITMAP, int32 documentIndex = 0) const;
 	// Decodes data into a bitmap stream and parses the result.
 	Image Decode(const std::vector<uint8>& data, int32 documentIndex = 0,
-			int32* documentCount = nullptr, bool direct = true) const;
+	             int32* documentCount = nullptr, bool direct = true) const;
 	// Encodes a B_RGB32/B_RGBA32 image into the given format.
 	status_t Encode(const Image& image, uint32 type, std::vector<uint8>* output) const;
 

@@ -70,7 +70,8 @@ std::vector<std::string> SplitFrames(const std::string& list)
 	return frames;
 }
 
-class GIFTranslatorTest : public testing::Test {
+class GIFTranslatorTest : public testing::Test
+{
 protected:
 	void SetUp() override { ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error(); }
 
@@ -182,13 +183,14 @@ TEST_F(GIFTranslatorTest, ShowsTheSharedAnimationFrameByFrame)
 
 TEST_F(GIFTranslatorTest, ReadsGiflibSamples)
 {
-	struct Sample {
+	struct Sample
+	{
 		const char* name;
 		int32 frames;
 	};
 	const Sample kSamples[] = {
-		{"fire.gif", 33}, {"welcome2.gif", 6}, {"treescap.gif", 1}, {"porsche.gif", 1},
-		{"solid2.gif", 1}, {"wedge.gif", 1}, {"gifgrid.gif", 1}, {"x-trans.gif", 1},
+	        {"fire.gif", 33},  {"welcome2.gif", 6}, {"treescap.gif", 1}, {"porsche.gif", 1},
+	        {"solid2.gif", 1}, {"wedge.gif", 1},    {"gifgrid.gif", 1},  {"x-trans.gif", 1},
 	};
 	for (const Sample& sample : kSamples) {
 		std::vector<uint8> data = ReadFile(TestData(std::string("gif/giflib/") + sample.name));
@@ -210,8 +212,8 @@ TEST_F(GIFTranslatorTest, ReadsGiflibSamples)
 TEST_F(GIFTranslatorTest, SurvivesTheCorruptSets)
 {
 	std::vector<std::string> files;
-	for (const char* folder : {"corrupt/synthetic", "corrupt/gdk-pixbuf-fail",
-			"corrupt/imagetestsuite/gif"}) {
+	for (const char* folder :
+	     {"corrupt/synthetic", "corrupt/gdk-pixbuf-fail", "corrupt/imagetestsuite/gif"}) {
 		for (const std::string& path : ListFiles(TestData(folder))) {
 			if (BaseName(path).find(".gif") != std::string::npos)
 				files.push_back(path);
@@ -238,7 +240,8 @@ TEST_F(GIFTranslatorTest, SurvivesTheCorruptSets)
 
 TEST_F(GIFTranslatorTest, ClipsAFrameOutsideTheScreen)
 {
-	Image image = fAddOn.Decode(ReadFile(TestData("corrupt/synthetic/gif-frame-outside-screen.gif")));
+	Image image =
+	        fAddOn.Decode(ReadFile(TestData("corrupt/synthetic/gif-frame-outside-screen.gif")));
 	ASSERT_EQ(image.status, B_OK);
 	EXPECT_EQ(image.width, 4u);
 	EXPECT_EQ(image.height, 4u);
@@ -262,7 +265,8 @@ TEST_F(GIFTranslatorTest, ComposesManyFramesOnOneCanvas)
 // Every prefix of an animation either fails or keeps the screen's size.
 TEST_F(GIFTranslatorTest, RecoversWhatATruncatedAnimationHolds)
 {
-	std::vector<uint8> data = ReadFile(TestData("gif/pygif-test-suite/dispose-restore-previous.gif"));
+	std::vector<uint8> data =
+	        ReadFile(TestData("gif/pygif-test-suite/dispose-restore-previous.gif"));
 	for (size_t length = 0; length < data.size(); length++) {
 		std::vector<uint8> prefix(data.begin(), data.begin() + length);
 		for (int32 page = 1; page <= 4; page++) {

@@ -12,14 +12,15 @@ using namespace TranslatorTest;
 
 namespace {
 
-struct Colour {
+struct Colour
+{
 	int red, green, blue;
 };
 
 bool Near(const uint8* bgra, Colour colour, int tolerance)
 {
-	return abs(bgra[2] - colour.red) <= tolerance && abs(bgra[1] - colour.green) <= tolerance
-		&& abs(bgra[0] - colour.blue) <= tolerance;
+	return abs(bgra[2] - colour.red) <= tolerance && abs(bgra[1] - colour.green) <= tolerance &&
+	       abs(bgra[0] - colour.blue) <= tolerance;
 }
 
 // Counts pixels off the four-quadrant layout of the generated set
@@ -40,7 +41,8 @@ int QuadrantMismatches(const Image& image)
 	return mismatches;
 }
 
-class JPEGTranslatorTest : public testing::Test {
+class JPEGTranslatorTest : public testing::Test
+{
 protected:
 	Image DecodeFile(const std::string& relative)
 	{
@@ -53,9 +55,9 @@ protected:
 TEST_F(JPEGTranslatorTest, AppliesEveryExifOrientation)
 {
 	ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error();
-	for (const char* name : {"orient-1", "orient-2", "orient-3", "orient-4", "orient-5",
-			"orient-6", "orient-7", "orient-8", "orient-6-bigendian", "orient-none", "orient-0",
-			"orient-9", "orient-bad-ifd-offset"}) {
+	for (const char* name : {"orient-1", "orient-2", "orient-3", "orient-4", "orient-5", "orient-6",
+	                         "orient-7", "orient-8", "orient-6-bigendian", "orient-none",
+	                         "orient-0", "orient-9", "orient-bad-ifd-offset"}) {
 		Image image = DecodeFile(std::string("exif-orientation/generated/") + name + ".jpg");
 		ASSERT_EQ(image.status, B_OK) << name;
 		EXPECT_EQ(image.colors, Translators::kColorRGB32) << name;
@@ -97,7 +99,7 @@ TEST_F(JPEGTranslatorTest, PhotosStandUpright)
 
 // Writes a JPEG of one flat colour with libjpeg itself, in any colour model.
 std::vector<uint8> EncodeFlat(J_COLOR_SPACE input, J_COLOR_SPACE stored, const uint8* pixel,
-		int components, bool progressive)
+                              int components, bool progressive)
 {
 	jpeg_compress_struct info;
 	jpeg_error_mgr error;
@@ -138,24 +140,25 @@ TEST_F(JPEGTranslatorTest, ConvertsEveryColourModelToRGB)
 	const uint8 kInvertedRed[4] = {255, 0, 0, 255};
 	const uint8 kOrange[3] = {250, 120, 10};
 	const uint8 kGrey[1] = {90};
-	struct Case {
+	struct Case
+	{
 		const char* name;
 		std::vector<uint8> data;
 		Colour expected;
 	} cases[] = {
-		{"rgb", EncodeFlat(JCS_RGB, JCS_YCbCr, kOrange, 3, false), {250, 120, 10}},
-		{"progressive", EncodeFlat(JCS_RGB, JCS_YCbCr, kOrange, 3, true), {250, 120, 10}},
-		{"grey", EncodeFlat(JCS_GRAYSCALE, JCS_GRAYSCALE, kGrey, 1, false), {90, 90, 90}},
-		{"cmyk", EncodeFlat(JCS_CMYK, JCS_CMYK, kInvertedRed, 4, false), {255, 0, 0}},
-		{"ycck", EncodeFlat(JCS_CMYK, JCS_YCCK, kInvertedRed, 4, false), {255, 0, 0}},
+	        {"rgb", EncodeFlat(JCS_RGB, JCS_YCbCr, kOrange, 3, false), {250, 120, 10}},
+	        {"progressive", EncodeFlat(JCS_RGB, JCS_YCbCr, kOrange, 3, true), {250, 120, 10}},
+	        {"grey", EncodeFlat(JCS_GRAYSCALE, JCS_GRAYSCALE, kGrey, 1, false), {90, 90, 90}},
+	        {"cmyk", EncodeFlat(JCS_CMYK, JCS_CMYK, kInvertedRed, 4, false), {255, 0, 0}},
+	        {"ycck", EncodeFlat(JCS_CMYK, JCS_YCCK, kInvertedRed, 4, false), {255, 0, 0}},
 	};
 	for (const Case& test : cases) {
 		Image image = fAddOn.Decode(test.data);
 		ASSERT_EQ(image.status, B_OK) << test.name;
 		ASSERT_EQ(image.width, 16u);
 		EXPECT_TRUE(Near(image.Pixel(8, 8), test.expected, 4))
-			<< test.name << ": " << int(image.Pixel(8, 8)[2]) << "," << int(image.Pixel(8, 8)[1])
-			<< "," << int(image.Pixel(8, 8)[0]);
+		        << test.name << ": " << int(image.Pixel(8, 8)[2]) << ","
+		        << int(image.Pixel(8, 8)[1]) << "," << int(image.Pixel(8, 8)[0]);
 		EXPECT_EQ(image.Pixel(8, 8)[3], 255) << test.name;
 	}
 }
@@ -167,7 +170,8 @@ TEST_F(JPEGTranslatorTest, RefusesHostileFiles)
 	std::vector<uint8> bomb = ReadFile(TestData("corrupt/synthetic/jpeg-65500x65500.jpg"));
 	EXPECT_EQ(fAddOn.Identify(bomb, &identity), B_NO_MEMORY);
 	EXPECT_EQ(fAddOn.Decode(bomb).status, B_NO_MEMORY);
-	std::vector<uint8> scans = ReadFile(TestData("corrupt/synthetic/jpeg-progressive-5000-scans.jpg"));
+	std::vector<uint8> scans =
+	        ReadFile(TestData("corrupt/synthetic/jpeg-progressive-5000-scans.jpg"));
 	EXPECT_EQ(fAddOn.Identify(scans, &identity), B_OK);
 	EXPECT_NE(fAddOn.Decode(scans).status, B_OK);
 	for (const char* name : {"exif-ifd-loop.jpg", "exif-count-65535.jpg", "jpeg-named.png"}) {

@@ -20,11 +20,13 @@ std::vector<uint8> Bytes(const std::string& text)
 std::vector<uint8> SmallPPM()
 {
 	std::vector<uint8> data = Bytes("P6\n3 2\n255\n");
-	data.insert(data.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128});
+	data.insert(data.end(),
+	            {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128});
 	return data;
 }
 
-class PixbufTranslatorTest : public testing::Test {
+class PixbufTranslatorTest : public testing::Test
+{
 protected:
 	AddOn fAddOn{"pixbuf"};
 };
@@ -38,8 +40,8 @@ TEST_F(PixbufTranslatorTest, ListsOnlyFormatsWithoutTranslatorsOfTheirOwn)
 		MIMEs.insert(info.inputFormats[i].MIME);
 		EXPECT_LT(info.inputFormats[i].quality * info.inputFormats[i].capability, 0.25f);
 	}
-	for (const char* dedicated : {"image/png", "image/jpeg", "image/gif", "image/tiff",
-			"image/bmp", "image/webp"})
+	for (const char* dedicated :
+	     {"image/png", "image/jpeg", "image/gif", "image/tiff", "image/bmp", "image/webp"})
 		EXPECT_EQ(MIMEs.count(dedicated), 0u) << dedicated;
 	EXPECT_EQ(MIMEs.count("image/x-portable-anymap"), 1u);
 	EXPECT_EQ(MIMEs.count("image/x-xpixmap"), 1u);
@@ -61,7 +63,7 @@ TEST_F(PixbufTranslatorTest, ReadsOtherFormats)
 	EXPECT_EQ(memcmp(ppm.Pixel(2, 1), kGrey, 4), 0);
 
 	std::vector<uint8> xpm = Bytes("/* XPM */\nstatic char* x[] = {\n\"2 1 2 1\",\n"
-		"\"a c #FF0000\",\n\"b c None\",\n\"ab\"};\n");
+	                               "\"a c #FF0000\",\n\"b c None\",\n\"ab\"};\n");
 	Image pixmap = fAddOn.Decode(xpm);
 	ASSERT_EQ(pixmap.status, B_OK);
 	EXPECT_EQ(pixmap.colors, Translators::kColorRGBA32);
@@ -75,7 +77,9 @@ TEST_F(PixbufTranslatorTest, RefusesOversizedImagesBeforeDecoding)
 	ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error();
 	EXPECT_EQ(fAddOn.Decode(Bytes("P6\n100000 100000\n255\n")).status, B_NO_MEMORY);
 	EXPECT_EQ(fAddOn.Decode(Bytes("/* XPM */\nstatic char* x[] = {\n\"100000 100000 1 1\",\n"
-		"\"a c #FF0000\",\n")).status, B_NO_MEMORY);
+	                              "\"a c #FF0000\",\n"))
+	                  .status,
+	          B_NO_MEMORY);
 }
 
 TEST_F(PixbufTranslatorTest, LeavesFormatsWithTranslatorsAlone)
@@ -83,7 +87,7 @@ TEST_F(PixbufTranslatorTest, LeavesFormatsWithTranslatorsAlone)
 	ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error();
 	vistel_identity identity;
 	for (const char* path : {"pngsuite/basn2c08.png", "exif-orientation/generated/orient-1.jpg",
-			"bmpsuite/g/pal8.bmp"})
+	                         "bmpsuite/g/pal8.bmp"})
 		EXPECT_EQ(fAddOn.Identify(ReadFile(TestData(path)), &identity), B_NO_TRANSLATOR) << path;
 }
 

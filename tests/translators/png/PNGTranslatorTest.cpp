@@ -12,8 +12,7 @@ using namespace TranslatorTest;
 namespace {
 
 // 8-bit RGBA of a file as gdk-pixbuf decodes it (no gamma, 16 bits cut to 8).
-bool ReferenceRGBA(const std::string& path, uint32* width, uint32* height,
-		std::vector<uint8>* rgba)
+bool ReferenceRGBA(const std::string& path, uint32* width, uint32* height, std::vector<uint8>* rgba)
 {
 	GError* error = nullptr;
 	GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
@@ -46,7 +45,8 @@ std::string BaseName(const std::string& path)
 	return path.substr(path.rfind('/') + 1);
 }
 
-class PNGTranslatorTest : public testing::Test {
+class PNGTranslatorTest : public testing::Test
+{
 protected:
 	AddOn fAddOn{"png"};
 };
@@ -84,8 +84,7 @@ TEST_F(PNGTranslatorTest, DecodesPngSuiteExactly)
 				const uint8* got = image.Pixel(x, y);
 				const uint8* want = reference.data() + (size_t(y) * width + x) * 4;
 				uint8 alpha = image.colors == Translators::kColorRGBA32 ? got[3] : 255;
-				if (got[2] != want[0] || got[1] != want[1] || got[0] != want[2]
-						|| alpha != want[3])
+				if (got[2] != want[0] || got[1] != want[1] || got[0] != want[2] || alpha != want[3])
 					mismatches++;
 			}
 		}
@@ -98,8 +97,8 @@ TEST_F(PNGTranslatorTest, DecodesPngSuiteExactly)
 TEST_F(PNGTranslatorTest, RefusesOversizedHeadersWhenIdentifying)
 {
 	ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error();
-	for (const char* name : {"png-100000x100000.png", "png-65536x16384-rgba.png",
-			"png-zbomb-20000x20000-1bit.png"}) {
+	for (const char* name :
+	     {"png-100000x100000.png", "png-65536x16384-rgba.png", "png-zbomb-20000x20000-1bit.png"}) {
 		std::vector<uint8> data = ReadFile(TestData(std::string("corrupt/synthetic/") + name));
 		vistel_identity identity;
 		EXPECT_EQ(fAddOn.Identify(data, &identity), B_NO_MEMORY) << name;
@@ -110,8 +109,8 @@ TEST_F(PNGTranslatorTest, RefusesOversizedHeadersWhenIdentifying)
 // The signature and an IHDR chunk (with its CRC) for an 8-bit RGBA image.
 std::vector<uint8> HeaderOnlyPNG(uint32 width, uint32 height)
 {
-	std::vector<uint8> data = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
-		'I', 'H', 'D', 'R'};
+	std::vector<uint8> data = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+	                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
 	for (uint32 value : {width, height})
 		for (int shift = 24; shift >= 0; shift -= 8)
 			data.push_back(uint8(value >> shift));

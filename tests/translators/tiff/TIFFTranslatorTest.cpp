@@ -72,13 +72,14 @@ bool ReadPNM(const std::string& path, uint32* width, uint32* height, std::vector
 	return true;
 }
 
-class TIFFTranslatorTest : public testing::Test {
+class TIFFTranslatorTest : public testing::Test
+{
 protected:
 	void SetUp() override { ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error(); }
 
 	// Checks that every pixel of page `page` is the given colour.
 	void ExpectSolidPage(const std::vector<uint8>& data, int32 page, int32 pages, uint32 width,
-			uint32 height, const uint8 (&rgb)[3])
+	                     uint32 height, const uint8 (&rgb)[3])
 	{
 		int32 count = 0;
 		Image image = fAddOn.Decode(data, page, &count);
@@ -91,7 +92,7 @@ protected:
 			for (uint32 x = 0; x < width; x++) {
 				const uint8* p = image.Pixel(x, y);
 				ASSERT_TRUE(p[2] == rgb[0] && p[1] == rgb[1] && p[0] == rgb[2])
-					<< "page " << page << " at " << x << "," << y;
+				        << "page " << page << " at " << x << "," << y;
 			}
 		}
 	}
@@ -116,7 +117,8 @@ TEST_F(TIFFTranslatorTest, DescribesTheFormat)
 TEST_F(TIFFTranslatorTest, ReadsEveryPageOfTheGeneratedFiles)
 {
 	const char* kFiles[] = {"multipage-3-mixed.tif", "multipage-3-bigtiff.tif",
-		"multipage-3-bigendian.tif", "multipage-3-tiled.tif", "multipage-3-rowsperstrip1.tif"};
+	                        "multipage-3-bigendian.tif", "multipage-3-tiled.tif",
+	                        "multipage-3-rowsperstrip1.tif"};
 	for (const char* name : kFiles) {
 		SCOPED_TRACE(name);
 		std::vector<uint8> data = ReadFile(TestData(std::string("tiff/generated/") + name));
@@ -141,23 +143,24 @@ TEST_F(TIFFTranslatorTest, ReadsAHundredPages)
 
 TEST_F(TIFFTranslatorTest, MatchesThePNMTwins)
 {
-	struct Pair {
+	struct Pair
+	{
 		const char* tiff;
 		const char* pnm;
 		int tolerance;
 	};
 	const Pair kPairs[] = {
-		{"rgb-3c-8b.tiff", "rgb-3c-8b.ppm", 0},
-		{"minisblack-1c-8b.tiff", "minisblack-1c-8b.pgm", 0},
-		{"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.pbm", 0},
-		{"rgb-3c-16b.tiff", "rgb-3c-16b.ppm", 1},
+	        {"rgb-3c-8b.tiff", "rgb-3c-8b.ppm", 0},
+	        {"minisblack-1c-8b.tiff", "minisblack-1c-8b.pgm", 0},
+	        {"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.pbm", 0},
+	        {"rgb-3c-16b.tiff", "rgb-3c-16b.ppm", 1},
 	};
 	for (const Pair& pair : kPairs) {
 		SCOPED_TRACE(pair.tiff);
 		uint32 width = 0, height = 0;
 		std::vector<uint8> rgb;
-		ASSERT_TRUE(ReadPNM(TestData(std::string("tiff/libtiff/") + pair.pnm), &width, &height,
-				&rgb));
+		ASSERT_TRUE(
+		        ReadPNM(TestData(std::string("tiff/libtiff/") + pair.pnm), &width, &height, &rgb));
 		Image image = fAddOn.Decode(ReadFile(TestData(std::string("tiff/libtiff/") + pair.tiff)));
 		ASSERT_EQ(image.status, B_OK);
 		ASSERT_EQ(image.width, width);
@@ -177,26 +180,35 @@ TEST_F(TIFFTranslatorTest, MatchesThePNMTwins)
 
 TEST_F(TIFFTranslatorTest, ReadsTheUsualLayouts)
 {
-	const char* kReadable[] = {"palette-1c-1b.tiff", "palette-1c-4b.tiff", "palette-1c-8b.tiff",
-		"minisblack-1c-16b.tiff", "minisblack-2c-8b-alpha.tiff", "quad-tile.jpg.tiff",
-		"quad-lzw-compat.tiff", "lzw-single-strip.tiff", "testfax4.tiff",
-		"custom_dir_EXIF_GPS.tiff", "deflate-last-strip-extra-data.tiff", "logluv-3c-16b.tiff"};
+	const char* kReadable[] = {"palette-1c-1b.tiff",
+	                           "palette-1c-4b.tiff",
+	                           "palette-1c-8b.tiff",
+	                           "minisblack-1c-16b.tiff",
+	                           "minisblack-2c-8b-alpha.tiff",
+	                           "quad-tile.jpg.tiff",
+	                           "quad-lzw-compat.tiff",
+	                           "lzw-single-strip.tiff",
+	                           "testfax4.tiff",
+	                           "custom_dir_EXIF_GPS.tiff",
+	                           "deflate-last-strip-extra-data.tiff",
+	                           "logluv-3c-16b.tiff"};
 	for (const char* name : kReadable) {
 		int32 count = 0;
-		Image image = fAddOn.Decode(ReadFile(TestData(std::string("tiff/libtiff/") + name)), 0,
-				&count);
+		Image image =
+		        fAddOn.Decode(ReadFile(TestData(std::string("tiff/libtiff/") + name)), 0, &count);
 		EXPECT_EQ(image.status, B_OK) << name;
 		EXPECT_GE(count, 1) << name;
 	}
 	Image alpha = fAddOn.Decode(ReadFile(TestData("tiff/libtiff/minisblack-2c-8b-alpha.tiff")));
 	EXPECT_EQ(alpha.colors, uint32(Translators::kColorRGBA32));
 	int32 count = 0;
-	EXPECT_EQ(fAddOn.Decode(ReadFile(TestData("tiff/libtiff/test_two_ifds.tif")), 2, &count)
-		.status, B_OK);
+	EXPECT_EQ(fAddOn.Decode(ReadFile(TestData("tiff/libtiff/test_two_ifds.tif")), 2, &count).status,
+	          B_OK);
 	EXPECT_EQ(count, 2);
 	// 64-bit floating point samples are beyond the RGBA interface.
 	EXPECT_NE(fAddOn.Decode(ReadFile(TestData("tiff/libtiff/test_float64_predictor2_le_lzw.tif")))
-		.status, B_OK);
+	                  .status,
+	          B_OK);
 }
 
 // Directory chains that point back at themselves end: a finite page count,
@@ -204,7 +216,7 @@ TEST_F(TIFFTranslatorTest, ReadsTheUsualLayouts)
 TEST_F(TIFFTranslatorTest, StopsAtLoopingDirectoryChains)
 {
 	for (const char* name : {"test_ifd_loop_to_self.tif", "test_ifd_loop_to_first.tif",
-			"test_ifd_loop_subifd.tif", "tiff_with_subifd_chain.tif"}) {
+	                         "test_ifd_loop_subifd.tif", "tiff_with_subifd_chain.tif"}) {
 		SCOPED_TRACE(name);
 		std::vector<uint8> data = ReadFile(TestData(std::string("tiff/libtiff/") + name));
 		int32 count = 0;
@@ -220,8 +232,8 @@ TEST_F(TIFFTranslatorTest, StopsAtLoopingDirectoryChains)
 TEST_F(TIFFTranslatorTest, SurvivesTheCorruptSets)
 {
 	std::vector<std::string> files;
-	for (const char* folder : {"corrupt/synthetic", "corrupt/gdk-pixbuf-fail",
-			"corrupt/imagetestsuite/tif"}) {
+	for (const char* folder :
+	     {"corrupt/synthetic", "corrupt/gdk-pixbuf-fail", "corrupt/imagetestsuite/tif"}) {
 		for (const std::string& path : ListFiles(TestData(folder))) {
 			if (BaseName(path).find(".tif") != std::string::npos)
 				files.push_back(path);
@@ -241,13 +253,14 @@ TEST_F(TIFFTranslatorTest, SurvivesTheCorruptSets)
 	// (libtiff itself replaces the 4 GiB strip byte count of
 	// tiff-stripbytecount-huge.tif by an estimate, so that one may decode.)
 	for (const char* name : {"tiff-100000x100000.tif", "tiff-strip-offset-past-eof.tif",
-			"text-named.tif", "empty.tif"}) {
+	                         "text-named.tif", "empty.tif"}) {
 		std::vector<uint8> data = ReadFile(TestData(std::string("corrupt/synthetic/") + name));
 		EXPECT_NE(fAddOn.Decode(data).status, B_OK) << name;
 	}
 	vistel_identity identity;
 	EXPECT_EQ(fAddOn.Identify(ReadFile(TestData("corrupt/synthetic/tiff-100000x100000.tif")),
-		&identity), B_NO_MEMORY);
+	                          &identity),
+	          B_NO_MEMORY);
 }
 
 // A deflate-compressed grey page of one strip: small on disk, its strip
@@ -366,8 +379,7 @@ Image PatternImage(bool alpha)
 			p[0] = uint8(x * 3);
 			p[1] = uint8(y * 5);
 			p[2] = uint8(x * y);
-			p[3] = alpha ? uint8((x + y * image.width) * 255 / (image.width * image.height))
-				: 255;
+			p[3] = alpha ? uint8((x + y * image.width) * 255 / (image.width * image.height)) : 255;
 		}
 	}
 	return image;

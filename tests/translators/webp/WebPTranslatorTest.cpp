@@ -57,11 +57,11 @@ std::vector<uint8> ToRGBA(const Image& image)
 std::string ReferenceDigest(const Image& image)
 {
 	bool alpha = image.colors == Translators::kColorRGBA32;
-	std::string size = std::to_string(image.width) + (alpha ? "\nHEIGHT " : " ")
-		+ std::to_string(image.height);
-	std::string header = alpha
-		? "P7\nWIDTH " + size + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
-		: "P6\n" + size + "\n255\n";
+	std::string size = std::to_string(image.width) + (alpha ? "\nHEIGHT " : " ") +
+	                   std::to_string(image.height);
+	std::string header =
+	        alpha ? "P7\nWIDTH " + size + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+	              : "P6\n" + size + "\n255\n";
 	std::vector<uint8> file(header.begin(), header.end());
 	std::vector<uint8> rgba = ToRGBA(image);
 	file.reserve(file.size() + rgba.size());
@@ -160,7 +160,8 @@ std::vector<uint8> MakeAnimation(bool lossless, int frames)
 	return file;
 }
 
-class WebPTranslatorTest : public testing::Test {
+class WebPTranslatorTest : public testing::Test
+{
 protected:
 	void SetUp() override { ASSERT_TRUE(fAddOn.IsLoaded()) << fAddOn.Error(); }
 
@@ -283,7 +284,7 @@ TEST_F(WebPTranslatorTest, ComposesLikeLibwebpsAnimationDecoder)
 Image TestImage(bool photo, bool alpha)
 {
 	static const uint8 kColors[4][4] = {
-		{0, 0, 255, 255}, {0, 255, 0, 128}, {255, 0, 0, 0}, {255, 255, 255, 255}};
+	        {0, 0, 255, 255}, {0, 255, 0, 128}, {255, 0, 0, 0}, {255, 255, 255, 255}};
 	Image image;
 	image.width = 64;
 	image.height = 40;
@@ -295,7 +296,7 @@ Image TestImage(bool photo, bool alpha)
 			uint8* p = image.rows.data() + y * image.rowBytes + x * 4;
 			if (photo) {
 				const uint8 pixel[4] = {uint8(x * 2 + 40), uint8(y * 3 + 30), uint8(x + y + 60),
-					uint8(y * 6)};
+				                        uint8(y * 6)};
 				memcpy(p, pixel, 4);
 			} else {
 				memcpy(p, kColors[((x / 8) + (y / 8)) % 4], 4);

@@ -14,7 +14,7 @@ std::vector<IntRect> StrokeRectCoverage(const FloatRect& rect, float penSize);
 // The covered pixels of StrokeLine's line, only those inside `bounds`
 // (so that a huge line costs no more than the part that can be seen).
 std::vector<IntRect> LineCoverage(FloatPoint from, FloatPoint to, float penSize,
-	const IntRect& bounds);
+                                  const IntRect& bounds);
 
 // The pen width in whole pixels that strokes use: round(penSize), at least 1.
 int32 PenWidth(float penSize);

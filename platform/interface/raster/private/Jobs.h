@@ -40,7 +40,10 @@ struct MaskJob
 
 // The source index that destination index i (0 <= i < n) shows, with m
 // source pixels covered: floor((2i + 1) * m / (2n)).
-constexpr int64 MapNearest(int64 i, int64 m, int64 n) { return ((2 * i + 1) * m) / (2 * n); }
+constexpr int64 MapNearest(int64 i, int64 m, int64 n)
+{
+	return ((2 * i + 1) * m) / (2 * n);
+}
 
 // Generic routines: each draws the pixels of `area` (already inside the
 // target, the clip and the operation's coverage), one at a time through

@@ -11,7 +11,7 @@
 namespace Raster {
 
 static_assert(std::endian::native == std::endian::little,
-	"the working format is laid out for little-endian memory");
+              "the working format is laid out for little-endian memory");
 
 // Working format: straight-alpha ARGB in one word, 0xAARRGGBB, which is the
 // byte order B, G, R, A of the 32-bit targets on little-endian machines.
@@ -21,17 +21,32 @@ inline constexpr Pixel kAlphaMask = 0xff000000u;
 // kTransparentColor as the four bytes of a 32-bit pixel word.
 inline constexpr Pixel kTransparentWord = 0x00777477u;
 
-constexpr uint32 AlphaOf(Pixel p) { return p >> 24; }
-constexpr uint32 RedOf(Pixel p) { return (p >> 16) & 0xff; }
-constexpr uint32 GreenOf(Pixel p) { return (p >> 8) & 0xff; }
-constexpr uint32 BlueOf(Pixel p) { return p & 0xff; }
+constexpr uint32 AlphaOf(Pixel p)
+{
+	return p >> 24;
+}
+constexpr uint32 RedOf(Pixel p)
+{
+	return (p >> 16) & 0xff;
+}
+constexpr uint32 GreenOf(Pixel p)
+{
+	return (p >> 8) & 0xff;
+}
+constexpr uint32 BlueOf(Pixel p)
+{
+	return p & 0xff;
+}
 
 constexpr Pixel MakePixel(uint32 a, uint32 r, uint32 g, uint32 b)
 {
 	return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-constexpr Pixel PixelFromColor(Color c) { return MakePixel(c.alpha, c.red, c.green, c.blue); }
+constexpr Pixel PixelFromColor(Color c)
+{
+	return MakePixel(c.alpha, c.red, c.green, c.blue);
+}
 
 // round(x / 255) for 0 <= x <= 255 * 255, exactly; a test checks every x.
 constexpr uint32 Div255(uint32 x)
@@ -40,7 +55,10 @@ constexpr uint32 Div255(uint32 x)
 	return (x + (x >> 8)) >> 8;
 }
 
-inline bool TargetHasAlpha(const Surface& target) { return target.format == PixelFormat::kRGBA32; }
+inline bool TargetHasAlpha(const Surface& target)
+{
+	return target.format == PixelFormat::kRGBA32;
+}
 
 inline uint8* TargetAddress(const Surface& target, int32 x, int32 y)
 {
@@ -49,8 +67,8 @@ inline uint8* TargetAddress(const Surface& target, int32 x, int32 y)
 
 inline const uint8* SourceAddress(const SourceBitmap& source, int32 x, int32 y)
 {
-	return source.bits + size_t(y) * size_t(source.bytesPerRow)
-		+ size_t(x) * size_t(BytesPerPixel(source.format));
+	return source.bits + size_t(y) * size_t(source.bytesPerRow) +
+	       size_t(x) * size_t(BytesPerPixel(source.format));
 }
 
 inline uint32 LoadWord(const uint8* address)
@@ -60,7 +78,10 @@ inline uint32 LoadWord(const uint8* address)
 	return word;
 }
 
-inline void StoreWord(uint8* address, uint32 word) { std::memcpy(address, &word, 4); }
+inline void StoreWord(uint8* address, uint32 word)
+{
+	std::memcpy(address, &word, 4);
+}
 
 // Fetch of a target pixel: kRGB32 targets read as opaque.
 inline Pixel FetchTarget(const Surface& target, int32 x, int32 y)
@@ -117,6 +138,6 @@ inline bool PatternBitAt(const DrawState& state, int32 x, int32 y)
 // over target pixel `d` (already fetched). Returns false when the pixel is
 // to be left untouched. The arithmetic is documented in Raster.h.
 bool CompositePixel(const DrawState& state, bool targetHasAlpha, SourcePixel s, uint8 coverage,
-	Pixel d, Pixel* result);
+                    Pixel d, Pixel* result);
 
 } // namespace Raster

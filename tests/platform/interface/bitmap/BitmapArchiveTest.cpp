@@ -91,54 +91,58 @@ TEST(BitmapArchive, BadArchivesAreRefusedCleanly)
 	};
 	const std::vector<uint8> twentyThree(23), twentyFive(25), big(48);
 	const Case cases[] = {
-		{"no class", [](BMessage& m) { m.RemoveName("class"); }},
-		{"other class", [](BMessage& m) { m.ReplaceString("class", "BView"); }},
-		{"no frame", [](BMessage& m) { m.RemoveName("_frame"); }},
-		{"invalid frame", [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, -1, 1)); }},
-		{"frame not a number", [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, NAN, 1)); }},
-		{"huge frame", [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, 1e9f, 1e9f)); }},
-		{"frame grown, data not", [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, 2, 2)); }},
-		{"no colour space", [](BMessage& m) { m.RemoveName("_cspace"); }},
-		{"unknown colour space", [](BMessage& m) { m.ReplaceInt32("_cspace", 0x7777); }},
-		{"colour space needing longer rows",
-			[](BMessage& m) {
-				m.ReplaceInt32("_cspace", B_RGB32);
-				m.ReplaceRect("_frame", BRect(0, 0, 3, 1)); // 4 pixels of 4 bytes > 12
-			}},
-		{"colour space as a string",
-			[](BMessage& m) {
-				m.RemoveName("_cspace");
-				m.AddString("_cspace", "B_RGB24");
-			}},
-		{"no row length", [](BMessage& m) { m.RemoveName("_rowbytes"); }},
-		{"row length too short", [](BMessage& m) { m.ReplaceInt32("_rowbytes", 8); }},
-		{"row length not a multiple of 4", [](BMessage& m) { m.ReplaceInt32("_rowbytes", 10); }},
-		{"negative row length", [](BMessage& m) { m.ReplaceInt32("_rowbytes", -12); }},
-		{"row length overflowing", [](BMessage& m) { m.ReplaceInt32("_rowbytes", 0x7ffffffc); }},
-		{"row length that the data does not match",
-			[](BMessage& m) { m.ReplaceInt32("_rowbytes", 16); }},
-		{"data one byte short",
-			[&](BMessage& m) {
-				m.RemoveName("_data");
-				m.AddData("_data", B_RAW_TYPE, twentyThree.data(), 23);
-			}},
-		{"data one byte long",
-			[&](BMessage& m) {
-				m.RemoveName("_data");
-				m.AddData("_data", B_RAW_TYPE, twentyFive.data(), 25);
-			}},
-		{"data of another type",
-			[&](BMessage& m) {
-				m.RemoveName("_data");
-				m.AddData("_data", B_UINT8_TYPE, big.data(), 24);
-			}},
-		{"frame and row length grown past the data",
-			[&](BMessage& m) {
-				m.RemoveName("_data");
-				m.AddData("_data", B_RAW_TYPE, big.data(), 48);
-				m.ReplaceInt32("_rowbytes", 24);
-				m.ReplaceRect("_frame", BRect(0, 0, 2, 2)); // 3 rows of 24 would be 72
-			}},
+	        {"no class", [](BMessage& m) { m.RemoveName("class"); }},
+	        {"other class", [](BMessage& m) { m.ReplaceString("class", "BView"); }},
+	        {"no frame", [](BMessage& m) { m.RemoveName("_frame"); }},
+	        {"invalid frame", [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, -1, 1)); }},
+	        {"frame not a number",
+	         [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, NAN, 1)); }},
+	        {"huge frame", [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, 1e9f, 1e9f)); }},
+	        {"frame grown, data not",
+	         [](BMessage& m) { m.ReplaceRect("_frame", BRect(0, 0, 2, 2)); }},
+	        {"no colour space", [](BMessage& m) { m.RemoveName("_cspace"); }},
+	        {"unknown colour space", [](BMessage& m) { m.ReplaceInt32("_cspace", 0x7777); }},
+	        {"colour space needing longer rows",
+	         [](BMessage& m) {
+		         m.ReplaceInt32("_cspace", B_RGB32);
+		         m.ReplaceRect("_frame", BRect(0, 0, 3, 1)); // 4 pixels of 4 bytes > 12
+	         }},
+	        {"colour space as a string",
+	         [](BMessage& m) {
+		         m.RemoveName("_cspace");
+		         m.AddString("_cspace", "B_RGB24");
+	         }},
+	        {"no row length", [](BMessage& m) { m.RemoveName("_rowbytes"); }},
+	        {"row length too short", [](BMessage& m) { m.ReplaceInt32("_rowbytes", 8); }},
+	        {"row length not a multiple of 4",
+	         [](BMessage& m) { m.ReplaceInt32("_rowbytes", 10); }},
+	        {"negative row length", [](BMessage& m) { m.ReplaceInt32("_rowbytes", -12); }},
+	        {"row length overflowing",
+	         [](BMessage& m) { m.ReplaceInt32("_rowbytes", 0x7ffffffc); }},
+	        {"row length that the data does not match",
+	         [](BMessage& m) { m.ReplaceInt32("_rowbytes", 16); }},
+	        {"data one byte short",
+	         [&](BMessage& m) {
+		         m.RemoveName("_data");
+		         m.AddData("_data", B_RAW_TYPE, twentyThree.data(), 23);
+	         }},
+	        {"data one byte long",
+	         [&](BMessage& m) {
+		         m.RemoveName("_data");
+		         m.AddData("_data", B_RAW_TYPE, twentyFive.data(), 25);
+	         }},
+	        {"data of another type",
+	         [&](BMessage& m) {
+		         m.RemoveName("_data");
+		         m.AddData("_data", B_UINT8_TYPE, big.data(), 24);
+	         }},
+	        {"frame and row length grown past the data",
+	         [&](BMessage& m) {
+		         m.RemoveName("_data");
+		         m.AddData("_data", B_RAW_TYPE, big.data(), 48);
+		         m.ReplaceInt32("_rowbytes", 24);
+		         m.ReplaceRect("_frame", BRect(0, 0, 2, 2)); // 3 rows of 24 would be 72
+	         }},
 	};
 	for (const Case& c : cases) {
 		auto original = Patterned(BRect(0, 0, 2, 1), B_RGB24);

@@ -35,17 +35,18 @@ TEST(Bitmap, RowLengthIsTheSmallestMultipleOfFour)
 		int32 bytesPerRow;
 	};
 	const Case cases[] = {
-		{B_GRAY1, 1, 4}, {B_GRAY1, 32, 4}, {B_GRAY1, 33, 8},
-		{B_GRAY8, 5, 8}, {B_CMAP8, 4, 4}, {B_CMAP8, 1, 4},
-		{B_RGB15, 3, 8}, {B_RGBA15_BIG, 2, 4}, {B_RGB16, 3, 8}, {B_RGB16_BIG, 1, 4},
-		{B_RGB24, 3, 12}, {B_RGB24, 4, 12}, {B_RGB24_BIG, 5, 16},
-		{B_RGB32, 3, 12}, {B_RGBA32, 1, 4}, {B_RGB32_BIG, 7, 28}, {B_RGBA32_BIG, 2, 8},
+	        {B_GRAY1, 1, 4},      {B_GRAY1, 32, 4},    {B_GRAY1, 33, 8}, {B_GRAY8, 5, 8},
+	        {B_CMAP8, 4, 4},      {B_CMAP8, 1, 4},     {B_RGB15, 3, 8},  {B_RGBA15_BIG, 2, 4},
+	        {B_RGB16, 3, 8},      {B_RGB16_BIG, 1, 4}, {B_RGB24, 3, 12}, {B_RGB24, 4, 12},
+	        {B_RGB24_BIG, 5, 16}, {B_RGB32, 3, 12},    {B_RGBA32, 1, 4}, {B_RGB32_BIG, 7, 28},
+	        {B_RGBA32_BIG, 2, 8},
 	};
 	for (const Case& c : cases) {
 		BBitmap bitmap(BRect(0, 0, c.width - 1, 2), c.space);
 		ASSERT_EQ(bitmap.InitCheck(), B_OK) << c.space;
 		EXPECT_TRUE(bitmap.IsValid());
-		EXPECT_EQ(bitmap.BytesPerRow(), c.bytesPerRow) << "space " << c.space << " width " << c.width;
+		EXPECT_EQ(bitmap.BytesPerRow(), c.bytesPerRow)
+		        << "space " << c.space << " width " << c.width;
 		EXPECT_EQ(BBitmap::BytesPerRowFor(c.space, c.width), c.bytesPerRow);
 		EXPECT_EQ(bitmap.BitsLength(), c.bytesPerRow * 3);
 		EXPECT_EQ(bitmap.ColorSpace(), c.space);
@@ -79,16 +80,16 @@ TEST(Bitmap, UnusableSizesGiveInvalidBitmaps)
 		color_space space;
 	};
 	const Case cases[] = {
-		{"default bounds", BRect(), B_RGB32},
-		{"negative width", BRect(10, 0, 0, 10), B_RGB32},
-		{"negative height", BRect(0, 10, 10, 0), B_RGB32},
-		{"not a number", BRect(0, 0, NAN, 10), B_RGB32},
-		{"infinite", BRect(0, 0, INFINITY, 10), B_RGB32},
-		{"huge side", BRect(0, 0, 3e9f, 0), B_GRAY8},
-		{"too many pixels", BRect(0, 0, 65535, 65535), B_RGB32},
-		{"just over the pixel limit", BRect(0, 0, (1 << 20) - 1, 256), B_GRAY8},
-		{"unknown colour space", BRect(0, 0, 9, 9), static_cast<color_space>(0x1234)},
-		{"no colour space", BRect(0, 0, 9, 9), B_NO_COLOR_SPACE},
+	        {"default bounds", BRect(), B_RGB32},
+	        {"negative width", BRect(10, 0, 0, 10), B_RGB32},
+	        {"negative height", BRect(0, 10, 10, 0), B_RGB32},
+	        {"not a number", BRect(0, 0, NAN, 10), B_RGB32},
+	        {"infinite", BRect(0, 0, INFINITY, 10), B_RGB32},
+	        {"huge side", BRect(0, 0, 3e9f, 0), B_GRAY8},
+	        {"too many pixels", BRect(0, 0, 65535, 65535), B_RGB32},
+	        {"just over the pixel limit", BRect(0, 0, (1 << 20) - 1, 256), B_GRAY8},
+	        {"unknown colour space", BRect(0, 0, 9, 9), static_cast<color_space>(0x1234)},
+	        {"no colour space", BRect(0, 0, 9, 9), B_NO_COLOR_SPACE},
 	};
 	for (const Case& c : cases) {
 		BBitmap bitmap(c.bounds, c.space);
@@ -111,8 +112,8 @@ TEST(Bitmap, ClearToWhitePerColourSpace)
 		uint8 byte;
 	};
 	const Case cases[] = {
-		{B_RGB32, 0xff}, {B_RGBA32, 0xff}, {B_RGB24, 0xff}, {B_RGB16, 0xff},
-		{B_GRAY8, 0xff}, {B_CMAP8, 215}, {B_GRAY1, 0x00},
+	        {B_RGB32, 0xff}, {B_RGBA32, 0xff}, {B_RGB24, 0xff}, {B_RGB16, 0xff},
+	        {B_GRAY8, 0xff}, {B_CMAP8, 215},   {B_GRAY1, 0x00},
 	};
 	for (const Case& c : cases) {
 		BBitmap bitmap(BRect(0, 0, 4, 4), B_BITMAP_CLEAR_TO_WHITE, c.space);

@@ -28,7 +28,7 @@ struct Canvas
 	Canvas(int32 width, int32 height) : pixels(size_t(width) * size_t(height), kWhite)
 	{
 		surface = {reinterpret_cast<uint8*>(pixels.data()), width, height, width * 4,
-			Raster::PixelFormat::kRGB32};
+		           Raster::PixelFormat::kRGB32};
 	}
 	uint32 At(int32 x, int32 y) const { return pixels[size_t(y) * surface.width + x]; }
 
@@ -41,7 +41,7 @@ struct Canvas
 				if (At(x, y) == kWhite)
 					continue;
 				box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-					std::max(box.bottom, y + 1)};
+				       std::max(box.bottom, y + 1)};
 			}
 		}
 		return box;
@@ -79,18 +79,20 @@ TEST(Utf8, DecodesWellFormedAndReplacesIllFormedSequences)
 		const char* text;
 		std::vector<uint32> codePoints;
 	} cases[] = {
-		{"A", {0x41}},
-		{"\xc2\xb0", {0xb0}},				 // degree sign
-		{"\xe2\x80\xa6", {0x2026}},			 // ellipsis
-		{"\xf0\x9f\x98\x80", {0x1f600}},
-		{"\x80", {0xfffd}},					 // stray continuation byte
-		{"\xff", {0xfffd}},
-		{"\xc0\xaf", {0xfffd, 0xfffd}},		 // overlong
-		{"\xe2\x80", {0xfffd}},				 // truncated
-		{"\xe2\x80" "A", {0xfffd, 0x41}},
-		{"\xed\xa0\x80", {0xfffd, 0xfffd, 0xfffd}}, // surrogate
-		{"\xf4\x90\x80\x80", {0xfffd, 0xfffd, 0xfffd, 0xfffd}}, // above U+10FFFF
-		{"a\xf0\x9f\x98", {0x61, 0xfffd}},
+	        {"A", {0x41}},
+	        {"\xc2\xb0", {0xb0}},       // degree sign
+	        {"\xe2\x80\xa6", {0x2026}}, // ellipsis
+	        {"\xf0\x9f\x98\x80", {0x1f600}},
+	        {"\x80", {0xfffd}}, // stray continuation byte
+	        {"\xff", {0xfffd}},
+	        {"\xc0\xaf", {0xfffd, 0xfffd}}, // overlong
+	        {"\xe2\x80", {0xfffd}},         // truncated
+	        {"\xe2\x80"
+	         "A",
+	         {0xfffd, 0x41}},
+	        {"\xed\xa0\x80", {0xfffd, 0xfffd, 0xfffd}},             // surrogate
+	        {"\xf4\x90\x80\x80", {0xfffd, 0xfffd, 0xfffd, 0xfffd}}, // above U+10FFFF
+	        {"a\xf0\x9f\x98", {0x61, 0xfffd}},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(DecodeUtf8(c.text), c.codePoints) << c.text;
@@ -207,7 +209,7 @@ TEST_F(DejaVu, TextBlendsByModeAndStaysInsideTheClip)
 	Canvas alpha(80, 40);
 	Raster::IntRect whole = Raster::WholeSurface(alpha.surface);
 	fFace->DrawString(alpha.surface, {&whole, 1}, "H", size, {10, 30},
-		Black(Raster::Mode::kAlpha, 128));
+	                  Black(Raster::Mode::kAlpha, 128));
 	uint32 darkest = 255;
 	for (uint32 pixel : alpha.pixels)
 		darkest = std::min(darkest, pixel & 0xff);

@@ -10,9 +10,9 @@
 
 namespace {
 
-const BRect kInvalid;                    // (0, 0, -1, -1)
-const BRect kNegative(10, 10, 5, 20);    // right left of left
-const BRect kLine(5, 0, 5, 10);          // zero width: one pixel column
+const BRect kInvalid;                 // (0, 0, -1, -1)
+const BRect kNegative(10, 10, 5, 20); // right left of left
+const BRect kLine(5, 0, 5, 10);       // zero width: one pixel column
 const BRect kUnit(0, 0, 10, 10);
 
 } // namespace
@@ -49,24 +49,24 @@ TEST(Rect, IntersectsTable)
 		bool expected;
 	};
 	const Case cases[] = {
-		{kUnit, BRect(5, 5, 15, 15), true},
-		{kUnit, BRect(10, 0, 20, 10), true},   // shared edge
-		{kUnit, BRect(10, 10, 20, 20), true},  // shared corner
-		{kUnit, BRect(10.5f, 0, 20, 10), false},
-		{kUnit, BRect(2, 2, 3, 3), true},      // inside
-		{kUnit, BRect(-5, -5, 20, 20), true},  // around
-		{kUnit, BRect(0, 11, 10, 20), false},
-		{kUnit, kLine, true},                  // zero width still covers a column
-		{kLine, BRect(6, 0, 9, 10), false},
-		{kUnit, kInvalid, false},
-		{kInvalid, kUnit, false},
-		{kInvalid, kInvalid, false},
-		{kUnit, kNegative, false},             // its edges overlap, but it is invalid
-		{BRect(0, 0, 10, -1), BRect(0, -1, 10, 0), false},
+	        {kUnit, BRect(5, 5, 15, 15), true},
+	        {kUnit, BRect(10, 0, 20, 10), true},  // shared edge
+	        {kUnit, BRect(10, 10, 20, 20), true}, // shared corner
+	        {kUnit, BRect(10.5f, 0, 20, 10), false},
+	        {kUnit, BRect(2, 2, 3, 3), true},     // inside
+	        {kUnit, BRect(-5, -5, 20, 20), true}, // around
+	        {kUnit, BRect(0, 11, 10, 20), false},
+	        {kUnit, kLine, true}, // zero width still covers a column
+	        {kLine, BRect(6, 0, 9, 10), false},
+	        {kUnit, kInvalid, false},
+	        {kInvalid, kUnit, false},
+	        {kInvalid, kInvalid, false},
+	        {kUnit, kNegative, false}, // its edges overlap, but it is invalid
+	        {BRect(0, 0, 10, -1), BRect(0, -1, 10, 0), false},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(c.a.Intersects(c.b), c.expected) << testing::PrintToString(c.a) << " & "
-												   << testing::PrintToString(c.b);
+		EXPECT_EQ(c.a.Intersects(c.b), c.expected)
+		        << testing::PrintToString(c.a) << " & " << testing::PrintToString(c.b);
 		EXPECT_EQ(c.b.Intersects(c.a), c.expected) << "symmetry";
 		// Valid overlap and Intersects agree.
 		if (c.a.IsValid() && c.b.IsValid()) {
@@ -84,17 +84,14 @@ TEST(Rect, ContainsTable)
 		bool expected;
 	};
 	const PointCase points[] = {
-		{kUnit, BPoint(0, 0), true},
-		{kUnit, BPoint(10, 10), true},  // edges are inside
-		{kUnit, BPoint(10.01f, 5), false},
-		{kUnit, BPoint(-0.01f, 5), false},
-		{kLine, BPoint(5, 5), true},
-		{kInvalid, BPoint(0, 0), false},
-		{kNegative, BPoint(7, 15), false},
+	        {kUnit, BPoint(0, 0), true},       {kUnit, BPoint(10, 10), true}, // edges are inside
+	        {kUnit, BPoint(10.01f, 5), false}, {kUnit, BPoint(-0.01f, 5), false},
+	        {kLine, BPoint(5, 5), true},       {kInvalid, BPoint(0, 0), false},
+	        {kNegative, BPoint(7, 15), false},
 	};
 	for (const PointCase& c : points) {
 		EXPECT_EQ(c.rect.Contains(c.point), c.expected)
-				<< testing::PrintToString(c.rect) << " " << c.point.x << "," << c.point.y;
+		        << testing::PrintToString(c.rect) << " " << c.point.x << "," << c.point.y;
 	}
 
 	struct RectCase
@@ -103,17 +100,14 @@ TEST(Rect, ContainsTable)
 		bool expected;
 	};
 	const RectCase rects[] = {
-		{kUnit, BRect(1, 1, 9, 9), true},
-		{kUnit, kUnit, true},
-		{kUnit, BRect(1, 1, 11, 9), false},
-		{kUnit, kLine, true},
-		{kUnit, kInvalid, false},         // nothing is not "inside"
-		{kInvalid, kInvalid, false},
-		{kNegative, BRect(7, 12, 8, 13), false},
+	        {kUnit, BRect(1, 1, 9, 9), true},   {kUnit, kUnit, true},
+	        {kUnit, BRect(1, 1, 11, 9), false}, {kUnit, kLine, true},
+	        {kUnit, kInvalid, false}, // nothing is not "inside"
+	        {kInvalid, kInvalid, false},        {kNegative, BRect(7, 12, 8, 13), false},
 	};
 	for (const RectCase& c : rects) {
 		EXPECT_EQ(c.outer.Contains(c.inner), c.expected)
-				<< testing::PrintToString(c.outer) << " ⊇ " << testing::PrintToString(c.inner);
+		        << testing::PrintToString(c.outer) << " ⊇ " << testing::PrintToString(c.inner);
 	}
 }
 
@@ -124,14 +118,14 @@ TEST(Rect, UnionAndIntersectionTable)
 		BRect a, b, unionRect, intersection;
 	};
 	const Case cases[] = {
-		{kUnit, BRect(5, 5, 15, 15), BRect(0, 0, 15, 15), BRect(5, 5, 10, 10)},
-		{kUnit, BRect(2, 3, 4, 5), kUnit, BRect(2, 3, 4, 5)},
-		{kUnit, BRect(10, 10, 20, 20), BRect(0, 0, 20, 20), BRect(10, 10, 10, 10)},
-		// Disjoint: the intersection comes out invalid.
-		{kUnit, BRect(20, 0, 30, 10), BRect(0, 0, 30, 10), BRect(20, 0, 10, 10)},
-		// Edges combine as they stand: the default rectangle adds nothing
-		// here because its corner (0, 0) is already covered.
-		{kUnit, kInvalid, kUnit, BRect(0, 0, -1, -1)},
+	        {kUnit, BRect(5, 5, 15, 15), BRect(0, 0, 15, 15), BRect(5, 5, 10, 10)},
+	        {kUnit, BRect(2, 3, 4, 5), kUnit, BRect(2, 3, 4, 5)},
+	        {kUnit, BRect(10, 10, 20, 20), BRect(0, 0, 20, 20), BRect(10, 10, 10, 10)},
+	        // Disjoint: the intersection comes out invalid.
+	        {kUnit, BRect(20, 0, 30, 10), BRect(0, 0, 30, 10), BRect(20, 0, 10, 10)},
+	        // Edges combine as they stand: the default rectangle adds nothing
+	        // here because its corner (0, 0) is already covered.
+	        {kUnit, kInvalid, kUnit, BRect(0, 0, -1, -1)},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(c.a | c.b, c.unionRect) << testing::PrintToString(c.b);
@@ -153,16 +147,16 @@ TEST(Rect, InsetAndOffsetTable)
 		BRect result, expected;
 	};
 	const Case cases[] = {
-		{kUnit.InsetByCopy(2, 3), BRect(2, 3, 8, 7)},
-		{kUnit.InsetByCopy(-1, -2), BRect(-1, -2, 11, 12)},
-		{kUnit.InsetByCopy(5, 5), BRect(5, 5, 5, 5)},     // down to one pixel
-		{kUnit.InsetByCopy(6, 0), BRect(6, 0, 4, 10)},    // past the middle: invalid
-		{kInvalid.InsetByCopy(-1, -1), BRect(-1, -1, 0, 0)},
-		{kUnit.InsetByCopy(BPoint(1, 1)), BRect(1, 1, 9, 9)},
-		{kUnit.OffsetByCopy(3, -4), BRect(3, -4, 13, 6)},
-		{kUnit.OffsetToCopy(100, 50), BRect(100, 50, 110, 60)},
-		{kNegative.OffsetToCopy(0, 0), BRect(0, 0, -5, 10)}, // keeps its (negative) size
-		{BRect(1.5f, 2.5f, 3, 4).OffsetToCopy(BPoint(0, 0)), BRect(0, 0, 1.5f, 1.5f)},
+	        {kUnit.InsetByCopy(2, 3), BRect(2, 3, 8, 7)},
+	        {kUnit.InsetByCopy(-1, -2), BRect(-1, -2, 11, 12)},
+	        {kUnit.InsetByCopy(5, 5), BRect(5, 5, 5, 5)},  // down to one pixel
+	        {kUnit.InsetByCopy(6, 0), BRect(6, 0, 4, 10)}, // past the middle: invalid
+	        {kInvalid.InsetByCopy(-1, -1), BRect(-1, -1, 0, 0)},
+	        {kUnit.InsetByCopy(BPoint(1, 1)), BRect(1, 1, 9, 9)},
+	        {kUnit.OffsetByCopy(3, -4), BRect(3, -4, 13, 6)},
+	        {kUnit.OffsetToCopy(100, 50), BRect(100, 50, 110, 60)},
+	        {kNegative.OffsetToCopy(0, 0), BRect(0, 0, -5, 10)}, // keeps its (negative) size
+	        {BRect(1.5f, 2.5f, 3, 4).OffsetToCopy(BPoint(0, 0)), BRect(0, 0, 1.5f, 1.5f)},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(c.result, c.expected) << testing::PrintToString(c.result);
@@ -193,9 +187,9 @@ TEST(Point, ArithmeticAndConstrain)
 		BPoint point, expected;
 	};
 	const Case cases[] = {
-		{BPoint(5, 5), BPoint(5, 5)},
-		{BPoint(-3, 20), BPoint(0, 10)},
-		{BPoint(11, -1), BPoint(10, 0)},
+	        {BPoint(5, 5), BPoint(5, 5)},
+	        {BPoint(-3, 20), BPoint(0, 10)},
+	        {BPoint(11, -1), BPoint(10, 0)},
 	};
 	for (const Case& c : cases) {
 		BPoint constrained = c.point;

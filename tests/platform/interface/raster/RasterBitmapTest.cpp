@@ -32,8 +32,14 @@ struct IndexBitmap
 	}
 };
 
-int32 ColumnOf(uint32 word) { return int32(word & 0xfff); }
-int32 RowOf(uint32 word) { return int32((word >> 12) & 0xfff); }
+int32 ColumnOf(uint32 word)
+{
+	return int32(word & 0xfff);
+}
+int32 RowOf(uint32 word)
+{
+	return int32((word >> 12) & 0xfff);
+}
 
 // Checks one axis: the sequence of source indices shown along n destination
 // pixels, for m covered source pixels starting at 0.
@@ -84,8 +90,9 @@ TEST_P(BitmapMapping, EverySizeMapsWithoutSeams)
 	struct Size
 	{
 		int32 m, n;
-	} sizes[] = {{1, 1}, {1, 6}, {6, 1}, {4, 4}, {3, 7}, {7, 3}, {2, 9}, {9, 2}, {10, 25},
-		{25, 10}, {13, 13}, {100, 37}, {37, 100}, {64, 128}, {128, 64}, {5, 640}};
+	} sizes[] = {{1, 1},    {1, 6},    {6, 1},    {4, 4},   {3, 7},   {7, 3},
+	             {2, 9},    {9, 2},    {10, 25},  {25, 10}, {13, 13}, {100, 37},
+	             {37, 100}, {64, 128}, {128, 64}, {5, 640}};
 	for (Size columns : sizes) {
 		for (Size rows : {Size{1, 1}, Size{3, 8}, Size{8, 3}, Size{7, 7}}) {
 			IndexBitmap bitmap(columns.m, rows.m);
@@ -94,8 +101,8 @@ TEST_P(BitmapMapping, EverySizeMapsWithoutSeams)
 			FloatRect sourceRect = {0, 0, float(columns.m - 1), float(rows.m - 1)};
 			FloatRect destRect = {0, 0, float(columns.n - 1), float(rows.n - 1)};
 			ASSERT_EQ(DrawBitmap(canvas.surface, {&clip, 1}, bitmap.source, sourceRect, destRect,
-						  DrawState{}),
-				B_OK);
+			                     DrawState{}),
+			          B_OK);
 			std::vector<int32> shownColumns, shownRows;
 			for (int32 x = 0; x < columns.n; x++)
 				shownColumns.push_back(ColumnOf(canvas.At(x, 0)));
@@ -105,8 +112,8 @@ TEST_P(BitmapMapping, EverySizeMapsWithoutSeams)
 			for (int32 y = 0; y < rows.n; y++) {
 				for (int32 x = 0; x < columns.n; x++) {
 					ASSERT_EQ(canvas.At(x, y),
-						0xff000000u | uint32(shownRows[y]) << 12 | uint32(shownColumns[x]))
-						<< columns.m << "->" << columns.n << " at " << x << "," << y;
+					          0xff000000u | uint32(shownRows[y]) << 12 | uint32(shownColumns[x]))
+					        << columns.m << "->" << columns.n << " at " << x << "," << y;
 				}
 			}
 			ExpectAxisMapping(shownColumns, columns.m, "columns");
@@ -123,9 +130,9 @@ TEST_P(BitmapMapping, OffsetFractionalAndClippedRectangles)
 	IntRect covered = ToPixelRect(destRect);
 	Canvas full(16, 12, PixelFormat::kRGBA32, kUntouched);
 	IntRect whole = Whole(full);
-	ASSERT_EQ(DrawBitmap(full.surface, {&whole, 1}, bitmap.source, sourceRect, destRect,
-				  DrawState{}),
-		B_OK);
+	ASSERT_EQ(
+	        DrawBitmap(full.surface, {&whole, 1}, bitmap.source, sourceRect, destRect, DrawState{}),
+	        B_OK);
 	for (int32 y = 0; y < 12; y++) {
 		for (int32 x = 0; x < 16; x++) {
 			if (!covered.Contains(x, y)) {
@@ -142,7 +149,7 @@ TEST_P(BitmapMapping, OffsetFractionalAndClippedRectangles)
 	IntRect clip[] = {{0, 0, 6, 5}, {9, 7, 16, 12}};
 	Canvas clipped(16, 12, PixelFormat::kRGBA32, kUntouched);
 	ASSERT_EQ(DrawBitmap(clipped.surface, clip, bitmap.source, sourceRect, destRect, DrawState{}),
-		B_OK);
+	          B_OK);
 	Canvas expected(16, 12, PixelFormat::kRGBA32, kUntouched);
 	for (const IntRect& rect : clip) {
 		for (int32 y = rect.top; y < rect.bottom; y++) {
@@ -159,8 +166,8 @@ TEST_P(BitmapMapping, SourcePixelsOutsideTheBitmapAreNotDrawn)
 	Canvas canvas(8, 4, PixelFormat::kRGBA32, kUntouched);
 	IntRect clip = Whole(canvas);
 	ASSERT_EQ(DrawBitmap(canvas.surface, {&clip, 1}, bitmap.source, FloatRect{-2, 0, 5, 3},
-				  FloatRect{0, 0, 7, 3}, DrawState{}),
-		B_OK);
+	                     FloatRect{0, 0, 7, 3}, DrawState{}),
+	          B_OK);
 	for (int32 x = 0; x < 8; x++) {
 		if (x < 2 || x >= 6) {
 			EXPECT_EQ(canvas.At(x, 1), kUntouched) << x;
@@ -170,11 +177,11 @@ TEST_P(BitmapMapping, SourcePixelsOutsideTheBitmapAreNotDrawn)
 	}
 	// Empty rectangles draw nothing.
 	ASSERT_EQ(DrawBitmap(canvas.surface, {&clip, 1}, bitmap.source, FloatRect{0, 0, -1, 3},
-				  FloatRect{0, 0, 7, 3}, DrawState{}),
-		B_OK);
+	                     FloatRect{0, 0, 7, 3}, DrawState{}),
+	          B_OK);
 	ASSERT_EQ(DrawBitmap(canvas.surface, {&clip, 1}, bitmap.source, FloatRect{0, 0, 3, 3},
-				  FloatRect{7, 0, 6, 3}, DrawState{}),
-		B_OK);
+	                     FloatRect{7, 0, 6, 3}, DrawState{}),
+	          B_OK);
 	EXPECT_EQ(canvas.At(0, 0), kUntouched);
 }
 
@@ -184,19 +191,20 @@ TEST_P(BitmapMapping, DrawAtAPointIsOneToOne)
 	Canvas canvas(10, 6, PixelFormat::kRGBA32, kUntouched);
 	IntRect clip = Whole(canvas);
 	ASSERT_EQ(DrawBitmap(canvas.surface, {&clip, 1}, bitmap.source, FloatPoint{2.5f, 1.4f},
-				  DrawState{}),
-		B_OK);
+	                     DrawState{}),
+	          B_OK);
 	for (int32 y = 0; y < 6; y++) {
 		for (int32 x = 0; x < 10; x++) {
 			bool inside = x >= 3 && x < 8 && y >= 1 && y < 4;
 			EXPECT_EQ(canvas.At(x, y),
-				inside ? 0xff000000u | uint32(y - 1) << 12 | uint32(x - 3) : kUntouched)
-				<< x << "," << y;
+			          inside ? 0xff000000u | uint32(y - 1) << 12 | uint32(x - 3) : kUntouched)
+			        << x << "," << y;
 		}
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, BitmapMapping, testing::Values(true, false),
-	[](const testing::TestParamInfo<bool>& info) {
-		return info.param ? std::string("FastPaths") : std::string("GenericOnly");
-	});
+                         [](const testing::TestParamInfo<bool>& info) {
+	                         return info.param ? std::string("FastPaths")
+	                                           : std::string("GenericOnly");
+                         });

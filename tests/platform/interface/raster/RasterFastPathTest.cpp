@@ -64,7 +64,8 @@ struct Bitmap
 Bitmap RandomBitmap(Random& random, int32 width, int32 height)
 {
 	static const PixelFormat kFormats[] = {PixelFormat::kRGB32, PixelFormat::kRGBA32,
-		PixelFormat::kRGB24, PixelFormat::kGray8, PixelFormat::kCMAP8};
+	                                       PixelFormat::kRGB24, PixelFormat::kGray8,
+	                                       PixelFormat::kCMAP8};
 	PixelFormat format = kFormats[random.Between(0, 4)];
 	int32 bytesPerPixel = BytesPerPixel(format);
 	// Word-aligned rows most of the time, so that pixman gets its turn.
@@ -166,20 +167,20 @@ void DrawRandom(uint32 seed, Canvas& canvas)
 	switch (random.Between(0, 5)) {
 	case 0:
 		FillRect(target, clip,
-			FloatRect{random.Coordinate(-5, w), random.Coordinate(-5, h),
-				random.Coordinate(-5, w + 5), random.Coordinate(-5, h + 5)},
-			state);
+		         FloatRect{random.Coordinate(-5, w), random.Coordinate(-5, h),
+		                   random.Coordinate(-5, w + 5), random.Coordinate(-5, h + 5)},
+		         state);
 		break;
 	case 1:
 		StrokeRect(target, clip,
-			FloatRect{random.Coordinate(-5, w), random.Coordinate(-5, h),
-				random.Coordinate(0, w + 5), random.Coordinate(0, h + 5)},
-			float(random.Between(1, 4)), state);
+		           FloatRect{random.Coordinate(-5, w), random.Coordinate(-5, h),
+		                     random.Coordinate(0, w + 5), random.Coordinate(0, h + 5)},
+		           float(random.Between(1, 4)), state);
 		break;
 	case 2:
 		StrokeLine(target, clip, {random.Coordinate(-5, w + 5), random.Coordinate(-5, h + 5)},
-			{random.Coordinate(-5, w + 5), random.Coordinate(-5, h + 5)},
-			float(random.Between(1, 4)), state);
+		           {random.Coordinate(-5, w + 5), random.Coordinate(-5, h + 5)},
+		           float(random.Between(1, 4)), state);
 		break;
 	case 3: {
 		std::vector<uint8> coverage(size_t(w * h));
@@ -193,7 +194,8 @@ void DrawRandom(uint32 seed, Canvas& canvas)
 		int32 m, n, mRows, nRows;
 		RandomScale(random, &m, &n);
 		RandomScale(random, &mRows, &nRows);
-		Bitmap bitmap = RandomBitmap(random, m + random.Between(0, 3), mRows + random.Between(0, 3));
+		Bitmap bitmap =
+		        RandomBitmap(random, m + random.Between(0, 3), mRows + random.Between(0, 3));
 		float sx = float(random.Between(-2, 3)), sy = float(random.Between(-2, 3));
 		float dx = float(random.Between(-10, w)), dy = float(random.Between(-10, h));
 		if (random.Chance(30)) {
@@ -201,7 +203,7 @@ void DrawRandom(uint32 seed, Canvas& canvas)
 			dy -= 0.3f;
 		}
 		DrawBitmap(target, clip, bitmap.source, FloatRect{sx, sy, sx + m - 1, sy + mRows - 1},
-			FloatRect{dx, dy, dx + n - 1, dy + nRows - 1}, state);
+		           FloatRect{dx, dy, dx + n - 1, dy + nRows - 1}, state);
 	}
 	}
 }
@@ -231,9 +233,9 @@ TEST(RasterFastPaths, EqualTheGenericPathOnRandomDrawing)
 		DrawRandom(seed, generic);
 		SetFastPathsEnabled(true);
 		ASSERT_TRUE(fast.bytes == generic.bytes)
-			<< "seed " << seed << ": "
-			<< TestSupport::CompareImages("fast-vs-generic-" + std::to_string(seed), fast.View(),
-				   generic.View());
+		        << "seed " << seed << ": "
+		        << TestSupport::CompareImages("fast-vs-generic-" + std::to_string(seed),
+		                                      fast.View(), generic.View());
 	}
 	for (const FillFastPath& path : FillFastPaths())
 		EXPECT_TRUE(used.count(path.name)) << path.name << " never ran";
@@ -247,7 +249,7 @@ TEST(RasterFastPaths, LargeExactScalesEqualTheGenericPath)
 	{
 		int32 m, n, mRows, nRows;
 	} cases[] = {{6000, 1920, 40, 16}, {1920, 6000, 3, 7}, {600, 1200, 50, 200},
-		{1000, 999, 20, 30}, {333, 1000, 9, 27}, {4096, 4096, 2, 2}};
+	             {1000, 999, 20, 30},  {333, 1000, 9, 27}, {4096, 4096, 2, 2}};
 	for (const Case& c : cases) {
 		for (PixelFormat format : {PixelFormat::kRGB32, PixelFormat::kRGBA32}) {
 			Random random(uint32(c.m + c.n));

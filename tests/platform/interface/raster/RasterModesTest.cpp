@@ -29,7 +29,7 @@ uint32 FillOne(PixelFormat format, uint32 word, const DrawState& state)
 
 // A 1 x 1 source bitmap holding `bytes` drawn 1:1 onto one target pixel.
 uint32 DrawOne(PixelFormat sourceFormat, std::vector<uint8> bytes, PixelFormat targetFormat,
-	uint32 word, const DrawState& state)
+               uint32 word, const DrawState& state)
 {
 	bytes.resize(4, 0);
 	SourceBitmap source = {bytes.data(), 1, 1, 4, sourceFormat};
@@ -64,20 +64,32 @@ TEST(RasterModes, AlphaBlendsWithExactRounding)
 		PixelFormat format;
 		uint32 expected;
 	} cases[] = {
-		// c = round((s * a + d * (255 - a)) / 255): (200*128 + 10*127) / 255 = 105.37
-		{{200, 100, 50, 128}, Word(255, 10, 20, 30), PixelFormat::kRGBA32, Word(255, 105, 60, 40)},
-		// target alpha = a + round(d.alpha * (255 - a) / 255)
-		{{200, 100, 50, 128}, Word(0, 10, 20, 30), PixelFormat::kRGBA32, Word(128, 105, 60, 40)},
-		{{200, 100, 50, 128}, Word(100, 10, 20, 30), PixelFormat::kRGBA32, Word(178, 105, 60, 40)},
-		{{200, 100, 50, 128}, Word(7, 10, 20, 30), PixelFormat::kRGB32, Word(255, 105, 60, 40)},
-		{{192, 192, 192, 160}, Word(255, 0, 0, 0), PixelFormat::kRGB32, Word(255, 120, 120, 120)},
-		{{1, 2, 3, 255}, Word(9, 90, 90, 90), PixelFormat::kRGBA32, Word(255, 1, 2, 3)},
-		// alpha 0 leaves the pixel untouched, even byte 3 of an RGB32 target
-		{{1, 2, 3, 0}, Word(9, 90, 90, 90), PixelFormat::kRGB32, Word(9, 90, 90, 90)},
+	        // c = round((s * a + d * (255 - a)) / 255): (200*128 + 10*127) / 255 = 105.37
+	        {{200, 100, 50, 128},
+	         Word(255, 10, 20, 30),
+	         PixelFormat::kRGBA32,
+	         Word(255, 105, 60, 40)},
+	        // target alpha = a + round(d.alpha * (255 - a) / 255)
+	        {{200, 100, 50, 128},
+	         Word(0, 10, 20, 30),
+	         PixelFormat::kRGBA32,
+	         Word(128, 105, 60, 40)},
+	        {{200, 100, 50, 128},
+	         Word(100, 10, 20, 30),
+	         PixelFormat::kRGBA32,
+	         Word(178, 105, 60, 40)},
+	        {{200, 100, 50, 128}, Word(7, 10, 20, 30), PixelFormat::kRGB32, Word(255, 105, 60, 40)},
+	        {{192, 192, 192, 160},
+	         Word(255, 0, 0, 0),
+	         PixelFormat::kRGB32,
+	         Word(255, 120, 120, 120)},
+	        {{1, 2, 3, 255}, Word(9, 90, 90, 90), PixelFormat::kRGBA32, Word(255, 1, 2, 3)},
+	        // alpha 0 leaves the pixel untouched, even byte 3 of an RGB32 target
+	        {{1, 2, 3, 0}, Word(9, 90, 90, 90), PixelFormat::kRGB32, Word(9, 90, 90, 90)},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(FillOne(c.format, c.target, State(Mode::kAlpha, c.source)), c.expected)
-			<< std::hex << c.target;
+		        << std::hex << c.target;
 	}
 }
 
@@ -89,8 +101,8 @@ TEST(RasterModes, SubtractSaturatesPerChannelWithAlphaOnAlphaTargets)
 	EXPECT_EQ(FillOne(PixelFormat::kRGB32, Word(20, 100, 50, 10), state), Word(255, 70, 0, 5));
 	// Lowering only the alpha of opaque pixels: high colour (0, 0, 0, 255 - 128).
 	EXPECT_EQ(FillOne(PixelFormat::kRGBA32, Word(255, 1, 2, 3),
-				  State(Mode::kSubtract, {0, 0, 0, 127})),
-		Word(128, 1, 2, 3));
+	                  State(Mode::kSubtract, {0, 0, 0, 127})),
+	          Word(128, 1, 2, 3));
 }
 
 TEST(RasterModes, EraseAndInvertActWhereOverWouldDraw)
@@ -154,23 +166,26 @@ TEST(RasterModes, CoverageBlendsTextIntoTheTarget)
 		Color color;
 		uint32 expected[4];
 	} cases[] = {
-		// Copy and Over: round((r * k + d * (255 - k)) / 255) in all four channels.
-		{Mode::kCopy, {255, 255, 255, 255},
-			{Word(255, 0, 0, 0), Word(255, 128, 128, 128), Word(255, 255, 255, 255),
-				Word(255, 64, 64, 64)}},
-		{Mode::kOver, {0, 0, 0, 128},
-			{Word(255, 0, 0, 0), Word(191, 0, 0, 0), Word(128, 0, 0, 0), Word(223, 0, 0, 0)}},
-		// Alpha: a' = round(a * k / 255), then the alpha blend.
-		{Mode::kAlpha, {255, 255, 255, 128},
-			{Word(255, 0, 0, 0), Word(255, 64, 64, 64), Word(255, 128, 128, 128),
-				Word(255, 32, 32, 32)}},
+	        // Copy and Over: round((r * k + d * (255 - k)) / 255) in all four channels.
+	        {Mode::kCopy,
+	         {255, 255, 255, 255},
+	         {Word(255, 0, 0, 0), Word(255, 128, 128, 128), Word(255, 255, 255, 255),
+	          Word(255, 64, 64, 64)}},
+	        {Mode::kOver,
+	         {0, 0, 0, 128},
+	         {Word(255, 0, 0, 0), Word(191, 0, 0, 0), Word(128, 0, 0, 0), Word(223, 0, 0, 0)}},
+	        // Alpha: a' = round(a * k / 255), then the alpha blend.
+	        {Mode::kAlpha,
+	         {255, 255, 255, 128},
+	         {Word(255, 0, 0, 0), Word(255, 64, 64, 64), Word(255, 128, 128, 128),
+	          Word(255, 32, 32, 32)}},
 	};
 	for (const Case& c : cases) {
 		Canvas canvas(4, 1, PixelFormat::kRGBA32, Word(255, 0, 0, 0));
 		IntRect clip = Whole(canvas);
-		ASSERT_EQ(DrawMask(canvas.surface, {&clip, 1}, mask, IntPoint{0, 0},
-					  State(c.mode, c.color)),
-			B_OK);
+		ASSERT_EQ(
+		        DrawMask(canvas.surface, {&clip, 1}, mask, IntPoint{0, 0}, State(c.mode, c.color)),
+		        B_OK);
 		for (int32 x = 0; x < 4; x++)
 			EXPECT_EQ(canvas.At(x, 0), c.expected[x]) << int(c.mode) << " x " << x;
 	}
@@ -178,8 +193,8 @@ TEST(RasterModes, CoverageBlendsTextIntoTheTarget)
 	Canvas canvas(4, 1, PixelFormat::kRGBA32, Word(255, 0, 0, 0));
 	IntRect clip = {0, 0, 2, 1};
 	ASSERT_EQ(DrawMask(canvas.surface, {&clip, 1}, mask, IntPoint{-1, 0},
-				  State(Mode::kCopy, {255, 255, 255, 255})),
-		B_OK);
+	                   State(Mode::kCopy, {255, 255, 255, 255})),
+	          B_OK);
 	EXPECT_EQ(canvas.At(0, 0), Word(255, 128, 128, 128));
 	EXPECT_EQ(canvas.At(1, 0), Word(255, 255, 255, 255));
 	EXPECT_EQ(canvas.At(2, 0), Word(255, 0, 0, 0));
@@ -191,17 +206,18 @@ TEST(RasterModes, EverySourceFormatIsFetchedIntoTheSameColour)
 	const uint32 target = Word(9, 9, 9, 9);
 	// Bytes in memory: B, G, R (, A).
 	EXPECT_EQ(DrawOne(PixelFormat::kRGBA32, {30, 20, 10, 40}, PixelFormat::kRGBA32, target, copy),
-		Word(40, 10, 20, 30));
+	          Word(40, 10, 20, 30));
 	EXPECT_EQ(DrawOne(PixelFormat::kRGB32, {30, 20, 10, 40}, PixelFormat::kRGBA32, target, copy),
-		Word(255, 10, 20, 30));
+	          Word(255, 10, 20, 30));
 	EXPECT_EQ(DrawOne(PixelFormat::kRGB24, {30, 20, 10}, PixelFormat::kRGBA32, target, copy),
-		Word(255, 10, 20, 30));
+	          Word(255, 10, 20, 30));
 	EXPECT_EQ(DrawOne(PixelFormat::kGray8, {77}, PixelFormat::kRGBA32, target, copy),
-		Word(255, 77, 77, 77));
-	EXPECT_EQ(DrawOne(PixelFormat::kCMAP8, {36 * 5 + 6 * 2 + 1}, PixelFormat::kRGBA32, target, copy),
-		Word(255, 255, 102, 51));
+	          Word(255, 77, 77, 77));
+	EXPECT_EQ(
+	        DrawOne(PixelFormat::kCMAP8, {36 * 5 + 6 * 2 + 1}, PixelFormat::kRGBA32, target, copy),
+	        Word(255, 255, 102, 51));
 	EXPECT_EQ(DrawOne(PixelFormat::kRGBA32, {30, 20, 10, 40}, PixelFormat::kRGB32, target, copy),
-		Word(255, 10, 20, 30));
+	          Word(255, 10, 20, 30));
 }
 
 TEST(RasterModes, OverSkipsTransparentSourcePixels)
@@ -209,26 +225,26 @@ TEST(RasterModes, OverSkipsTransparentSourcePixels)
 	DrawState over = State(Mode::kOver, {});
 	const uint32 target = Word(9, 9, 9, 9);
 	// B_TRANSPARENT_32_BIT in an RGB32 bitmap, byte 3 included.
-	EXPECT_EQ(DrawOne(PixelFormat::kRGB32, {0x77, 0x74, 0x77, 0}, PixelFormat::kRGBA32, target,
-				  over),
-		target);
+	EXPECT_EQ(
+	        DrawOne(PixelFormat::kRGB32, {0x77, 0x74, 0x77, 0}, PixelFormat::kRGBA32, target, over),
+	        target);
 	EXPECT_EQ(DrawOne(PixelFormat::kRGB32, {0x77, 0x74, 0x77, 255}, PixelFormat::kRGBA32, target,
-				  over),
-		Word(255, 0x77, 0x74, 0x77));
+	                  over),
+	          Word(255, 0x77, 0x74, 0x77));
 	EXPECT_EQ(DrawOne(PixelFormat::kRGBA32, {1, 2, 3, 0}, PixelFormat::kRGBA32, target, over),
-		target);
+	          target);
 	EXPECT_EQ(DrawOne(PixelFormat::kRGBA32, {1, 2, 3, 1}, PixelFormat::kRGBA32, target, over),
-		Word(1, 3, 2, 1));
+	          Word(1, 3, 2, 1));
 	EXPECT_EQ(DrawOne(PixelFormat::kCMAP8, {kTransparentIndex}, PixelFormat::kRGBA32, target, over),
-		target);
+	          target);
 	// Copy draws them as they are.
 	EXPECT_EQ(DrawOne(PixelFormat::kRGB32, {0x77, 0x74, 0x77, 0}, PixelFormat::kRGBA32, target,
-				  State(Mode::kCopy, {})),
-		Word(255, 0x77, 0x74, 0x77));
+	                  State(Mode::kCopy, {})),
+	          Word(255, 0x77, 0x74, 0x77));
 	// Alpha blends RGBA sources by their own alpha.
 	EXPECT_EQ(DrawOne(PixelFormat::kRGBA32, {0, 0, 200, 128}, PixelFormat::kRGBA32,
-				  Word(255, 10, 20, 30), State(Mode::kAlpha, {})),
-		Word(255, 105, 10, 15));
+	                  Word(255, 10, 20, 30), State(Mode::kAlpha, {})),
+	          Word(255, 105, 10, 15));
 }
 
 TEST(RasterModes, SystemPaletteHasTheCubeTheRampAndTransparency)

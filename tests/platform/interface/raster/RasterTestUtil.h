@@ -21,7 +21,7 @@ struct Canvas
 	Raster::Surface surface;
 
 	Canvas(int32 width, int32 height, Raster::PixelFormat format = Raster::PixelFormat::kRGBA32,
-		uint32 fill = 0x11223344)
+	       uint32 fill = 0x11223344)
 	{
 		int32 bytesPerRow = width * 4 + 12;
 		bytes.assign(size_t(bytesPerRow) * size_t(height > 0 ? height : 1), 0);
@@ -54,14 +54,14 @@ struct Canvas
 	{
 		uint32 word;
 		std::memcpy(&word, bytes.data() + size_t(y) * size_t(surface.bytesPerRow) + size_t(x) * 4,
-			4);
+		            4);
 		return word;
 	}
 
 	void Set(int32 x, int32 y, uint32 word)
 	{
 		std::memcpy(bytes.data() + size_t(y) * size_t(surface.bytesPerRow) + size_t(x) * 4, &word,
-			4);
+		            4);
 	}
 
 	TestSupport::ImageView View() const
@@ -76,7 +76,10 @@ constexpr uint32 Word(uint32 a, uint32 r, uint32 g, uint32 b)
 	return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-inline Raster::IntRect Whole(const Canvas& canvas) { return Raster::WholeSurface(canvas.surface); }
+inline Raster::IntRect Whole(const Canvas& canvas)
+{
+	return Raster::WholeSurface(canvas.surface);
+}
 
 // Compares, and on a difference dumps both images and fails the test.
 inline void ExpectSameImage(const std::string& name, const Canvas& actual, const Canvas& expected)

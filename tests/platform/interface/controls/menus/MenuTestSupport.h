@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "HeadlessApp.h"
-#include "RecordingWindow.h"
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "RecordingWindow.h"
 #include "Window.h"
 
 namespace MenuTests {

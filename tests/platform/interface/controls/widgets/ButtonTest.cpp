@@ -8,12 +8,12 @@
 #include "Box.h"
 #include "Button.h"
 #include "HeadlessApp.h"
-#include "RecordingWindow.h"
 #include "InterfaceDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
 #include "RadioButton.h"
+#include "RecordingWindow.h"
 #include "TextControl.h"
 #include "Window.h"
 

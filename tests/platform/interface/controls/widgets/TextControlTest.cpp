@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "HeadlessApp.h"
-#include "RecordingWindow.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "RecordingWindow.h"
 #include "TextControl.h"
 #include "Window.h"
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateFolders.h"
 #include "XScreen.h"
 #include "XServer.h"
 
@@ -26,39 +27,6 @@ template <typename Condition> bool WaitFor(Condition condition)
 {
 	return XTest::WaitFor(condition, kWaitMilliseconds);
 }
-
-// A private home, runtime, configuration and data folder, so that single
-// launch, settings, MIME defaults and recent documents are this test's own.
-class PrivateFolders
-{
-public:
-	PrivateFolders()
-	{
-		char pattern[] = "/tmp/vistel-desktop-XXXXXX";
-		fRoot = mkdtemp(pattern);
-		for (const char* name : {"run", "config", "data", "home"})
-			std::filesystem::create_directories(fRoot / name);
-		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fRoot / "run").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-		setenv("HOME", (fRoot / "home").c_str(), 1);
-		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-		unsetenv("DESKTOP_STARTUP_ID");
-		unsetenv("XDG_CURRENT_DESKTOP");
-	}
-	~PrivateFolders()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
-	const std::filesystem::path& Root() const { return fRoot; }
-	std::filesystem::path Runtime() const { return fRoot / "run"; }
-
-private:
-	std::filesystem::path fRoot;
-};
 
 // The exit status of a spawned program, or -1 when it does not end in time
 // (it is then stopped).

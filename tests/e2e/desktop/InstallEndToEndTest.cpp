@@ -66,7 +66,7 @@ protected:
 			XTest::Stop(pid);
 	}
 
-	DesktopTest::PrivateFolders fFolders;
+	TestSupport::PrivateFolders fFolders;
 	fs::path fPrefix;
 	std::vector<pid_t> fViewers;
 };

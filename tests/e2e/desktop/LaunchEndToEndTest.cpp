@@ -67,7 +67,7 @@ protected:
 		return pid;
 	}
 
-	DesktopTest::PrivateFolders fFolders;
+	TestSupport::PrivateFolders fFolders;
 	XTest::Xvfb fServer;
 	std::unique_ptr<Desktop> fDesktop;
 	std::vector<pid_t> fViewers;

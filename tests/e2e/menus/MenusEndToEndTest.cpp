@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateFolders.h"
 #include "XScreen.h"
 #include "XServer.h"
 
@@ -35,35 +36,6 @@ uint32_t PageColor(int page)
 {
 	return (uint32_t(2 * page) << 16) | (uint32_t(255 - 2 * page) << 8) | 60;
 }
-
-// A private runtime, configuration and data folder, so that single launch,
-// settings and recent documents are this test's own; it holds the TIFF.
-class PrivateFolders
-{
-public:
-	PrivateFolders()
-	{
-		char pattern[] = "/tmp/vistel-menus-e2e-XXXXXX";
-		fRoot = mkdtemp(pattern);
-		for (const char* name : {"run", "config", "data"})
-			std::filesystem::create_directories(fRoot / name);
-		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fRoot / "run").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-	}
-	~PrivateFolders()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
-	std::filesystem::path Root() const { return fRoot; }
-
-private:
-	std::filesystem::path fRoot;
-};
 
 // Writes a TIFF of kPages solid pages, page n in PageColor(n).
 bool WritePages(const std::string& path)
@@ -231,7 +203,7 @@ protected:
 		ASSERT_TRUE(WaitFor([&] { return fScreen->TallMenu(menu); })) << "no tall menu";
 	}
 
-	PrivateFolders fFolders;
+	TestSupport::PrivateFolders fFolders;
 	XTest::Xvfb fServer;
 	std::unique_ptr<Screen> fScreen;
 	std::string fPath;

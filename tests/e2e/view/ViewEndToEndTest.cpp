@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateFolders.h"
 #include "XScreen.h"
 #include "XServer.h"
 
@@ -65,33 +66,6 @@ void WriteBmp(const std::string& path, int width, int height,
 	std::ofstream(path, std::ios::binary).write(out.data(), std::streamsize(out.size()));
 }
 
-// Private runtime, configuration and data folders and the pictures.
-class PrivateFolders
-{
-public:
-	PrivateFolders()
-	{
-		char pattern[] = "/tmp/vistel-view-e2e-XXXXXX";
-		fRoot = mkdtemp(pattern);
-		for (const char* name : {"run", "config", "data", "pictures"})
-			std::filesystem::create_directories(fRoot / name);
-		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fRoot / "run").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-	}
-	~PrivateFolders()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-	std::string Picture(const char* name) const { return (fRoot / "pictures" / name).string(); }
-
-private:
-	std::filesystem::path fRoot;
-};
-
 int Xdotool(const std::vector<std::string>& arguments)
 {
 	std::vector<std::string> command = {"xdotool"};
@@ -109,17 +83,20 @@ std::string Number(int value)
 TEST(ViewEndToEndTest, MouseKeysAndThePopUpMenuActOnTheImage)
 {
 	ASSERT_TRUE(XTest::Installed({"Xvfb", "openbox", "xdotool"}));
-	PrivateFolders folders;
+	TestSupport::PrivateFolders folders;
+	// The browsed folder holds the pictures only.
+	const std::filesystem::path pictures = folders.Root() / "pictures";
+	std::filesystem::create_directories(pictures);
+	auto picture = [&](const char* name) { return (pictures / name).string(); };
 	// a.bmp: 1200 x 900 in quadrants red, green, blue, white, larger than
 	// the screen; b.bmp: purple above teal; c.bmp: blue.
-	const std::string a = folders.Picture("a.bmp");
+	const std::string a = picture("a.bmp");
 	WriteBmp(a, 1200, 900, [](int x, int y) {
 		const uint32_t quadrants[4] = {kRed, kGreen, kBlue, kWhite};
 		return quadrants[(x >= 600 ? 1 : 0) + (y >= 450 ? 2 : 0)];
 	});
-	WriteBmp(folders.Picture("b.bmp"), 300, 200,
-	         [](int, int y) { return y < 100 ? kPurple : kTeal; });
-	WriteBmp(folders.Picture("c.bmp"), 300, 200, [](int, int) { return kBlue; });
+	WriteBmp(picture("b.bmp"), 300, 200, [](int, int y) { return y < 100 ? kPurple : kTeal; });
+	WriteBmp(picture("c.bmp"), 300, 200, [](int, int) { return kBlue; });
 
 	XTest::Xvfb server;
 	ASSERT_TRUE(server.Start());

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PrivateFolders.h"
 #include "TempFolder.h"
 #include "XScreen.h"
 #include "XServer.h"
@@ -39,28 +40,6 @@ bool Near(uint32_t actual, uint32_t expected)
 	return true;
 }
 
-// A private runtime, configuration and data folder, so that single launch,
-// settings and recent documents are this test's own.
-class PrivateFolders
-{
-public:
-	PrivateFolders()
-	{
-		fRoot = fFolder.Path();
-		for (const char* name : {"run", "config", "data"})
-			std::filesystem::create_directories(fRoot / name);
-		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fRoot / "run").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-	}
-
-private:
-	TestSupport::TempFolder fFolder{"e2e"};
-	std::filesystem::path fRoot;
-};
-
 int WaitForExit(pid_t& pid)
 {
 	int status = -1;
@@ -77,7 +56,7 @@ int WaitForExit(pid_t& pid)
 
 TEST(ViewerEndToEndTest, ShowsAJpegTakesASecondLaunchAndQuitsWithCtrlQ)
 {
-	PrivateFolders folders;
+	TestSupport::PrivateFolders folders;
 	XTest::Session session(true, {"xdotool"});
 	ASSERT_TRUE(session.Started());
 	Screen screen;

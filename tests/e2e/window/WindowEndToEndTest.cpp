@@ -19,6 +19,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "PrivateFolders.h"
 #include "TranslationDefs.h"
 #include "TranslationUtils.h"
 #include "XScreen.h"
@@ -36,37 +37,6 @@ template <typename Condition> bool WaitFor(Condition condition)
 {
 	return XTest::WaitFor(condition, kWaitMilliseconds);
 }
-
-// A private home, runtime, configuration and data folder, so that single
-// launch, settings, recent documents and the save panel's start folder are
-// this test's own.
-class PrivateFolders
-{
-public:
-	PrivateFolders()
-	{
-		char pattern[] = "/tmp/vistel-window-e2e-XXXXXX";
-		fRoot = mkdtemp(pattern);
-		for (const char* name : {"run", "config", "data", "home"})
-			std::filesystem::create_directories(fRoot / name);
-		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fRoot / "run").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-		setenv("HOME", (fRoot / "home").c_str(), 1);
-		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-	}
-	~PrivateFolders()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
-	std::string Home(const std::string& name) const { return (fRoot / "home" / name).string(); }
-
-private:
-	std::filesystem::path fRoot;
-};
 
 // The output of a command, or "" when it fails.
 std::string Output(const std::string& command)
@@ -179,7 +149,7 @@ protected:
 		return -1;
 	}
 
-	PrivateFolders fFolders;
+	TestSupport::PrivateFolders fFolders;
 	XTest::Xvfb fServer;
 	std::unique_ptr<MenuScreen> fScreen;
 	std::string fImage;

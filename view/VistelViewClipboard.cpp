@@ -40,6 +40,28 @@ status_t TranslatorsFor(BTranslatorRoster* roster, BBitmap* bitmap, translator_i
 	return status;
 }
 
+// Calls visit with every output format of every translator that takes
+// bitmap, translator by translator; visit returns false to pass over the rest
+// of that translator's formats.
+template <typename Visit> void VisitOutputFormats(BBitmap* bitmap, Visit visit)
+{
+	BTranslatorRoster* roster = BTranslatorRoster::Default();
+	translator_info* info = nullptr;
+	int32 count = 0;
+	if (roster == nullptr || bitmap == nullptr ||
+	    TranslatorsFor(roster, bitmap, &info, &count) != B_OK)
+		return;
+	for (int32 i = 0; i < count; i++) {
+		const translation_format* formats = nullptr;
+		int32 formatCount = 0;
+		if (roster->GetOutputFormats(info[i].translator, &formats, &formatCount) != B_OK)
+			continue;
+		for (int32 j = 0; j < formatCount && visit(formats[j]); j++) {
+		}
+	}
+	delete[] info;
+}
+
 // A leaf name a drop target may ask the view to write: no folder part, no
 // way up, no embedded NUL (a name cut short at one would be another file).
 bool IsPlainLeafName(const char* name, ssize_t size)
@@ -134,58 +156,33 @@ void VistelView::BeginDrag(BPoint sourcePoint)
 
 bool VistelView::AddSupportedTypes(BMessage* msg, BBitmap* bitmap)
 {
-	BTranslatorRoster* roster = BTranslatorRoster::Default();
-	if (roster == nullptr || bitmap == nullptr)
-		return false;
-	translator_info* info = nullptr;
-	int32 count = 0;
-	if (TranslatorsFor(roster, bitmap, &info, &count) != B_OK)
-		return false;
 	bool found = false;
-	for (int32 i = 0; i < count; i++) {
-		const translation_format* formats = nullptr;
-		int32 formatCount = 0;
-		if (roster->GetOutputFormats(info[i].translator, &formats, &formatCount) != B_OK)
-			continue;
-		for (int32 j = 0; j < formatCount; j++) {
-			found = true;
-			if (std::strcmp(formats[j].MIME, kBitmapMimeType) == 0)
-				continue;
-			msg->AddString("be:types", formats[j].MIME);
-			msg->AddString("be:filetypes", formats[j].MIME);
-			msg->AddString("be:type_descriptions", formats[j].name);
+	VisitOutputFormats(bitmap, [&](const translation_format& format) {
+		found = true;
+		if (std::strcmp(format.MIME, kBitmapMimeType) != 0) {
+			msg->AddString("be:types", format.MIME);
+			msg->AddString("be:filetypes", format.MIME);
+			msg->AddString("be:type_descriptions", format.name);
 		}
-	}
-	delete[] info;
+		return true;
+	});
 	return found;
 }
 
 bool VistelView::OutputFormatForType(BBitmap* bitmap, const char* type, translation_format* format)
 {
-	BTranslatorRoster* roster = BTranslatorRoster::Default();
-	if (roster == nullptr || bitmap == nullptr || type == nullptr)
-		return false;
-	translator_info* info = nullptr;
-	int32 count = 0;
-	if (TranslatorsFor(roster, bitmap, &info, &count) != B_OK)
+	if (type == nullptr)
 		return false;
 	// The last translator offering the type wins; within one, its first
 	// matching format.
 	bool found = false;
-	for (int32 i = 0; i < count; i++) {
-		const translation_format* formats = nullptr;
-		int32 formatCount = 0;
-		if (roster->GetOutputFormats(info[i].translator, &formats, &formatCount) != B_OK)
-			continue;
-		for (int32 j = 0; j < formatCount; j++) {
-			if (std::strcmp(formats[j].MIME, type) == 0) {
-				*format = formats[j];
-				found = true;
-				break;
-			}
-		}
-	}
-	delete[] info;
+	VisitOutputFormats(bitmap, [&](const translation_format& offered) {
+		if (std::strcmp(offered.MIME, type) != 0)
+			return true;
+		*format = offered;
+		found = true;
+		return false;
+	});
 	return found;
 }
 

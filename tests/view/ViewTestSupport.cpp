@@ -9,6 +9,7 @@
 #include <InterfaceDefs.h>
 #include <TranslatorRoster.h>
 
+#include "TempFolder.h"
 #include "VistelConstants.h"
 
 #include <filesystem>
@@ -16,20 +17,6 @@
 namespace ViewTest {
 
 namespace {
-
-std::string MakeScratchFolder()
-{
-	char pattern[] = "/tmp/vistel-view-test-XXXXXX";
-	const char* folder = mkdtemp(pattern);
-	if (folder == nullptr)
-		return "/tmp";
-	std::string path(folder);
-	setenv("HOME", path.c_str(), 1);
-	setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
-	setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
-	setenv("XDG_CACHE_HOME", (path + "/cache").c_str(), 1);
-	return path;
-}
 
 void PutLe(std::string& out, uint32 value, int bytes)
 {
@@ -39,16 +26,20 @@ void PutLe(std::string& out, uint32 value, int bytes)
 
 } // namespace
 
-// Removes the scratch folder when the test program ends.
+// The test program's scratch home, removed when the program ends.
 struct ScratchFolderOwner
 {
-	std::string path = MakeScratchFolder();
-	~ScratchFolderOwner()
+	TestSupport::TempFolder folder{"view-test"};
+	std::string path = folder.Path().empty() ? std::string("/tmp") : folder.Path();
+
+	ScratchFolderOwner()
 	{
-		if (path != "/tmp") {
-			std::error_code error;
-			std::filesystem::remove_all(path, error);
-		}
+		if (folder.Path().empty())
+			return;
+		setenv("HOME", path.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
+		setenv("XDG_DATA_HOME", (path + "/data").c_str(), 1);
+		setenv("XDG_CACHE_HOME", (path + "/cache").c_str(), 1);
 	}
 };
 
@@ -200,9 +191,12 @@ TestSupport::HeadlessApp::Options RecordingOptions(VistelSettings* settings)
 // in its settings file is not read by the next.
 std::unique_ptr<VistelSettings> FreshSettings()
 {
-	std::string pattern = ScratchFolder() + "/config-XXXXXX";
-	if (mkdtemp(pattern.data()) != nullptr)
-		setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
+	// The scratch home is the program's own, so a count names each uniquely.
+	static int sCount = 0;
+	std::string folder = ScratchFolder() + "/config-" + std::to_string(++sCount);
+	std::error_code error;
+	if (std::filesystem::create_directories(folder, error))
+		setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
 	return std::make_unique<VistelSettings>();
 }
 

@@ -15,6 +15,7 @@
 #include "../display/X11Support.h"
 #include "ClipboardImages.h"
 #include "ProbeProcess.h"
+#include "TempFolder.h"
 #include "TranslationDefs.h"
 
 using namespace ClipboardTest;
@@ -78,15 +79,8 @@ protected:
 	{
 		if (SharedServer() == nullptr || !XTest::OnPath("xclip"))
 			GTEST_SKIP() << "Xvfb, openbox or xclip is not installed";
-		char folder[] = "/tmp/vistel-clipboard-XXXXXX";
-		ASSERT_NE(mkdtemp(folder), nullptr);
-		fFolder = folder;
-	}
-
-	void TearDown() override
-	{
-		if (!fFolder.empty())
-			std::filesystem::remove_all(fFolder);
+		ASSERT_FALSE(fTemp.Path().empty());
+		fFolder = fTemp.Path();
 	}
 
 	// Puts bytes on the clipboard with xclip, which serves them until
@@ -102,6 +96,7 @@ protected:
 		                                 true);
 	}
 
+	TestSupport::TempFolder fTemp{"clipboard"};
 	std::string fFolder;
 	int fOffers = 0;
 };

@@ -15,6 +15,7 @@
 #include "DropTarget.h"
 #include "Mime.h"
 #include "ProbeProcess.h"
+#include "TempFolder.h"
 #include "XScreen.h"
 
 using namespace ClipboardTest;
@@ -54,19 +55,13 @@ protected:
 		uint32 drawn = PatternPixel(10, 10, arguments.size() > 2) & 0xffffff;
 		ASSERT_TRUE(XTest::WaitFor([&] { return screen.Pixel(110, 110) == drawn; }, 10000))
 		        << std::hex << screen.Pixel(110, 110);
-		char folder[] = "/tmp/vistel-drop-XXXXXX";
-		ASSERT_NE(mkdtemp(folder), nullptr);
-		fParent = folder;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fParent = fTemp.Path();
 		fFolder = fParent + "/Pictures here";
 		std::filesystem::create_directory(fFolder);
 	}
 
-	void TearDown() override
-	{
-		if (!fParent.empty())
-			std::filesystem::remove_all(fParent);
-		fProbe.reset();
-	}
+	void TearDown() override { fProbe.reset(); }
 
 	// Presses on the probe's view, drags onto the target and releases.
 	void DragOnto(DropTarget& target)
@@ -90,6 +85,7 @@ protected:
 
 	std::unique_ptr<Process> fProbe;
 	xcb_window_t fProbeWindow = 0;
+	TestSupport::TempFolder fTemp{"drop"};
 	std::string fParent;
 	std::string fFolder;
 };

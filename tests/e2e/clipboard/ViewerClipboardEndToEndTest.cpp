@@ -13,6 +13,7 @@
 
 #include "ClipboardImages.h"
 #include "DropTarget.h"
+#include "PrivateFolders.h"
 #include "ProbeProcess.h"
 #include "TranslationDefs.h"
 #include "XScreen.h"
@@ -85,15 +86,8 @@ protected:
 		if (!XTest::Xvfb::Available() || !XTest::OnPath("xdotool") || !XTest::OnPath("openbox") ||
 		    !XTest::OnPath("xclip"))
 			GTEST_SKIP() << "Xvfb, openbox, xdotool or xclip is missing";
-		char pattern[] = "/tmp/vistel-viewer-clip-XXXXXX";
-		fRoot = mkdtemp(pattern);
-		for (const char* name : {"run", "config", "data", "drop"})
-			std::filesystem::create_directories(fRoot / name);
-		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fRoot / "run").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+		ASSERT_FALSE(fRoot.empty());
+		std::filesystem::create_directories(fRoot / "drop");
 		ASSERT_TRUE(fServer.Start());
 		ASSERT_TRUE(fServer.StartWindowManager());
 		fScreen = std::make_unique<XTest::Screen>();
@@ -131,9 +125,6 @@ protected:
 			                    kWait))
 				XTest::Stop(fViewer);
 		}
-		std::error_code ignored;
-		if (!fRoot.empty())
-			std::filesystem::remove_all(fRoot, ignored);
 	}
 
 	// Screen pixel of image pixel (x, y) at zoom 1.
@@ -152,7 +143,8 @@ protected:
 
 	XTest::Xvfb fServer;
 	std::unique_ptr<XTest::Screen> fScreen;
-	std::filesystem::path fRoot;
+	TestSupport::PrivateFolders fFolders{"viewer-clip"};
+	const std::filesystem::path& fRoot = fFolders.Root();
 	std::string fImage;
 	pid_t fViewer = -1;
 	int fLeft = 0;

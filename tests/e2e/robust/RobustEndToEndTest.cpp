@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 
+#include "PrivateFolders.h"
 #include "XScreen.h"
 #include "XServer.h"
 
@@ -37,24 +38,15 @@ std::string ReadWhole(const std::string& path)
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs with its own runtime, configuration and data folders, so that
-// single launch, settings and the recent list are this test's own.
+// Runs with its own private folders, so that single launch, settings and
+// the recent list are this test's own.
 class RobustEndToEndTest : public ::testing::Test
 {
 protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(XTest::Installed({"Xvfb", "openbox", "xdotool"}));
-		char pattern[] = "/tmp/vistel-robust-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fRoot = pattern;
-		for (const char* name : {"run", "config", "data"})
-			std::filesystem::create_directories(fRoot / name);
-		std::filesystem::permissions(fRoot / "run", std::filesystem::perms::owner_all);
-		setenv("XDG_RUNTIME_DIR", (fRoot / "run").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (fRoot / "config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (fRoot / "data").c_str(), 1);
-		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+		ASSERT_FALSE(fRoot.empty());
 		fList = (fRoot / "data" / "recently-used.xbel").string();
 		ASSERT_TRUE(fServer.Start());
 		ASSERT_TRUE(fServer.StartWindowManager());
@@ -66,9 +58,6 @@ protected:
 	{
 		XTest::Stop(fViewer);
 		fScreen.reset();
-		std::error_code ignored;
-		if (!fRoot.empty())
-			std::filesystem::remove_all(fRoot, ignored);
 	}
 
 	// The exit status of the viewer, -1 when it did not end in time.
@@ -93,7 +82,8 @@ protected:
 	// Real key presses into the window that has the focus.
 	static void Type(const std::string& keys) { XTest::Run({"xdotool", "key", keys}); }
 
-	std::filesystem::path fRoot;
+	TestSupport::PrivateFolders fFolders{"robust"};
+	const std::filesystem::path& fRoot = fFolders.Root();
 	std::string fList;
 	XTest::Xvfb fServer;
 	std::unique_ptr<XTest::Screen> fScreen;

@@ -22,6 +22,7 @@
 #include "PdfFacts.h"
 #include "PrintJob.h"
 #include "RadioButton.h"
+#include "TempFolder.h"
 #include "View.h"
 #include "Window.h"
 #include "WindowPrivate.h"
@@ -37,8 +38,8 @@ class PrintJobTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/vistel-printjob-XXXXXX";
-		fFolder = mkdtemp(pattern);
+		ASSERT_FALSE(fTemp.Path().empty());
+		fFolder = fTemp.Path();
 		for (const char* name : {"HOME", "CUPS_SERVER", "PAPERSIZE"}) {
 			const char* old = getenv(name);
 			fSaved.push_back({name, old != nullptr ? old : "", old != nullptr});
@@ -56,7 +57,6 @@ protected:
 			else
 				unsetenv(saved.name.c_str());
 		}
-		std::filesystem::remove_all(fFolder);
 	}
 
 	std::string File(const std::string& name) const { return (fFolder / name).string(); }
@@ -91,6 +91,7 @@ protected:
 		bool set;
 	};
 
+	TestSupport::TempFolder fTemp{"printjob"};
 	std::filesystem::path fFolder;
 	std::vector<Saved> fSaved;
 };

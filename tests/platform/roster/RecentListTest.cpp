@@ -18,6 +18,7 @@
 #include "RecentDocuments.h"
 #include "RecentSplice.h"
 #include "RecentStore.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -42,17 +43,9 @@ class RecentListTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string pattern =
-		        (std::filesystem::temp_directory_path() / "vistel-recent-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fRoot = pattern;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fRoot = fTemp.Path();
 		fList = fRoot + "/recently-used.xbel";
-	}
-
-	void TearDown() override
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
 	}
 
 	Recent::Use Use(const std::string& name, const char* application = kViewer)
@@ -88,6 +81,7 @@ protected:
 		return Recent::Read(fList, query);
 	}
 
+	TestSupport::TempFolder fTemp{"recent"};
 	std::string fRoot;
 	std::string fList;
 };

@@ -24,6 +24,7 @@
 #include "Path.h"
 #include "RecentDocuments.h"
 #include "RecentStore.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -42,10 +43,8 @@ class RosterTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		std::string pattern =
-		        (std::filesystem::temp_directory_path() / "vistel-roster-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fRoot = pattern;
+		ASSERT_FALSE(fTemp.Path().empty());
+		fRoot = fTemp.Path();
 		fDocuments = fRoot + "/documents";
 		std::filesystem::create_directories(fDocuments);
 		// The list's folder does not exist yet: adding must make it.
@@ -53,12 +52,7 @@ protected:
 		fList = fRoot + "/data/recently-used.xbel";
 	}
 
-	void TearDown() override
-	{
-		unsetenv("XDG_DATA_HOME");
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
+	void TearDown() override { unsetenv("XDG_DATA_HOME"); }
 
 	// Makes a document, optionally with a recorded MIME type.
 	entry_ref Document(const std::string& name, const char* type = nullptr,
@@ -103,6 +97,7 @@ protected:
 		return names;
 	}
 
+	TestSupport::TempFolder fTemp{"roster"};
 	std::string fRoot;
 	std::string fDocuments;
 	std::string fList;

@@ -15,6 +15,7 @@
 #include "HeadlessApp.h"
 #include "Mime.h"
 #include "Path.h"
+#include "TempFolder.h"
 #include "TypeConstants.h"
 #include "Views.h"
 
@@ -85,10 +86,8 @@ protected:
 		fWindow->AddChild(fView);
 		fWindow->Show();
 		fApp.MoveMouse(fWindow, BPoint(10, 20));
-		ASSERT_NE(mkdtemp(fFolder), nullptr);
+		ASSERT_FALSE(fFolder.empty());
 	}
-
-	void TearDown() override { std::filesystem::remove_all(fFolder); }
 
 	std::vector<std::string> FolderContents()
 	{
@@ -102,7 +101,8 @@ protected:
 	HeadlessApp fApp;
 	BWindow* fWindow = nullptr;
 	DraggingView* fView = nullptr;
-	char fFolder[32] = "/tmp/vistel-drag-XXXXXX";
+	TestSupport::TempFolder fTemp{"drag"};
+	const std::string& fFolder = fTemp.Path();
 };
 
 TEST_F(ViewDragTest, RequestsForDataReachTheView)

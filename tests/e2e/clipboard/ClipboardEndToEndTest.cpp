@@ -12,11 +12,11 @@
 #include <sstream>
 #include <thread>
 
-#include "../display/X11Support.h"
 #include "ClipboardImages.h"
 #include "ProbeProcess.h"
 #include "TempFolder.h"
 #include "TranslationDefs.h"
+#include "X11Support.h"
 
 using namespace ClipboardTest;
 

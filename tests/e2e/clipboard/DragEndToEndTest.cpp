@@ -10,12 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "../display/X11Support.h"
 #include "ClipboardImages.h"
 #include "DropTarget.h"
 #include "Mime.h"
 #include "ProbeProcess.h"
 #include "TempFolder.h"
+#include "X11Support.h"
 #include "XScreen.h"
 
 using namespace ClipboardTest;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "../display/X11Support.h"
+#include "X11Support.h"
 
 namespace ClipboardTest {
 

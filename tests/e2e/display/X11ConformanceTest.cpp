@@ -1,6 +1,6 @@
 // The backend conformance tests on the X11 backend, against a private Xvfb
 // without a window manager.
-#include "../../platform/display/BackendConformance.h"
+#include "BackendConformance.h"
 
 #include "XServer.h"
 

@@ -2,7 +2,7 @@
 // at the backend's windows from outside, and a test pattern.
 #pragma once
 
-#include "../../platform/display/EventRecorder.h"
+#include "EventRecorder.h"
 #include "XServer.h"
 
 #include "display/x11/X11Backend.h"

@@ -11,10 +11,8 @@
 #include <Messenger.h>
 #include <OS.h>
 
-#if VISTEL_HAVE_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#endif
 #include <pixman.h>
 
 #include <atomic>
@@ -157,12 +155,10 @@ void BM_Scale(benchmark::State& state)
 	scaler.SetThreadCount(threads);
 	scaler.GetBitmap(); // allocated once, as the peers' destinations are
 
-#if VISTEL_HAVE_OPENCV
 	cv::setNumThreads(threads);
 	cv::Mat cvSource(size.sourceHeight, size.sourceWidth, CV_8UC4, source.Bits(),
 	                 source.BytesPerRow());
 	cv::Mat cvDest(size.destHeight, size.destWidth, CV_8UC4);
-#endif
 
 	std::vector<uint32> pixmanPixels(size_t(size.destWidth) * size.destHeight);
 	pixman_image_t* pixmanSource = pixman_image_create_bits(
@@ -182,9 +178,7 @@ void BM_Scale(benchmark::State& state)
 		looper->Wait();
 		scaler.Stop();
 	};
-#if VISTEL_HAVE_OPENCV
 	auto runOpenCv = [&] { cv::resize(cvSource, cvDest, cvDest.size(), 0, 0, cv::INTER_LINEAR); };
-#endif
 	BBitmap* dest = scaler.GetBitmap();
 	const Scaling::SourceImage poolSource = {static_cast<const uint8*>(source.Bits()),
 	                                         size.sourceWidth - 1, size.sourceHeight - 1,
@@ -208,9 +202,7 @@ void BM_Scale(benchmark::State& state)
 	// Each contender runs its own series: OpenCV's pool threads spin for a
 	// while after each call and would slow whatever runs right after them.
 	// The scaler's warm-up run absorbs what the peers' warm-ups leave.
-#if VISTEL_HAVE_OPENCV
 	runOpenCv();
-#endif
 	runPixman();
 	runScaler();
 
@@ -228,9 +220,7 @@ void BM_Scale(benchmark::State& state)
 			double elapsed = timed(runScaler);
 			scalerTime += elapsed;
 			state.SetIterationTime(elapsed);
-#if VISTEL_HAVE_OPENCV
 			openCvTime += timed(runOpenCv);
-#endif
 			poolTime += timed([&] { pool.Run(); });
 			pixmanTime += timed(runPixman);
 		}
@@ -241,10 +231,8 @@ void BM_Scale(benchmark::State& state)
 			state.SetIterationTime(elapsed);
 		}
 		const int64 runs = int64(state.iterations());
-#if VISTEL_HAVE_OPENCV
 		for (int64 i = 0; i < runs; i++)
 			openCvTime += timed(runOpenCv);
-#endif
 		runScaler();
 		for (int64 i = 0; i < runs; i++)
 			poolTime += timed([&] { pool.Run(); });
@@ -258,11 +246,9 @@ void BM_Scale(benchmark::State& state)
 	state.counters["pool_MP/s"] = megapixels / poolTime;
 	state.counters["pixman_MP/s"] = megapixels / pixmanTime;
 	state.counters["x_pixman"] = pixmanTime / scalerTime;
-#if VISTEL_HAVE_OPENCV
 	state.counters["opencv_MP/s"] = megapixels / openCvTime;
 	state.counters["x_opencv"] = openCvTime / scalerTime;
 	state.counters["pool_x_opencv"] = openCvTime / poolTime;
-#endif
 	state.SetLabel(std::to_string(size.sourceWidth) + "x" + std::to_string(size.sourceHeight) +
 	               "->" + std::to_string(size.destWidth) + "x" + std::to_string(size.destHeight) +
 	               " " + std::to_string(threads) + (threads == 1 ? " thread" : " threads"));

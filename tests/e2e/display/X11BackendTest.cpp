@@ -309,6 +309,7 @@ TEST_F(X11Test, AGrabbingPopUpGetsThePointerEverywhere)
 
 TEST_F(X11Test, FullScreenFrameShowsItsOnScreenPartOverTheWholeScreen)
 {
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
 	IntRect frame{-10, -20, 1033, 787}; // past every edge
 	WindowId id = ShowWindow(frame);
 	XTest::PresentPattern(*fBackend, id, frame);
@@ -317,12 +318,10 @@ TEST_F(X11Test, FullScreenFrameShowsItsOnScreenPartOverTheWholeScreen)
 	EXPECT_EQ(observer.ContentOnRoot(fX11->NativeWindow(id)), IntRect::FromSize(0, 0, 1024, 768));
 
 	// Pointer positions are in the whole frame's coordinates.
-	if (XTest::OnPath("xdotool")) {
-		ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "5", "6", "click", "1"}), 0);
-		auto down = fEvents.Take(EventType::kMouseDown);
-		ASSERT_TRUE(down.has_value());
-		EXPECT_EQ(down->where, (IntPoint{15, 26}));
-	}
+	ASSERT_EQ(XTest::Run({"xdotool", "mousemove", "5", "6", "click", "1"}), 0);
+	auto down = fEvents.Take(EventType::kMouseDown);
+	ASSERT_TRUE(down.has_value());
+	EXPECT_EQ(down->where, (IntPoint{15, 26}));
 
 	// Back to a plain window.
 	IntRect plain = IntRect::FromSize(100, 100, 320, 240);

@@ -26,11 +26,11 @@ const rgb_color kborderColor = {0, 0, 0, 255};
 VistelView::VistelView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), fDocumentIndex(1), fDocumentCount(1),
       fBitmap(nullptr), fSelBitmap(nullptr), fZoom(1.0f), fScaleBilinear(false), fScaler(nullptr),
-      fShrinkToBounds(false), fZoomToBounds(false), fHasBorder(true), fHAlignment(B_ALIGN_LEFT),
-      fVAlignment(B_ALIGN_TOP), fLeft(0), fTop(0), fScaleX(1), fScaleY(1), fMovesImage(false),
-      fMakesSelection(false), fAnimateSelection(true), fHasSelection(false),
-      fSelectionRect(0, 0, -1, -1), fCopyFromRect(0, 0, -1, -1), fSlideShow(false),
-      fSlideShowDelay(30), fSlideShowCountDown(0), fShowCaption(false)
+      fShrinkToBounds(false), fZoomToBounds(false), fHasBorder(true), fHoldsScroll(false),
+      fResizing(false), fHAlignment(B_ALIGN_LEFT), fVAlignment(B_ALIGN_TOP), fLeft(0), fTop(0),
+      fScaleX(1), fScaleY(1), fMovesImage(false), fMakesSelection(false), fAnimateSelection(true),
+      fHasSelection(false), fSelectionRect(0, 0, -1, -1), fCopyFromRect(0, 0, -1, -1),
+      fSlideShow(false), fSlideShowDelay(30), fSlideShowCountDown(0), fShowCaption(false)
 {
 	InitPatterns();
 

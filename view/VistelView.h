@@ -38,6 +38,8 @@ public:
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void Pulse() override;
 	void FrameResized(float width, float height) override;
+	void ScrollTo(BPoint where) override;
+	using BView::ScrollTo;
 
 	// Preferences
 	void SettingsSetBool(const char* name, bool value);
@@ -80,6 +82,7 @@ public:
 	float LimitToRange(float delta, orientation which);
 	void MouseWheelChanged(BMessage* message);
 	void FlushToLeftTop();
+	void HoldScrollPosition(BPoint where);
 	void Setup(BRect placed);
 	BPoint ImageToView(BPoint p) const;
 	BRect ImageToView(BRect r) const;
@@ -223,6 +226,12 @@ private:
 	bool fShrinkToBounds;
 	bool fZoomToBounds;
 	bool fHasBorder;
+	// A scroll position shown again whenever the view comes back to the
+	// size it had when it was held, until anything else scrolls the view.
+	bool fHoldsScroll;
+	bool fResizing;
+	BPoint fHeldScroll;
+	BRect fHeldBounds;
 	alignment fHAlignment;
 	vertical_alignment fVAlignment;
 	float fLeft;

@@ -225,7 +225,30 @@ void VistelView::MouseWheelChanged(BMessage* message)
 
 void VistelView::FrameResized(float, float)
 {
+	// A size passed through on the way, such as the display's late
+	// confirmations of an earlier frame, may make the scroll bars clamp the
+	// position; that is no reason to let go of a held one.
+	fResizing = true;
 	FixupScrollBars();
+	if (fHoldsScroll && Bounds().Width() == fHeldBounds.Width() &&
+	    Bounds().Height() == fHeldBounds.Height())
+		ScrollTo(fHeldScroll);
+	fResizing = false;
+}
+
+void VistelView::ScrollTo(BPoint where)
+{
+	if (!fResizing)
+		fHoldsScroll = false;
+	BView::ScrollTo(where);
+}
+
+void VistelView::HoldScrollPosition(BPoint where)
+{
+	ScrollTo(where);
+	fHoldsScroll = true;
+	fHeldScroll = where;
+	fHeldBounds = Bounds();
 }
 
 void VistelView::FlushToLeftTop()

@@ -44,8 +44,8 @@ VistelWindow::VistelWindow(const entry_ref* ref)
     : BWindow(BRect(50, 50, 350, 250), "", B_DOCUMENT_WINDOW, 0, B_CURRENT_WORKSPACE),
       fSavePanel(nullptr), fBar(nullptr), fOpenMenu(nullptr), fBrowseMenu(nullptr),
       fGoToPageMenu(nullptr), fDelayMenu(nullptr), fImageView(nullptr), fStatusView(nullptr),
-      fFullScreen(false), fWindowFrame(0, 0, -1, -1), fWindowScroll(0, 0), fRestoreScroll(false),
-      fFullScreenFrame(0, 0, -1, -1), fFullScreenCaption(true), fPrintSettings(nullptr)
+      fFullScreen(false), fWindowFrame(0, 0, -1, -1), fWindowScroll(0, 0), fFullScreenCaption(true),
+      fPrintSettings(nullptr)
 {
 	LoadSettings();
 	fBar = new BMenuBar(BRect(0, 0, Bounds().right, 20), "menu_bar",
@@ -193,16 +193,6 @@ bool VistelWindow::CanQuit()
 void VistelWindow::FrameResized(float /*width*/, float /*height*/)
 {
 	// The view follows through its resizing mode and re-lays itself out.
-	// A size the display passed through on the way back from full screen
-	// may have clamped the view's scroll position.
-	if (!fRestoreScroll || fFullScreen)
-		return;
-	BRect frame = Frame();
-	if (frame == fWindowFrame)
-		fImageView->ScrollTo(fWindowScroll);
-	else if (frame.Width() != fFullScreenFrame.Width() ||
-	         frame.Height() != fFullScreenFrame.Height())
-		fRestoreScroll = false; // resized by the user: the way back is over
 }
 
 void VistelWindow::ResizeToWindow(bool shrink, uint32 command)
@@ -230,7 +220,6 @@ void VistelWindow::ToggleFullScreen()
 		frame.right += kBarSize;
 		frame.bottom += kBarSize;
 		frame.InsetBy(-1, -1);
-		fFullScreenFrame = frame;
 		SetFlags(Flags() | B_NOT_MOVABLE | B_NOT_RESIZABLE);
 		fImageView->SetAlignment(B_ALIGN_CENTER, B_ALIGN_MIDDLE);
 	} else {
@@ -245,12 +234,13 @@ void VistelWindow::ToggleFullScreen()
 	// The first flush scrolls a small image's margin out of sight, beyond
 	// the scroll bars' range; centring places the image for an unscrolled
 	// view, so full screen brings the view back into range. Leaving shows
-	// again what the window showed.
-	fRestoreScroll = !fFullScreen;
+	// again what the window showed, held by the view: the display may
+	// confirm earlier frames after this one, and each size passed through
+	// may make the scroll bars clamp the position.
 	if (fFullScreen)
 		ScrollViewIntoRange();
 	else
-		fImageView->ScrollTo(fWindowScroll);
+		fImageView->HoldScrollPosition(fWindowScroll);
 }
 
 void VistelWindow::ScrollViewIntoRange()

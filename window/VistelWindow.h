@@ -86,13 +86,8 @@ private:
 	VistelStatusView* fStatusView;
 	bool fFullScreen;
 	BRect fWindowFrame;
-	// The image view's scroll position when full screen mode was entered,
-	// and whether it is to be shown again whenever the window arrives back
-	// at fWindowFrame: on the way the display may pass through the full
-	// screen size more than once, and each time the scroll bars clamp.
+	// The image view's scroll position when full screen mode was entered.
 	BPoint fWindowScroll;
-	bool fRestoreScroll;
-	BRect fFullScreenFrame;
 	bool fFullScreenCaption;
 	BMessage* fPrintSettings;
 	PrintOptions fPrintOptions;

@@ -455,8 +455,23 @@ TEST(VistelWindowCommandsTest, FullScreenShowsOnlyTheCentredImageAndReturnsToThe
 	                        << where.left << "," << where.top << "-" << where.right << ","
 	                        << where.bottom;
 
-	// Once the user has resized the window, its old size no longer brings
-	// the old scroll position back.
+	// The display may confirm earlier frames after the last one, as X11
+	// does under load: the full screen frame, the screen-sized frame a
+	// window manager made of it, and only then the old frame again. Each
+	// size passed through lets the scroll bars clamp the position.
+	for (BRect frame : {BRect(-1, -21, 1038, 782), BRect(-1, -21, 1022, 746), before}) {
+		BMessage confirmation(B_WINDOW_RESIZED);
+		confirmation.AddRect("vistel:frame", frame);
+		viewer.Send(&confirmation);
+	}
+	{
+		BAutolock lock(viewer.window);
+		EXPECT_EQ(viewer.window->Frame(), before);
+		EXPECT_EQ(viewer.view->Bounds(), bounds) << "late confirmations keep what it showed";
+	}
+
+	// Once the view has been scrolled otherwise, its old size no longer
+	// brings the old scroll position back.
 	{
 		BAutolock lock(viewer.window);
 		viewer.window->ResizeTo(before.Width() + 50, before.Height() + 50);

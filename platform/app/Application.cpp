@@ -4,7 +4,9 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "ApplicationPrivate.h"
@@ -44,6 +46,20 @@ std::vector<std::string> BApplication::Private::CommandLine()
 
 namespace {
 
+std::mutex sEndingWorkLock;
+std::vector<void (*)()> sEndingWork;
+
+void RunEndingWork()
+{
+	std::vector<void (*)()> work;
+	{
+		std::lock_guard<std::mutex> lock(sEndingWorkLock);
+		work = sEndingWork;
+	}
+	for (void (*run)() : work)
+		run();
+}
+
 std::unique_ptr<BMessage> LaunchMessage(const BMessage& message, int32 token)
 {
 	auto queued = std::make_unique<BMessage>(message);
@@ -53,6 +69,13 @@ std::unique_ptr<BMessage> LaunchMessage(const BMessage& message, int32 token)
 }
 
 } // namespace
+
+void BApplication::Private::AddEndingWork(void (*work)())
+{
+	std::lock_guard<std::mutex> lock(sEndingWorkLock);
+	if (std::find(sEndingWork.begin(), sEndingWork.end(), work) == sEndingWork.end())
+		sEndingWork.push_back(work);
+}
 
 BApplication::BApplication(const char* signature) : BLooper("application")
 {
@@ -96,6 +119,7 @@ BApplication::~BApplication()
 	// for an answer from the application is released before it is quit.
 	fPort->Close().clear();
 	QuitWindowsWithoutAsking();
+	RunEndingWork();
 	Clipboard::ApplicationEnding();
 	delete be_clipboard;
 	be_clipboard = nullptr;

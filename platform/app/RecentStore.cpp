@@ -115,6 +115,15 @@ void Store::Sync(const std::string& listPath)
 	fIdle.wait(lock, [this] { return !fBusy && !fLook && fPending.empty(); });
 }
 
+void Store::Finish()
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	fLook = false;
+	fHurry = true;
+	fWake.notify_all();
+	fIdle.wait(lock, [this] { return !fBusy && fPending.empty(); });
+}
+
 void Store::Run()
 {
 	// Below the windows that draw what the user looks at.

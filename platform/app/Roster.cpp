@@ -102,11 +102,25 @@ void AnnounceChange()
 		target.SendMessage(&notice, static_cast<BHandler*>(nullptr), 0);
 }
 
+void FinishRecentDocuments()
+{
+	Recent::DefaultStore().Finish();
+}
+
 } // namespace
 
 Recent::Store& Recent::DefaultStore()
 {
 	static Store store(SniffedType, AnnounceChange);
+	// The store's thread outlives the application: what the application's
+	// windows queued is written when it is deleted, and nothing runs there
+	// until the next use (another application in a test, changing the
+	// environment in between).
+	static const bool finishes = [] {
+		BApplication::Private::AddEndingWork(FinishRecentDocuments);
+		return true;
+	}();
+	(void)finishes;
 	return store;
 }
 

@@ -124,6 +124,10 @@ void BMenuBar::TrackingEnded(BMessage* message)
 {
 	BMenuItem* chosen = nullptr;
 	message->FindPointer("item", reinterpret_cast<void**>(&chosen));
+	// The menu windows draw the items until they let their menus go; the
+	// chosen item's mark (and its radio group's) changes only after that.
+	if (Menus::Tracker* session = BMenu::Private(this).Session())
+		session->CancelAndWait();
 	BMenu::Private(this).SelectIndex(-1);
 	BMenu::Private(this).SetTracker(nullptr);
 	std::shared_ptr<Menus::Tracker> keep;

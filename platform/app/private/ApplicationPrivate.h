@@ -32,6 +32,13 @@ public:
 
 	static BMessage ArgvMessage(const std::vector<std::string>& arguments);
 
+	// Has work run each time an application object is deleted, once its
+	// windows are told to quit: kits built on this one finish there what
+	// their threads still do for the application (before a test, say,
+	// changes the environment those threads read). work must not wait for
+	// the application. Adding the same work again changes nothing.
+	static void AddEndingWork(void (*work)());
+
 private:
 	BApplication* fApplication;
 };

@@ -43,6 +43,11 @@ public:
 	// has read and written all there was to do (tests wait so for idle).
 	void Sync(const std::string& listPath);
 
+	// Writes the queued uses now and waits until the thread is done with
+	// everything it was doing; it then waits for the next call and reads
+	// nothing meanwhile. A look not yet begun is dropped.
+	void Finish();
+
 private:
 	struct Pending
 	{

@@ -107,6 +107,19 @@ using NameList = std::vector<std::string>;
 
 } // namespace
 
+// First, while the store's thread still holds back for a first frame that
+// never comes: only the application's end can have written the list.
+TEST_F(RosterTest, DeletingTheApplicationWritesWhatWasAdded)
+{
+	entry_ref ref = Document("last.png", "image/png");
+	{
+		BApplication application(kViewer);
+		ASSERT_EQ(application.InitCheck(), B_OK);
+		Add(ref, kViewer);
+	}
+	EXPECT_NE(ReadWhole(fList).find("last.png"), std::string::npos);
+}
+
 TEST_F(RosterTest, EachSignatureGetsWhatItAddedNewestFirst)
 {
 	entry_ref a = Document("a.png", "image/png");

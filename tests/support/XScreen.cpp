@@ -99,4 +99,26 @@ uint32_t Screen::Pixel(int x, int y)
 	return value;
 }
 
+std::vector<Placed> Screen::Popups()
+{
+	std::vector<Placed> popups;
+	auto tree = xcb_query_tree_reply(fConnection, xcb_query_tree(fConnection, fRoot), nullptr);
+	if (tree == nullptr)
+		return popups;
+	xcb_window_t* children = xcb_query_tree_children(tree);
+	for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
+		auto attributes = xcb_get_window_attributes_reply(
+		        fConnection, xcb_get_window_attributes(fConnection, children[i]), nullptr);
+		if (attributes != nullptr && attributes->override_redirect &&
+		    attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+			Placed placed = Geometry(children[i]);
+			if (placed.x >= 0 && placed.y >= 0 && placed.width > 1 && placed.height > 1)
+				popups.push_back(placed);
+		}
+		free(attributes);
+	}
+	free(tree);
+	return popups;
+}
+
 } // namespace XTest

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace XTest {
 
@@ -37,6 +38,11 @@ public:
 	xcb_window_t Find(const std::string& name, bool viewableOnly = false);
 
 	Placed Geometry(xcb_window_t window);
+
+	// The shown override-redirect windows at the top level, in stacking
+	// order: the open menus and pop-ups. The window manager's helper windows
+	// (parked off screen, one pixel large) are left out.
+	std::vector<Placed> Popups();
 
 	// The screen's pixel at (x, y) as 0xRRGGBB.
 	uint32_t Pixel(int x, int y);

@@ -27,36 +27,6 @@ bool WaitFor(Condition condition, int milliseconds = kWaitMilliseconds)
 
 using XTest::Placed;
 
-// The test's view of the demo from outside, with its pop-up menus.
-class Screen : public XTest::Screen
-{
-public:
-	// The mapped override-redirect windows at the top level: menus and pop-ups.
-	std::vector<Placed> Popups()
-	{
-		std::vector<Placed> popups;
-		auto tree =
-		        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()), nullptr);
-		if (tree == nullptr)
-			return popups;
-		xcb_window_t* children = xcb_query_tree_children(tree);
-		for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
-			auto attributes = xcb_get_window_attributes_reply(
-			        Connection(), xcb_get_window_attributes(Connection(), children[i]), nullptr);
-			if (attributes != nullptr && attributes->override_redirect &&
-			    attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-				// Helper windows parked off screen are no menus.
-				Placed placed = Geometry(children[i]);
-				if (placed.x >= 0 && placed.y >= 0)
-					popups.push_back(placed);
-			}
-			free(attributes);
-		}
-		free(tree);
-		return popups;
-	}
-};
-
 // Moves the pointer and clicks. xdotool may report a failure while a menu
 // holds the pointer grab although the click arrives, so the effects are
 // what the test checks.
@@ -70,7 +40,7 @@ TEST(ControlsEndToEndTest, MenuItemTakesEffectAndPopUpAppearsAtThePointer)
 {
 	XTest::Session session(true, {"xdotool"});
 	ASSERT_TRUE(session.Started());
-	Screen screen;
+	XTest::Screen screen;
 	ASSERT_TRUE(screen.Connected());
 
 	pid_t demo = XTest::Spawn({VISTEL_CONTROLS_DEMO_PATH, "150", "120", "649", "469"});

@@ -79,35 +79,10 @@ bool WritePages(const std::string& path)
 class Screen : public XTest::Screen
 {
 public:
-	// The mapped override-redirect windows at the top level: open menus.
-	std::vector<XTest::Placed> Menus()
-	{
-		std::vector<XTest::Placed> menus;
-		auto tree =
-		        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()), nullptr);
-		if (tree == nullptr)
-			return menus;
-		xcb_window_t* children = xcb_query_tree_children(tree);
-		for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
-			auto attributes = xcb_get_window_attributes_reply(
-			        Connection(), xcb_get_window_attributes(Connection(), children[i]), nullptr);
-			if (attributes != nullptr && attributes->override_redirect &&
-			    attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-				// Helper windows parked off screen are no menus.
-				XTest::Placed placed = Geometry(children[i]);
-				if (placed.x >= 0 && placed.y >= 0)
-					menus.push_back(placed);
-			}
-			free(attributes);
-		}
-		free(tree);
-		return menus;
-	}
-
 	// The open menu that reaches the screen's bottom, if any.
 	bool TallMenu(XTest::Placed* menu)
 	{
-		for (const XTest::Placed& placed : Menus()) {
+		for (const XTest::Placed& placed : Popups()) {
 			if (placed.y + placed.height >= 700) {
 				*menu = placed;
 				return true;
@@ -192,7 +167,7 @@ protected:
 		bool opened = false;
 		for (int attempt = 0; attempt < 5 && !opened; attempt++) {
 			ClickAt(fContent.x + 18, fContent.y + 9);
-			opened = WaitFor([&] { return fScreen->Menus().size() == 1; }, 1000);
+			opened = WaitFor([&] { return fScreen->Popups().size() == 1; }, 1000);
 		}
 		ASSERT_TRUE(opened) << "File did not open";
 		Key("Right");
@@ -256,7 +231,7 @@ TEST_F(MenusEndToEndTest, TheLastPageIsReachableThroughGoToPage)
 	        << "the list did not scroll to its end";
 	ClickAt(menu.x + 20, menu.y + menu.height - 14 - 10);
 	EXPECT_TRUE(ShowsPage(kPages)) << std::hex << Inside();
-	EXPECT_TRUE(WaitFor([&] { return fScreen->Menus().empty(); })) << "the menus closed";
+	EXPECT_TRUE(WaitFor([&] { return fScreen->Popups().empty(); })) << "the menus closed";
 
 	// With the wheel over the list: it scrolls to its end too.
 	Key("ctrl+shift+Left");

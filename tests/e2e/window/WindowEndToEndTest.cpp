@@ -51,35 +51,6 @@ std::string Output(const std::string& command)
 	return pclose(pipe) == 0 ? output : "";
 }
 
-// The outside view, with the pop-up windows that menus open.
-class MenuScreen : public XTest::Screen
-{
-public:
-	// The shown override-redirect windows: the open menus, in stacking order.
-	std::vector<XTest::Placed> Menus()
-	{
-		std::vector<XTest::Placed> menus;
-		auto tree =
-		        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()), nullptr);
-		if (tree == nullptr)
-			return menus;
-		xcb_window_t* children = xcb_query_tree_children(tree);
-		for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
-			auto attributes = xcb_get_window_attributes_reply(
-			        Connection(), xcb_get_window_attributes(Connection(), children[i]), nullptr);
-			if (attributes != nullptr && attributes->override_redirect &&
-			    attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-				XTest::Placed placed = Geometry(children[i]);
-				if (placed.width > 1 && placed.height > 1) // not the window manager's own
-					menus.push_back(placed);
-			}
-			free(attributes);
-		}
-		free(tree);
-		return menus;
-	}
-};
-
 // Where the "Save As…" submenu lists PNG, and how many items it has: the
 // program's translators load from beside its executable, as this test's do.
 int PngItem(int* count)
@@ -125,7 +96,7 @@ protected:
 		          0);
 		ASSERT_TRUE(fServer.Start());
 		ASSERT_TRUE(fServer.StartWindowManager());
-		fScreen = std::make_unique<MenuScreen>();
+		fScreen = std::make_unique<XTest::Screen>();
 		ASSERT_TRUE(fScreen->Connected());
 		fViewer = XTest::Spawn({VISTEL_PATH, fImage});
 		ASSERT_GT(fViewer, 0);
@@ -151,7 +122,7 @@ protected:
 
 	TestSupport::PrivateFolders fFolders;
 	XTest::Xvfb fServer;
-	std::unique_ptr<MenuScreen> fScreen;
+	std::unique_ptr<XTest::Screen> fScreen;
 	std::string fImage;
 	pid_t fViewer = -1;
 	xcb_window_t fWindow = 0;
@@ -255,7 +226,7 @@ TEST_F(WindowEndToEndTest, SaveAsPngWithTheMouseWritesAFileOthersRead)
 	// "File" opens its menu under the menu bar.
 	ASSERT_TRUE(MoveAndClick(fPlaced.x + 18, fPlaced.y + 9, true));
 	std::vector<XTest::Placed> menus;
-	ASSERT_TRUE(WaitFor([&] { return (menus = fScreen->Menus()).size() == 1; }));
+	ASSERT_TRUE(WaitFor([&] { return (menus = fScreen->Popups()).size() == 1; }));
 	XTest::Placed file = menus[0];
 	// Its separators are lines in the shadow colour from 4 pixels in;
 	// "Save As…" is the row right after the first one ("Open" comes first),
@@ -273,7 +244,7 @@ TEST_F(WindowEndToEndTest, SaveAsPngWithTheMouseWritesAFileOthersRead)
 	ASSERT_TRUE(WaitFor(findLines)) << "two separators, once the menu is drawn";
 	int rowHeight = (lines[1] - lines[0] - 7) / 2;
 	ASSERT_TRUE(MoveAndClick(file.x + 30, lines[0] + 4 + rowHeight / 2, false));
-	ASSERT_TRUE(WaitFor([&] { return (menus = fScreen->Menus()).size() == 2; }))
+	ASSERT_TRUE(WaitFor([&] { return (menus = fScreen->Popups()).size() == 2; }))
 	        << "hovering \"Save As…\" opens its submenu";
 	XTest::Placed formats = menus[0].x > menus[1].x ? menus[0] : menus[1];
 	float itemHeight = float(formats.height - 2) / float(count);
@@ -281,7 +252,7 @@ TEST_F(WindowEndToEndTest, SaveAsPngWithTheMouseWritesAFileOthersRead)
 
 	// The save panel: a name, then Save.
 	std::string saved = fFolders.Home("saved.png");
-	ASSERT_TRUE(WaitFor([&] { return fScreen->Menus().empty(); }));
+	ASSERT_TRUE(WaitFor([&] { return fScreen->Popups().empty(); }));
 	xcb_window_t panel = 0;
 	ASSERT_TRUE(WaitFor([&] { return (panel = fScreen->Find("Save", true)) != 0; }))
 	        << "the save panel";

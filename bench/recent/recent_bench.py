@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "startup"))
+from startup_bench import start_server  # noqa: E402 (the shared private X server)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 MARKER = "c82828"  # rgb(200, 40, 40)
 # A point of the window's content below the menu bar, inside the image.
@@ -51,23 +54,6 @@ def write_list(path, entries):
         out.write("</xbel>\n")
 
 
-def start_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1024x768x24", "-nolisten", "tcp", "-noreset"],
-                              pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 1)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
-
-
 def run_once(probe, image, viewer, env):
     result = subprocess.run([probe, image, str(PROBE_X), str(PROBE_Y), MARKER, str(SETTLE_MS),
                              "--", viewer, image], env=env, capture_output=True, text=True)
@@ -96,7 +82,7 @@ def main():
         subprocess.run(["convert", "-size", "400x300", "xc:rgb(200,40,40)", image], check=True)
         big = os.path.join(work, "big.xbel")
         write_list(big, args.entries)
-        server, display = start_server()
+        server, display = start_server("1024x768")
         env = dict(os.environ, DISPLAY=display)
         manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -92,10 +92,11 @@ def make_image(path, width, height, extra, pages):
         os.unlink(single)
 
 
-def start_server():
+def start_server(size="1920x1080"):
+    """A private Xvfb on a free display number, which it reports itself."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1920x1080x24", "-nolisten", "tcp", "-noreset"],
+                               size + "x24", "-nolisten", "tcp", "-noreset"],
                               pass_fds=[write_end], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)

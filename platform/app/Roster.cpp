@@ -21,6 +21,7 @@
 #include "Path.h"
 #include "RecentDocuments.h"
 #include "RecentStore.h"
+#include "SharedLibrary.h"
 #include "StorageDefs.h"
 
 namespace {
@@ -42,10 +43,33 @@ std::string RecordedType(const char* path)
 	return {};
 }
 
+// GIO's type sniffing, opened on first use: GIO and what it brings in
+// would otherwise load with every start.
+struct Gio
+{
+	decltype(&g_content_type_guess) contentTypeGuess = nullptr;
+	decltype(&g_content_type_get_mime_type) contentTypeGetMimeType = nullptr;
+};
+
+const Gio* LoadGio()
+{
+	static const Gio* gio = []() -> const Gio* {
+		static Gio functions;
+		Kernel::SharedLibrary library("libgio-2.0.so.0");
+		library.Bind(&functions.contentTypeGuess, "g_content_type_guess");
+		library.Bind(&functions.contentTypeGetMimeType, "g_content_type_get_mime_type");
+		return library.Complete() ? &functions : nullptr;
+	}();
+	return gio;
+}
+
 // What GIO's shared-mime-info database makes of the name and the first
 // bytes. Loading that database takes a while, so the store's thread asks.
 std::string SniffedType(const std::string& pathString)
 {
+	const Gio* gio = LoadGio();
+	if (gio == nullptr)
+		return {};
 	const char* path = pathString.c_str();
 	std::string head(kSniffBytes, '\0');
 	ssize_t got = -1;
@@ -54,9 +78,9 @@ std::string SniffedType(const std::string& pathString)
 		close(fd);
 	}
 	head.resize(got > 0 ? static_cast<size_t>(got) : 0);
-	gchar* contentType = g_content_type_guess(path, reinterpret_cast<const guchar*>(head.data()),
-	                                          head.size(), nullptr);
-	gchar* mimeType = contentType != nullptr ? g_content_type_get_mime_type(contentType) : nullptr;
+	gchar* contentType = gio->contentTypeGuess(path, reinterpret_cast<const guchar*>(head.data()),
+	                                           head.size(), nullptr);
+	gchar* mimeType = contentType != nullptr ? gio->contentTypeGetMimeType(contentType) : nullptr;
 	std::string result = mimeType != nullptr ? mimeType : "";
 	g_free(mimeType);
 	g_free(contentType);

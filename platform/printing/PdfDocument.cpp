@@ -3,8 +3,6 @@
 // bitmaps go in as images of their own pixel size.
 #include "PdfDocument.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "Bitmap.h"
 #include "Font.h"
+#include "PrintLibraries.h"
 #include "View.h"
 
 namespace Printing {
@@ -63,13 +62,13 @@ cairo_surface_t* ImageFromRows(const BBitmap* bitmap, int32 left, int32 top, int
                                int32 height)
 {
 	bool alpha = bitmap->ColorSpace() == B_RGBA32;
-	cairo_surface_t* image = cairo_image_surface_create(
+	cairo_surface_t* image = Cairo().image_surface_create(
 	        alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
-	if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
+	if (Cairo().surface_status(image) != CAIRO_STATUS_SUCCESS)
 		return image;
-	cairo_surface_flush(image);
-	uint8* target = cairo_image_surface_get_data(image);
-	int stride = cairo_image_surface_get_stride(image);
+	Cairo().surface_flush(image);
+	uint8* target = Cairo().image_surface_get_data(image);
+	int stride = Cairo().image_surface_get_stride(image);
 	const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
 	int32 bytesPerRow = bitmap->BytesPerRow();
 	for (int32 y = 0; y < height; y++) {
@@ -86,7 +85,7 @@ cairo_surface_t* ImageFromRows(const BBitmap* bitmap, int32 left, int32 top, int
 			to[x * 4 + 3] = uint8(a);
 		}
 	}
-	cairo_surface_mark_dirty(image);
+	Cairo().surface_mark_dirty(image);
 	return image;
 }
 
@@ -115,18 +114,20 @@ cairo_surface_t* ImageFrom(const BBitmap* bitmap, int32 left, int32 top, int32 w
 
 std::unique_ptr<PdfDocument> PdfDocument::Create(int fd, float width, float height)
 {
+	if (!LoadCairo())
+		return nullptr;
 	// The closure must outlive the surface: it lives with the document.
 	int* closure = new int(fd);
 	cairo_surface_t* surface =
-	        cairo_pdf_surface_create_for_stream(WriteToFile, closure, width, height);
+	        Cairo().pdf_surface_create_for_stream(WriteToFile, closure, width, height);
 	static const cairo_user_data_key_t kClosureKey = {};
-	cairo_surface_set_user_data(surface, &kClosureKey, closure,
-	                            [](void* data) { delete static_cast<int*>(data); });
-	if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-		cairo_surface_destroy(surface);
+	Cairo().surface_set_user_data(surface, &kClosureKey, closure,
+	                              [](void* data) { delete static_cast<int*>(data); });
+	if (Cairo().surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+		Cairo().surface_destroy(surface);
 		return nullptr;
 	}
-	cairo_t* context = cairo_create(surface);
+	cairo_t* context = Cairo().create(surface);
 	return std::unique_ptr<PdfDocument>(new PdfDocument(surface, context));
 }
 
@@ -137,8 +138,8 @@ PdfDocument::PdfDocument(cairo_surface_t* surface, cairo_t* context)
 
 PdfDocument::~PdfDocument()
 {
-	cairo_destroy(fContext);
-	cairo_surface_destroy(fSurface);
+	Cairo().destroy(fContext);
+	Cairo().surface_destroy(fSurface);
 }
 
 void PdfDocument::Place(const BView* view, BPoint anchor, BPoint page, BRect clip)
@@ -164,22 +165,22 @@ BPoint PdfDocument::ToPage(const BView* view, BPoint point) const
 
 void PdfDocument::ShowPage()
 {
-	cairo_show_page(fContext);
+	Cairo().show_page(fContext);
 }
 
 bool PdfDocument::Finish()
 {
 	if (!fFinished) {
 		fFinished = true;
-		cairo_surface_finish(fSurface);
+		Cairo().surface_finish(fSurface);
 	}
 	return !Failed();
 }
 
 bool PdfDocument::Failed() const
 {
-	return cairo_status(fContext) != CAIRO_STATUS_SUCCESS ||
-	       cairo_surface_status(fSurface) != CAIRO_STATUS_SUCCESS;
+	return Cairo().status(fContext) != CAIRO_STATUS_SUCCESS ||
+	       Cairo().surface_status(fSurface) != CAIRO_STATUS_SUCCESS;
 }
 
 bool PdfDocument::Begin(const BView* view)
@@ -188,23 +189,23 @@ bool PdfDocument::Begin(const BView* view)
 	if (found == fPlacements.end() || fFinished)
 		return false;
 	const Placement& placement = found->second;
-	cairo_save(fContext);
+	Cairo().save(fContext);
 	if (placement.clip.IsValid()) {
 		BRect clip = placement.clip;
-		cairo_rectangle(fContext, clip.left, clip.top, clip.Width(), clip.Height());
-		cairo_clip(fContext);
+		Cairo().rectangle(fContext, clip.left, clip.top, clip.Width(), clip.Height());
+		Cairo().clip(fContext);
 	}
 	BPoint origin = view->Origin();
 	double scale = view->Scale();
-	cairo_translate(fContext, placement.page.x + origin.x, placement.page.y + origin.y);
-	cairo_scale(fContext, scale, scale);
-	cairo_translate(fContext, -placement.anchor.x, -placement.anchor.y);
+	Cairo().translate(fContext, placement.page.x + origin.x, placement.page.y + origin.y);
+	Cairo().scale(fContext, scale, scale);
+	Cairo().translate(fContext, -placement.anchor.x, -placement.anchor.y);
 	return true;
 }
 
 void PdfDocument::End()
 {
-	cairo_restore(fContext);
+	Cairo().restore(fContext);
 }
 
 // The view's colours by its drawing mode: alpha counts only in
@@ -221,14 +222,14 @@ void PdfDocument::SetSource(const BView* view, const ::pattern& pattern)
 	if (IsUniform(pattern, 0xff) || IsUniform(pattern, 0x00)) {
 		rgb_color color = IsUniform(pattern, 0xff) ? high : low;
 		double alpha = IsUniform(pattern, 0xff) || mode != B_OP_OVER ? alphaOf(color) : 0.0;
-		cairo_set_source_rgba(fContext, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
-		                      alpha);
+		Cairo().set_source_rgba(fContext, color.red / 255.0, color.green / 255.0,
+		                        color.blue / 255.0, alpha);
 		return;
 	}
-	cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-	cairo_surface_flush(tile);
-	uint8* bits = cairo_image_surface_get_data(tile);
-	int stride = cairo_image_surface_get_stride(tile);
+	cairo_surface_t* tile = Cairo().image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+	Cairo().surface_flush(tile);
+	uint8* bits = Cairo().image_surface_get_data(tile);
+	int stride = Cairo().image_surface_get_stride(tile);
 	for (int y = 0; y < 8; y++) {
 		for (int x = 0; x < 8; x++) {
 			bool on = (pattern.data[y] & (0x80 >> x)) != 0;
@@ -241,20 +242,20 @@ void PdfDocument::SetSource(const BView* view, const ::pattern& pattern)
 			pixel[3] = uint8(255 * alpha);
 		}
 	}
-	cairo_surface_mark_dirty(tile);
-	cairo_pattern_t* source = cairo_pattern_create_for_surface(tile);
-	cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
-	cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
-	cairo_set_source(fContext, source);
-	cairo_pattern_destroy(source);
-	cairo_surface_destroy(tile);
+	Cairo().surface_mark_dirty(tile);
+	cairo_pattern_t* source = Cairo().pattern_create_for_surface(tile);
+	Cairo().pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
+	Cairo().pattern_set_filter(source, CAIRO_FILTER_NEAREST);
+	Cairo().set_source(fContext, source);
+	Cairo().pattern_destroy(source);
+	Cairo().surface_destroy(tile);
 }
 
 void PdfDocument::Stroke(const BView* view)
 {
-	cairo_set_line_width(fContext, std::max(1.0f, view->PenSize()));
-	cairo_set_line_cap(fContext, CAIRO_LINE_CAP_SQUARE);
-	cairo_stroke(fContext);
+	Cairo().set_line_width(fContext, std::max(1.0f, view->PenSize()));
+	Cairo().set_line_cap(fContext, CAIRO_LINE_CAP_SQUARE);
+	Cairo().stroke(fContext);
 }
 
 void PdfDocument::FillRect(const BView* view, BRect rect, const ::pattern& fill)
@@ -263,8 +264,9 @@ void PdfDocument::FillRect(const BView* view, BRect rect, const ::pattern& fill)
 		return;
 	Span span = Covered(rect);
 	SetSource(view, fill);
-	cairo_rectangle(fContext, span.left, span.top, span.right - span.left, span.bottom - span.top);
-	cairo_fill(fContext);
+	Cairo().rectangle(fContext, span.left, span.top, span.right - span.left,
+	                  span.bottom - span.top);
+	Cairo().fill(fContext);
 	End();
 }
 
@@ -276,11 +278,11 @@ void PdfDocument::StrokeRect(const BView* view, BRect rect, const ::pattern& str
 	Span span = Covered(rect);
 	double half = std::max(1.0f, view->PenSize()) / 2;
 	SetSource(view, stroke);
-	cairo_rectangle(fContext, span.left + half, span.top + half, span.right - span.left - 2 * half,
-	                span.bottom - span.top - 2 * half);
-	cairo_set_line_width(fContext, 2 * half);
-	cairo_set_line_join(fContext, CAIRO_LINE_JOIN_MITER);
-	cairo_stroke(fContext);
+	Cairo().rectangle(fContext, span.left + half, span.top + half,
+	                  span.right - span.left - 2 * half, span.bottom - span.top - 2 * half);
+	Cairo().set_line_width(fContext, 2 * half);
+	Cairo().set_line_join(fContext, CAIRO_LINE_JOIN_MITER);
+	Cairo().stroke(fContext);
 	End();
 }
 
@@ -290,8 +292,8 @@ void PdfDocument::StrokeLine(const BView* view, BPoint from, BPoint to, const ::
 		return;
 	SetSource(view, stroke);
 	// Whole coordinates are pixel centres.
-	cairo_move_to(fContext, from.x + 0.5, from.y + 0.5);
-	cairo_line_to(fContext, to.x + 0.5, to.y + 0.5);
+	Cairo().move_to(fContext, from.x + 0.5, from.y + 0.5);
+	Cairo().line_to(fContext, to.x + 0.5, to.y + 0.5);
 	Stroke(view);
 	End();
 }
@@ -302,11 +304,11 @@ void PdfDocument::FillPolygon(const BView* view, const BPoint* points, int32 cou
 	if (count < 3 || !Begin(view))
 		return;
 	SetSource(view, fill);
-	cairo_move_to(fContext, points[0].x + 0.5, points[0].y + 0.5);
+	Cairo().move_to(fContext, points[0].x + 0.5, points[0].y + 0.5);
 	for (int32 i = 1; i < count; i++)
-		cairo_line_to(fContext, points[i].x + 0.5, points[i].y + 0.5);
-	cairo_close_path(fContext);
-	cairo_fill(fContext);
+		Cairo().line_to(fContext, points[i].x + 0.5, points[i].y + 0.5);
+	Cairo().close_path(fContext);
+	Cairo().fill(fContext);
 	End();
 }
 
@@ -320,13 +322,13 @@ void PdfDocument::Ellipse(const BView* view, BRect rect, bool fill, const ::patt
 	double height = span.bottom - span.top - 2 * inset;
 	SetSource(view, pattern);
 	if (width > 0 && height > 0) {
-		cairo_save(fContext);
-		cairo_translate(fContext, (span.left + span.right) / 2, (span.top + span.bottom) / 2);
-		cairo_scale(fContext, width / 2, height / 2);
-		cairo_arc(fContext, 0, 0, 1, 0, 2 * M_PI);
-		cairo_restore(fContext);
+		Cairo().save(fContext);
+		Cairo().translate(fContext, (span.left + span.right) / 2, (span.top + span.bottom) / 2);
+		Cairo().scale(fContext, width / 2, height / 2);
+		Cairo().arc(fContext, 0, 0, 1, 0, 2 * M_PI);
+		Cairo().restore(fContext);
 		if (fill)
-			cairo_fill(fContext);
+			Cairo().fill(fContext);
 		else
 			Stroke(view);
 	}
@@ -352,22 +354,22 @@ void PdfDocument::DrawBitmap(const BView* view, const BBitmap* bitmap, BRect sou
 	if (!Begin(view))
 		return;
 	cairo_surface_t* image = ImageFrom(bitmap, left, top, right - left, bottom - top);
-	if (image != nullptr && cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-		cairo_rectangle(fContext, to.left, to.top, to.right - to.left, to.bottom - to.top);
-		cairo_clip(fContext);
-		cairo_translate(fContext, to.left, to.top);
-		cairo_scale(fContext, (to.right - to.left) / (right - left),
-		            (to.bottom - to.top) / (bottom - top));
-		cairo_set_source_surface(fContext, image, 0, 0);
+	if (image != nullptr && Cairo().surface_status(image) == CAIRO_STATUS_SUCCESS) {
+		Cairo().rectangle(fContext, to.left, to.top, to.right - to.left, to.bottom - to.top);
+		Cairo().clip(fContext);
+		Cairo().translate(fContext, to.left, to.top);
+		Cairo().scale(fContext, (to.right - to.left) / (right - left),
+		              (to.bottom - to.top) / (bottom - top));
+		Cairo().set_source_surface(fContext, image, 0, 0);
 		// A plain paint when opaque: a constant alpha, even of 1, reads as
 		// transparency to converters that then rasterise the whole page.
 		if (view->DrawingMode() == B_OP_ALPHA && view->HighColor().alpha < 255)
-			cairo_paint_with_alpha(fContext, view->HighColor().alpha / 255.0);
+			Cairo().paint_with_alpha(fContext, view->HighColor().alpha / 255.0);
 		else
-			cairo_paint(fContext);
+			Cairo().paint(fContext);
 	}
 	if (image != nullptr)
-		cairo_surface_destroy(image);
+		Cairo().surface_destroy(image);
 	End();
 }
 
@@ -386,13 +388,13 @@ float PdfDocument::DrawString(const BView* view, const char* string, int32 lengt
 		End();
 		return font.StringWidth(text.c_str());
 	}
-	cairo_set_font_face(fContext, face);
-	cairo_set_font_size(fContext, font.Size());
+	Cairo().set_font_face(fContext, face);
+	Cairo().set_font_size(fContext, font.Size());
 	SetSource(view, B_SOLID_HIGH);
 	cairo_text_extents_t extents;
-	cairo_text_extents(fContext, text.c_str(), &extents);
-	cairo_move_to(fContext, baseline.x, baseline.y + 0.5);
-	cairo_show_text(fContext, text.c_str());
+	Cairo().text_extents(fContext, text.c_str(), &extents);
+	Cairo().move_to(fContext, baseline.x, baseline.y + 0.5);
+	Cairo().show_text(fContext, text.c_str());
 	End();
 	return float(extents.x_advance);
 }

@@ -1,12 +1,13 @@
 // Finding and opening the faces for printed text.
 #include "PdfFonts.h"
 
-#include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <mutex>
+
+#include "PrintLibraries.h"
 
 namespace Printing {
 
@@ -68,7 +69,7 @@ PdfFonts::~PdfFonts()
 {
 	for (auto& [key, face] : fFaces) {
 		if (face != nullptr)
-			cairo_font_face_destroy(face);
+			Cairo().font_face_destroy(face);
 	}
 	if (fConfig != nullptr)
 		FcConfigDestroy(fConfig);
@@ -88,10 +89,10 @@ cairo_font_face_t* PdfFonts::Face(const std::string& family, const std::string& 
 	                       ? OpenMatch(Library(), fConfig, family, style)
 	                       : nullptr;
 	if (face != nullptr) {
-		result = cairo_ft_font_face_create_for_ft_face(face, 0);
-		if (cairo_font_face_set_user_data(result, &kFaceKey, face, CloseFace) !=
+		result = Cairo().ft_font_face_create_for_ft_face(face, 0);
+		if (Cairo().font_face_set_user_data(result, &kFaceKey, face, CloseFace) !=
 		    CAIRO_STATUS_SUCCESS) {
-			cairo_font_face_destroy(result);
+			Cairo().font_face_destroy(result);
 			CloseFace(face);
 			result = nullptr;
 		}

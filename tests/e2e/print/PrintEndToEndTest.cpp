@@ -50,6 +50,18 @@ int FreePort()
 	return port;
 }
 
+// Whether the process has a library whose file name starts with name mapped.
+bool HasLoaded(pid_t pid, const std::string& name)
+{
+	std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+	std::string line;
+	while (std::getline(maps, line)) {
+		if (line.find("/" + name) != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& text)
 {
 	std::ofstream(path) << text;
@@ -229,6 +241,9 @@ TEST(PrintEndToEndTest, PrintsAnImageFittedToALetterPageThroughARealCupsQueue)
 		ASSERT_TRUE(WaitFor([&] { return (window = screen.Find(image, true)) != 0; }));
 		ASSERT_TRUE(Activate(screen, image));
 		XTest::Placed content = screen.Geometry(window);
+		// CUPS and cairo load with the first print, not with every start.
+		EXPECT_FALSE(HasLoaded(viewer, "libcups.so"));
+		EXPECT_FALSE(HasLoaded(viewer, "libcairo.so"));
 
 		// File > Print…: third from the end (Quit, About Vistel…, Print…),
 		// whichever item the opened menu starts on.
@@ -249,6 +264,8 @@ TEST(PrintEndToEndTest, PrintsAnImageFittedToALetterPageThroughARealCupsQueue)
 		std::string pdf;
 		ASSERT_TRUE(WaitFor([&] { return !(pdf = cups.Output()).empty(); }))
 		        << "the queue wrote no PDF";
+		EXPECT_TRUE(HasLoaded(viewer, "libcups.so"));
+		EXPECT_TRUE(HasLoaded(viewer, "libcairo.so"));
 		TestSupport::PdfFacts facts = TestSupport::ReadPdf(pdf);
 		EXPECT_EQ(facts.pageWidth, 612);
 		EXPECT_EQ(facts.pageHeight, 792);

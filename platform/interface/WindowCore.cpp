@@ -82,6 +82,11 @@ void WindowCore::AddDirty(const clipping_rect& rect)
 
 void WindowCore::PresentDirty()
 {
+	// What an update on its way redraws goes out with that update: sent
+	// now, it would show what the drawing is about to replace (the black of
+	// a framebuffer new after a resize), at the cost of a whole present.
+	if (fUpdatePending)
+		fDirty.Exclude(&fInvalid);
 	if (fDirty.CountRects() == 0)
 		return;
 	if (fBackend == nullptr || fId == Display::kNoWindow || fBuffer.bits == nullptr) {

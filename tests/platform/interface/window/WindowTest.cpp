@@ -217,6 +217,28 @@ TEST_F(WindowTest, ResizingFollowsModesAndRedraws)
 	EXPECT_EQ(fApp.Backend().Frame(fApp.IdOf(window)), (Display::IntRect{10, 20, 210, 70}));
 }
 
+// A window manager's resize and the expose that follows it, handled
+// together: the new framebuffer is shown once, drawn.
+TEST_F(WindowTest, AnExposeDuringAResizeWaitsForTheRedraw)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "grown", B_TITLED_WINDOW, 0);
+	window->AddChild(new LogView(BRect(0, 0, 99, 99), "all", &fLog, kRed, B_WILL_DRAW,
+	                             B_FOLLOW_ALL));
+	window->Show();
+	fApp.WaitForIdle();
+	const Display::WindowId id = fApp.IdOf(window);
+	const int32 presents = fApp.Backend().PresentCount(id);
+	{
+		// Both reach the window before it handles either.
+		BAutolock lock(window);
+		fApp.Backend().UserSetFrame(id, {0, 0, 299, 199});
+		fApp.Backend().Expose(id, {0, 0, 299, 199});
+	}
+	fApp.WaitForIdle();
+	EXPECT_EQ(fApp.Backend().PresentCount(id), presents + 1);
+	EXPECT_EQ(fApp.PixelAt(window, 250, 150), Xrgb(kRed));
+}
+
 TEST_F(WindowTest, PulsesReachViewsThatNeedThem)
 {
 	auto* window = new BWindow(BRect(0, 0, 99, 99), "pulse", B_TITLED_WINDOW, 0);

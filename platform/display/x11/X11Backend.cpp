@@ -70,6 +70,7 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 	}
 	FindAlphaVisual();
 	fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
+	PrefetchExtensions();
 	InternAtoms();
 	InitDesktopIdentity(options);
 	QueryExtensions();
@@ -226,37 +227,56 @@ void X11Backend::InternAtoms()
 
 void X11Backend::QueryExtensions()
 {
-	auto shm =
-	        xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), nullptr);
+	// Every question goes out before any answer is read: the start waits for
+	// two round trips (presence, then versions) instead of one per request.
+	// The presence queries were sent with the atoms (PrefetchExtensions).
+	xcb_shm_query_version_cookie_t shmCookie = xcb_shm_query_version(fConnection);
+	const xcb_query_extension_reply_t* randr = xcb_get_extension_data(fConnection, &xcb_randr_id);
+	const xcb_query_extension_reply_t* shape = xcb_get_extension_data(fConnection, &xcb_shape_id);
+	const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(fConnection, &xcb_xfixes_id);
+	const bool hasRandr = randr != nullptr && randr->present;
+	const bool hasShape = shape != nullptr && shape->present;
+	const bool hasXfixes = xfixes != nullptr && xfixes->present;
+	xcb_randr_query_version_cookie_t randrCookie{};
+	xcb_shape_query_version_cookie_t shapeCookie{};
+	xcb_xfixes_query_version_cookie_t xfixesCookie{};
+	if (hasRandr)
+		randrCookie = xcb_randr_query_version(fConnection, 1, 3);
+	if (hasShape)
+		shapeCookie = xcb_shape_query_version(fConnection);
+	if (hasXfixes)
+		xfixesCookie = xcb_xfixes_query_version(fConnection, 5, 0);
+
+	auto shm = xcb_shm_query_version_reply(fConnection, shmCookie, nullptr);
 	fHasShm = shm != nullptr;
 	free(shm);
-
-	const xcb_query_extension_reply_t* randr = xcb_get_extension_data(fConnection, &xcb_randr_id);
-	if (randr != nullptr && randr->present) {
-		auto version = xcb_randr_query_version_reply(
-		        fConnection, xcb_randr_query_version(fConnection, 1, 3), nullptr);
+	if (hasRandr) {
+		auto version = xcb_randr_query_version_reply(fConnection, randrCookie, nullptr);
 		fHasRandr =
 		        version != nullptr && (version->major_version > 1 || version->minor_version >= 3);
 		fRandrEventBase = randr->first_event;
 		free(version);
 	}
-	const xcb_query_extension_reply_t* shape = xcb_get_extension_data(fConnection, &xcb_shape_id);
-	if (shape != nullptr && shape->present) {
+	if (hasShape) {
 		// Input shapes came with version 1.1.
-		auto version = xcb_shape_query_version_reply(fConnection,
-		                                             xcb_shape_query_version(fConnection), nullptr);
+		auto version = xcb_shape_query_version_reply(fConnection, shapeCookie, nullptr);
 		fHasShape =
 		        version != nullptr && (version->major_version > 1 || version->minor_version >= 1);
 		free(version);
 	}
-	const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(fConnection, &xcb_xfixes_id);
-	if (xfixes != nullptr && xfixes->present) {
-		auto version = xcb_xfixes_query_version_reply(
-		        fConnection, xcb_xfixes_query_version(fConnection, 5, 0), nullptr);
+	if (hasXfixes) {
+		auto version = xcb_xfixes_query_version_reply(fConnection, xfixesCookie, nullptr);
 		fHasXfixes = version != nullptr && version->major_version >= 1;
 		fXfixesEventBase = xfixes->first_event;
 		free(version);
 	}
+}
+
+void X11Backend::PrefetchExtensions()
+{
+	for (xcb_extension_t* extension : {&xcb_shm_id, &xcb_randr_id, &xcb_shape_id, &xcb_xfixes_id})
+		xcb_prefetch_extension_data(fConnection, extension);
+	PrefetchKeyboard();
 }
 
 // The primary output's CRTC, else the first active CRTC, else the root window.

@@ -94,6 +94,8 @@ private:
 	void InternAtoms();
 	bool FindVisual();
 	void FindAlphaVisual();
+	void PrefetchExtensions();
+	void PrefetchKeyboard();
 	void QueryExtensions();
 	IntRect QueryScreenFrame();
 

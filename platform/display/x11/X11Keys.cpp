@@ -115,6 +115,11 @@ const ModifierKey* FindModifierKey(xkb_keysym_t keysym)
 
 } // namespace
 
+void X11Backend::PrefetchKeyboard()
+{
+	xcb_prefetch_extension_data(fConnection, &xcb_xkb_id);
+}
+
 bool X11Backend::InitKeyboard(std::string* error)
 {
 	uint16 major, minor;

@@ -222,8 +222,8 @@ TEST_F(WindowTest, ResizingFollowsModesAndRedraws)
 TEST_F(WindowTest, AnExposeDuringAResizeWaitsForTheRedraw)
 {
 	auto* window = new BWindow(BRect(0, 0, 99, 99), "grown", B_TITLED_WINDOW, 0);
-	window->AddChild(new LogView(BRect(0, 0, 99, 99), "all", &fLog, kRed, B_WILL_DRAW,
-	                             B_FOLLOW_ALL));
+	window->AddChild(
+	        new LogView(BRect(0, 0, 99, 99), "all", &fLog, kRed, B_WILL_DRAW, B_FOLLOW_ALL));
 	window->Show();
 	fApp.WaitForIdle();
 	const Display::WindowId id = fApp.IdOf(window);

@@ -110,7 +110,7 @@ void CreateDisplayWindow(WindowCore& core, Display::WindowId parent)
 	                  pixels(core.fMaxHeight)};
 	if (core.fBackend->CreateWindow(request, &core, &core.fId) != B_OK)
 		core.fId = Display::kNoWindow;
-	core.EnsureFramebuffer();
+	// The framebuffer comes with the first drawing (see ApplyFrame).
 }
 
 bool IsModal(window_feel feel)

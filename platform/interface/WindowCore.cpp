@@ -142,7 +142,11 @@ void WindowCore::ApplyFrame(BRect frame, bool moved, bool resized, bool fromDisp
 	bool sizeChanged = frame.Width() != fFrame.Width() || frame.Height() != fFrame.Height();
 	fFrame = frame;
 	if (sizeChanged) {
-		EnsureFramebuffer();
+		// Only a framebuffer there is follows the frame: a window resized
+		// before it first draws (to fit its content, then by the window
+		// manager) takes pixels once, at the size it shows at.
+		if (fBuffer.bits != nullptr)
+			EnsureFramebuffer();
 		fTopView->SetFrame(Bounds());
 		GeometryChanged();
 		InvalidateAll();

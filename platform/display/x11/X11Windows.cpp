@@ -77,10 +77,8 @@ status_t X11Backend::CreateWindow(const WindowSpec& request, EventSink* sink, Wi
 	window->parent = request.parent;
 	window->limits = request.limits;
 	window->fullScreen = IsFullScreen(*window);
-	status_t status =
-	        AllocatePixels(*window, request.frame.PixelWidth(), request.frame.PixelHeight());
-	if (status != B_OK)
-		return status;
+	// The pixels come with the first GetFramebuffer: a window that is never
+	// shown (an application's open panel) never takes any.
 
 	IntRect geometry = NativeGeometry(*window);
 	window->xid = xcb_generate_id(fConnection);

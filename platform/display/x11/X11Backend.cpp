@@ -249,6 +249,7 @@ void X11Backend::QueryExtensions()
 
 	auto shm = xcb_shm_query_version_reply(fConnection, shmCookie, nullptr);
 	fHasShm = shm != nullptr;
+	fShmFiles = shm != nullptr && (shm->major_version > 1 || shm->minor_version >= 2);
 	free(shm);
 	if (hasRandr) {
 		auto version = xcb_randr_query_version_reply(fConnection, randrCookie, nullptr);

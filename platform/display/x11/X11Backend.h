@@ -7,6 +7,7 @@
 #include "../private/InputHelpers.h"
 #include "../private/SinkRegistry.h"
 
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <bitset>
@@ -138,6 +139,8 @@ private:
 
 	// Framebuffers (fLock held).
 	status_t AllocatePixels(X11Window& window, int32 width, int32 height);
+	uint8* ShareFile(size_t bytes, xcb_shm_seg_t* segment);
+	uint8* ShareSegment(size_t bytes, xcb_shm_seg_t* segment);
 	void FreePixels(X11Window& window);
 	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
 	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels, int32 bytesPerRow,
@@ -204,6 +207,7 @@ private:
 	std::vector<uint32> fIcon; // _NET_WM_ICON of every window
 	std::string fAppName;
 	bool fHasShm = false;
+	bool fShmFiles = false; // the server maps descriptors (MIT-SHM 1.2)
 	bool fHasRandr = false;
 	uint8 fRandrEventBase = 0;
 	bool fHasXfixes = false;

@@ -5,44 +5,83 @@
 #include "X11Window.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace Display {
 
+// A memfd the server maps itself (MIT-SHM 1.2): its first reads of a new
+// framebuffer then map many pages a fault, where a System V segment faults
+// every page in the server, which cost a whole-window present a third more.
+uint8* X11Backend::ShareFile(size_t bytes, xcb_shm_seg_t* segment)
+{
+	int fd = memfd_create("vistel-framebuffer", MFD_CLOEXEC);
+	if (fd < 0)
+		return nullptr;
+	void* address = ftruncate(fd, off_t(bytes)) == 0
+	                        ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+	                        : MAP_FAILED;
+	if (address == MAP_FAILED) {
+		close(fd);
+		return nullptr;
+	}
+	*segment = xcb_generate_id(fConnection);
+	// xcb sends the descriptor and closes it.
+	xcb_generic_error_t* error =
+	        xcb_request_check(fConnection, xcb_shm_attach_fd_checked(fConnection, *segment, fd, 1));
+	if (error != nullptr) {
+		free(error);
+		munmap(address, bytes);
+		fShmFiles = false;
+		return nullptr;
+	}
+	return static_cast<uint8*>(address);
+}
+
+uint8* X11Backend::ShareSegment(size_t bytes, xcb_shm_seg_t* segment)
+{
+	int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+	if (shmId < 0)
+		return nullptr;
+	void* address = shmat(shmId, nullptr, 0);
+	uint8* pixels = nullptr;
+	if (address != reinterpret_cast<void*>(-1)) {
+		*segment = xcb_generate_id(fConnection);
+		xcb_generic_error_t* error = xcb_request_check(
+		        fConnection, xcb_shm_attach_checked(fConnection, *segment, shmId, 1));
+		if (error == nullptr) {
+			pixels = static_cast<uint8*>(address);
+		} else {
+			// A server on another machine cannot see our memory: stop trying.
+			free(error);
+			shmdt(address);
+			fHasShm = false;
+		}
+	}
+	shmctl(shmId, IPC_RMID, nullptr); // freed once both sides detach
+	return pixels;
+}
+
 status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height)
 {
 	size_t bytes = size_t(width) * height * 4;
 	uint8* pixels = nullptr;
-	int shmId = -1;
 	xcb_shm_seg_t segment = 0;
-	if (fHasShm) {
-		shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-		void* address = shmId >= 0 ? shmat(shmId, nullptr, 0) : reinterpret_cast<void*>(-1);
-		if (address != reinterpret_cast<void*>(-1)) {
-			segment = xcb_generate_id(fConnection);
-			xcb_generic_error_t* error = xcb_request_check(
-			        fConnection, xcb_shm_attach_checked(fConnection, segment, shmId, 1));
-			if (error == nullptr) {
-				pixels = static_cast<uint8*>(address);
-			} else {
-				// A server on another machine cannot see our memory: stop trying.
-				free(error);
-				shmdt(address);
-				fHasShm = false;
-				segment = 0;
-			}
-		}
-		if (shmId >= 0)
-			shmctl(shmId, IPC_RMID, nullptr); // freed once both sides detach
-		if (pixels == nullptr)
-			shmId = -1;
+	bool file = fHasShm && fShmFiles;
+	if (file)
+		pixels = ShareFile(bytes, &segment);
+	if (pixels == nullptr && fHasShm) {
+		file = false;
+		pixels = ShareSegment(bytes, &segment);
 	}
-	// Both start zeroed: a new segment is cleared by the kernel as each page
+	// All start zeroed: new shared pages are cleared by the kernel as each
 	// is first touched, which spares a pass over a screen-sized buffer.
 	if (pixels == nullptr) {
+		segment = 0;
 		pixels = static_cast<uint8*>(calloc(bytes, 1));
 		if (pixels == nullptr)
 			return B_NO_MEMORY;
@@ -60,8 +99,8 @@ status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height
 	window.width = width;
 	window.height = height;
 	window.bytesPerRow = width * 4;
-	window.shmId = shmId;
 	window.shmSegment = segment;
+	window.shmFile = file && segment != 0;
 	return B_OK;
 }
 
@@ -71,13 +110,16 @@ void X11Backend::FreePixels(X11Window& window)
 		return;
 	if (window.shmSegment != 0) {
 		xcb_shm_detach(fConnection, window.shmSegment);
-		shmdt(window.pixels);
+		if (window.shmFile)
+			munmap(window.pixels, window.pixelBytes);
+		else
+			shmdt(window.pixels);
 	} else {
 		free(window.pixels);
 	}
 	window.pixels = nullptr;
 	window.shmSegment = 0;
-	window.shmId = -1;
+	window.shmFile = false;
 }
 
 status_t X11Backend::GetFramebuffer(WindowId id, int32 width, int32 height, Framebuffer* buffer)

@@ -25,14 +25,15 @@ struct X11Window
 	bool fullScreen = false; // shown covering the screen; the X window is the screen
 	std::string startupId;   // a launch to end once the window maps
 
-	// Framebuffer: shared memory when shmSegment != 0, else heap.
+	// Framebuffer: shared memory when shmSegment != 0 (a mapped memfd when
+	// shmFile, else a System V segment), else heap.
 	uint8* pixels = nullptr;
 	size_t pixelBytes = 0;
 	int32 width = 0;
 	int32 height = 0;
 	int32 bytesPerRow = 0;
-	int shmId = -1;
 	xcb_shm_seg_t shmSegment = 0;
+	bool shmFile = false;
 };
 
 } // namespace Display

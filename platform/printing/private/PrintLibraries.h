@@ -71,6 +71,7 @@
 
 namespace Printing {
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a member
 #define VISTEL_CAIRO_MEMBER(name) decltype(&::cairo_##name) name;
 struct CairoLibrary
 {
@@ -78,6 +79,7 @@ struct CairoLibrary
 };
 #undef VISTEL_CAIRO_MEMBER
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a member
 #define VISTEL_CUPS_MEMBER(name) decltype(&::cups##name) name;
 struct CupsLibrary
 {

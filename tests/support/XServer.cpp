@@ -63,6 +63,17 @@ void Stop(pid_t& pid)
 	pid = -1;
 }
 
+int WaitForExit(pid_t& pid, int milliseconds)
+{
+	int status = -1;
+	if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, milliseconds)) {
+		Stop(pid);
+		return -1;
+	}
+	pid = -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int Run(const std::vector<std::string>& arguments)
 {
 	pid_t pid = Spawn(arguments);

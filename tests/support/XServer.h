@@ -21,6 +21,11 @@ pid_t Spawn(const std::vector<std::string>& arguments);
 // Ends a spawned program by its pid and reaps it; pid becomes -1.
 void Stop(pid_t& pid);
 
+// The exit status of a spawned program once it ends, or -1 when it ends by
+// a signal or does not end within milliseconds (it is then stopped). pid
+// becomes -1 either way.
+int WaitForExit(pid_t& pid, int milliseconds);
+
 // Runs a command to its end (with this process' DISPLAY); its exit status.
 int Run(const std::vector<std::string>& arguments);
 

@@ -51,24 +51,28 @@ status_t ClassifySource(const Codec& codec, vistel_stream* source, vistel_extens
 	return IdentifyBitmapStream(source, &header);
 }
 
+// Classifies the source and checks that what it would become (a bitmap
+// from the native format, the native format from a bitmap) is wanted.
+status_t Route(const Codec& codec, vistel_stream* source, vistel_extension* extension,
+               uint32_t wantedType, bool* isNative)
+{
+	status_t status = ClassifySource(codec, source, extension, isNative);
+	if (status != B_OK)
+		return status;
+	return Wants(wantedType, *isNative ? B_TRANSLATOR_BITMAP : codec.native.type) ? B_OK
+	                                                                              : B_NO_TRANSLATOR;
+}
+
 } // namespace
 
 int32_t IdentifyCodec(const Codec& codec, vistel_stream* source, vistel_extension* extension,
                       vistel_identity* identity, uint32_t wantedType)
 {
 	bool isNative = false;
-	status_t status = ClassifySource(codec, source, extension, &isNative);
+	status_t status = Route(codec, source, extension, wantedType, &isNative);
 	if (status != B_OK)
 		return status;
-	if (isNative) {
-		if (!Wants(wantedType, B_TRANSLATOR_BITMAP))
-			return B_NO_TRANSLATOR;
-		FillIdentity(identity, codec.native);
-	} else {
-		if (!Wants(wantedType, codec.native.type))
-			return B_NO_TRANSLATOR;
-		FillIdentity(identity, codec.bitmap);
-	}
+	FillIdentity(identity, isNative ? codec.native : codec.bitmap);
 	return B_OK;
 }
 
@@ -76,16 +80,11 @@ int32_t TranslateCodec(const Codec& codec, vistel_stream* source, vistel_extensi
                        uint32_t wantedType, vistel_stream* destination)
 {
 	bool isNative = false;
-	status_t status = ClassifySource(codec, source, extension, &isNative);
+	status_t status = Route(codec, source, extension, wantedType, &isNative);
 	if (status != B_OK)
 		return status;
-	if (isNative) {
-		if (!Wants(wantedType, B_TRANSLATOR_BITMAP))
-			return B_NO_TRANSLATOR;
+	if (isNative)
 		return codec.decode(source, extension, destination);
-	}
-	if (!Wants(wantedType, codec.native.type))
-		return B_NO_TRANSLATOR;
 	BitmapReader reader(source);
 	status = reader.Begin();
 	if (status != B_OK)

@@ -22,18 +22,6 @@ using namespace ClipboardTest;
 
 namespace {
 
-XTest::Xvfb* SharedServer()
-{
-	static XTest::Xvfb server;
-	static bool started = XTest::Xvfb::Available() && server.Start() && server.StartWindowManager();
-	return started ? &server : nullptr;
-}
-
-std::vector<uint8> Bytes(const std::string& text)
-{
-	return std::vector<uint8>(text.begin(), text.end());
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
 	std::vector<std::string> lines;

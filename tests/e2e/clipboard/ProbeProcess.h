@@ -1,5 +1,6 @@
 // Running the clipboard probe and other programs with their output on a
-// pipe, for the clipboard and drag end-to-end tests.
+// pipe, and the X server they share, for the clipboard and drag end-to-end
+// tests.
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,20 @@ private:
 	int fOutput = -1;
 	std::string fBuffered;
 };
+
+// One X server with a window manager for all the tests of a program;
+// nullptr where Xvfb is missing or does not start.
+inline XTest::Xvfb* SharedServer()
+{
+	static XTest::Xvfb server;
+	static bool started = XTest::Xvfb::Available() && server.Start() && server.StartWindowManager();
+	return started ? &server : nullptr;
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& text)
+{
+	return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 // The probe built beside the tests.
 inline std::string ProbePath()

@@ -32,14 +32,7 @@ template <typename Condition> bool WaitFor(Condition condition)
 // (it is then stopped).
 inline int WaitForExit(pid_t& pid)
 {
-	int status = -1;
-	bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-	if (!ended) {
-		XTest::Stop(pid);
-		return -1;
-	}
-	pid = -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return XTest::WaitForExit(pid, kWaitMilliseconds);
 }
 
 inline bool Running(pid_t pid)

@@ -63,13 +63,7 @@ protected:
 	// The exit status of the viewer, -1 when it did not end in time.
 	int WaitForExit(pid_t& pid, int milliseconds = kWaitMilliseconds)
 	{
-		int status = -1;
-		if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, milliseconds)) {
-			XTest::Stop(pid);
-			return -1;
-		}
-		pid = -1;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		return XTest::WaitForExit(pid, milliseconds);
 	}
 
 	xcb_window_t WaitForWindow(const std::string& title)

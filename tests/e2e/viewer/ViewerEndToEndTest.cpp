@@ -42,14 +42,7 @@ bool Near(uint32_t actual, uint32_t expected)
 
 int WaitForExit(pid_t& pid)
 {
-	int status = -1;
-	bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-	if (!ended) {
-		XTest::Stop(pid);
-		return -1;
-	}
-	pid = -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return XTest::WaitForExit(pid, kWaitMilliseconds);
 }
 
 } // namespace

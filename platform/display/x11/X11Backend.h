@@ -141,6 +141,7 @@ private:
 	status_t AllocatePixels(X11Window& window, int32 width, int32 height);
 	uint8* ShareFile(size_t bytes, xcb_shm_seg_t* segment);
 	uint8* ShareSegment(size_t bytes, xcb_shm_seg_t* segment);
+	bool Attached(xcb_void_cookie_t attach, void* pixels, size_t bytes);
 	void FreePixels(X11Window& window);
 	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
 	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels, int32 bytesPerRow,

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Prefault.h"
+
 namespace Display {
 
 // A memfd the server maps itself (MIT-SHM 1.2): its first reads of a new
@@ -31,10 +33,7 @@ uint8* X11Backend::ShareFile(size_t bytes, xcb_shm_seg_t* segment)
 	}
 	*segment = xcb_generate_id(fConnection);
 	// xcb sends the descriptor and closes it.
-	xcb_generic_error_t* error =
-	        xcb_request_check(fConnection, xcb_shm_attach_fd_checked(fConnection, *segment, fd, 1));
-	if (error != nullptr) {
-		free(error);
+	if (!Attached(xcb_shm_attach_fd_checked(fConnection, *segment, fd, 1), address, bytes)) {
 		munmap(address, bytes);
 		fShmFiles = false;
 		return nullptr;
@@ -51,19 +50,29 @@ uint8* X11Backend::ShareSegment(size_t bytes, xcb_shm_seg_t* segment)
 	uint8* pixels = nullptr;
 	if (address != reinterpret_cast<void*>(-1)) {
 		*segment = xcb_generate_id(fConnection);
-		xcb_generic_error_t* error = xcb_request_check(
-		        fConnection, xcb_shm_attach_checked(fConnection, *segment, shmId, 1));
-		if (error == nullptr) {
+		if (Attached(xcb_shm_attach_checked(fConnection, *segment, shmId, 1), address, bytes)) {
 			pixels = static_cast<uint8*>(address);
 		} else {
 			// A server on another machine cannot see our memory: stop trying.
-			free(error);
 			shmdt(address);
 			fHasShm = false;
 		}
 	}
 	shmctl(shmId, IPC_RMID, nullptr); // freed once both sides detach
 	return pixels;
+}
+
+// The server answers an attach after everything queued before it, which at a
+// window's first map includes the window manager's work on it: the pages the
+// first draw would fault come in meanwhile.
+bool X11Backend::Attached(xcb_void_cookie_t attach, void* pixels, size_t bytes)
+{
+	xcb_flush(fConnection);
+	Kernel::FaultIn(pixels, bytes);
+	xcb_generic_error_t* error = xcb_request_check(fConnection, attach);
+	bool attached = error == nullptr;
+	free(error);
+	return attached;
 }
 
 status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height)
@@ -78,13 +87,14 @@ status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height
 		file = false;
 		pixels = ShareSegment(bytes, &segment);
 	}
-	// All start zeroed: new shared pages are cleared by the kernel as each
-	// is first touched, which spares a pass over a screen-sized buffer.
+	// All start zeroed: the kernel clears new pages as they come in, which
+	// spares a pass over a screen-sized buffer.
 	if (pixels == nullptr) {
 		segment = 0;
 		pixels = static_cast<uint8*>(calloc(bytes, 1));
 		if (pixels == nullptr)
 			return B_NO_MEMORY;
+		Kernel::FaultIn(pixels, bytes);
 	}
 	if (window.pixels != nullptr) {
 		int32 copyBytes = min_c(window.width, width) * 4;

@@ -370,6 +370,12 @@ status_t X11Backend::Show(WindowId id)
 		return B_OK;
 	// Without a window manager nobody gives a new window the focus.
 	window->wantsFocus = noManager && (window->flags & (kPopup | kAvoidFocus)) == 0;
+	// A shown window draws at once. Its framebuffer is shared now, before the
+	// window manager's work on the map holds up the server's answer.
+	int32 width = window->frame.PixelWidth();
+	int32 height = window->frame.PixelHeight();
+	if (window->pixels == nullptr && AcceptableSize(width, height))
+		AllocatePixels(*window, width, height);
 	xcb_map_window(fConnection, window->xid);
 	uint32 above[] = {XCB_STACK_MODE_ABOVE};
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);

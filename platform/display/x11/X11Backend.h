@@ -149,6 +149,7 @@ private:
 
 	// Keyboard.
 	bool InitKeyboard(std::string* error);
+	void LoadKeymap();
 	void ReloadKeymap();
 	void FreeKeyboard();
 	uint32 Modifiers(uint16 state) const;

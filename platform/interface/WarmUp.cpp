@@ -37,12 +37,12 @@ WarmUps& TheWarmUps()
 void WarmFonts()
 {
 	// Reading fontconfig's configuration is the bulk of a first text
-	// measurement; the engine is a static whose other users wait for it.
-	Font::Engine::Shared();
+	// measurement, unless its remembered answers hold.
+	Font::Engine::WarmUp();
 }
 
-// Registered here, not by the font code, so that the engine's static is
-// constructed after the joiner above.
+// Registered here, not by the font code, so that the engine's and the
+// configuration's statics are constructed after the joiner above.
 const bool kFontsRegistered = (AddWarmUp(&WarmFonts), true);
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <cctype>
 #include <set>
 
+#include "FindDirectory.h"
 #include "FontFace.h"
+#include "Path.h"
 
 namespace Font {
 
@@ -52,11 +54,35 @@ std::string StringOf(FcPattern* pattern, const char* object)
 
 } // namespace
 
-Engine::Engine()
+namespace {
+
+// fontconfig's configuration, one for the process, read by whoever needs it
+// first (the fonts' warm-up, most often). A static of its own, so that a
+// process ending while it is read waits for it like for any static.
+struct Configuration
+{
+	FcConfig* config = FcInitLoadConfigAndFonts();
+
+	~Configuration()
+	{
+		if (config != nullptr)
+			FcConfigDestroy(config);
+	}
+};
+
+FcConfig* SharedConfiguration()
+{
+	static Configuration sConfiguration;
+	return sConfiguration.config;
+}
+
+} // namespace
+
+Engine::Engine(std::string matchStore) : fMemory(std::move(matchStore))
 {
 	if (FT_Init_FreeType(&fLibrary) != 0)
 		fLibrary = nullptr;
-	fConfig = FcInitLoadConfigAndFonts();
+	fRemembered = fMemory.Valid();
 }
 
 Engine::~Engine()
@@ -65,55 +91,91 @@ Engine::~Engine()
 	fFacesByFile.clear();
 	if (fLibrary != nullptr)
 		FT_Done_FreeType(fLibrary);
-	if (fConfig != nullptr)
-		FcConfigDestroy(fConfig);
 }
 
-status_t Engine::InitCheck() const
+status_t Engine::InitCheck()
 {
-	return fLibrary != nullptr && fConfig != nullptr ? B_OK : B_ERROR;
+	return fLibrary != nullptr && Configuration() != nullptr ? B_OK : B_ERROR;
 }
 
 Engine& Engine::Shared()
 {
 	// Destroyed at exit, after the application has quit its windows (their
 	// threads are the ones that draw text).
-	static Engine sEngine;
+	static Engine sEngine([] {
+		BPath cache;
+		return find_directory(B_USER_CACHE_DIRECTORY, &cache) == B_OK
+		               ? std::string(cache.Path()) + "/vistel/font-matches"
+		               : std::string();
+	}());
 	return sEngine;
+}
+
+void Engine::WarmUp()
+{
+	if (!Shared().fRemembered)
+		SharedConfiguration();
+}
+
+_FcConfig* Engine::Configuration()
+{
+	return SharedConfiguration();
 }
 
 std::shared_ptr<Face> Engine::FindFace(const std::string& family, const std::string& style)
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	if (InitCheck() != B_OK)
+	if (fLibrary == nullptr)
 		return nullptr;
 	std::string request = family + '\n' + style;
 	auto known = fFacesByRequest.find(request);
 	if (known != fFacesByRequest.end())
 		return known->second;
+	std::shared_ptr<Face> face = RememberedFace(family, style);
+	if (face == nullptr)
+		face = MatchedFace(family, style);
+	if (face != nullptr)
+		fFacesByRequest[request] = face;
+	return face;
+}
 
+std::shared_ptr<Face> Engine::RememberedFace(const std::string& family, const std::string& style)
+{
+	Match match;
+	if (!fMemory.Find(family, style, &match))
+		return nullptr;
+	return OpenFace(match.path, match.index, match.family, match.style);
+}
+
+std::shared_ptr<Face> Engine::MatchedFace(const std::string& family, const std::string& style)
+{
+	FcConfig* config = Configuration();
+	if (config == nullptr)
+		return nullptr;
 	FcPattern* pattern = FcPatternCreate();
 	if (pattern == nullptr)
 		return nullptr;
 	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
 	AddStyle(pattern, style);
 	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
+	FcConfigSubstitute(config, pattern, FcMatchPattern);
 	FcDefaultSubstitute(pattern);
 	FcResult result = FcResultNoMatch;
-	FcPattern* match = FcFontMatch(fConfig, pattern, &result);
+	FcPattern* found = FcFontMatch(config, pattern, &result);
 	FcPatternDestroy(pattern);
-	if (match == nullptr)
+	if (found == nullptr)
 		return nullptr;
-	std::string path = StringOf(match, FC_FILE);
-	int index = 0;
-	FcPatternGetInteger(match, FC_INDEX, 0, &index);
-	std::shared_ptr<Face> face = path.empty() ? nullptr
-	                                          : OpenFace(path, index, StringOf(match, FC_FAMILY),
-	                                                     StringOf(match, FC_STYLE));
-	FcPatternDestroy(match);
+	Match match;
+	match.path = StringOf(found, FC_FILE);
+	FcPatternGetInteger(found, FC_INDEX, 0, &match.index);
+	match.family = StringOf(found, FC_FAMILY);
+	match.style = StringOf(found, FC_STYLE);
+	FcPatternDestroy(found);
+	std::shared_ptr<Face> face =
+	        match.path.empty() ? nullptr
+	                           : OpenFace(match.path, match.index, match.family, match.style);
 	if (face != nullptr)
-		fFacesByRequest[request] = face;
+		fMemory.Remember(family, style, match, config);
 	return face;
 }
 
@@ -138,16 +200,17 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 	if (known != fFallbacks.end())
 		return known->second;
 	Face* fallback = nullptr;
+	FcConfig* config = Configuration();
 	FcPattern* pattern = FcPatternCreate();
 	FcCharSet* characters = FcCharSetCreate();
-	if (pattern != nullptr && characters != nullptr) {
+	if (config != nullptr && pattern != nullptr && characters != nullptr) {
 		FcCharSetAddChar(characters, codePoint);
 		FcPatternAddCharSet(pattern, FC_CHARSET, characters);
 		FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-		FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
+		FcConfigSubstitute(config, pattern, FcMatchPattern);
 		FcDefaultSubstitute(pattern);
 		FcResult result = FcResultNoMatch;
-		FcPattern* match = FcFontMatch(fConfig, pattern, &result);
+		FcPattern* match = FcFontMatch(config, pattern, &result);
 		FcCharSet* matchCharacters = nullptr;
 		// fontconfig returns its best font even when none has the character.
 		if (match != nullptr &&
@@ -176,12 +239,13 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 std::vector<std::string> Engine::Families()
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	if (InitCheck() != B_OK)
+	FcConfig* config = Configuration();
+	if (fLibrary == nullptr || config == nullptr)
 		return {};
 	FcPattern* pattern = FcPatternCreate();
 	FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
 	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcFontSet* fonts = FcFontList(fConfig, pattern, objects);
+	FcFontSet* fonts = FcFontList(config, pattern, objects);
 	std::set<std::string> names;
 	for (int k = 0; fonts != nullptr && k < fonts->nfont; k++) {
 		std::string name = StringOf(fonts->fonts[k], FC_FAMILY);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FontMatchMemory.h"
 #include "SupportDefs.h"
 
 struct FT_LibraryRec_;
@@ -32,27 +33,35 @@ inline constexpr float kPlainSize = 10.0f;
 inline constexpr float kBoldSize = 10.0f;
 inline constexpr float kFixedSize = 10.0f;
 
-// Owns the FreeType library, the fontconfig configuration and every face it
-// has opened (faces live as long as the engine). Characters a face lacks are
-// drawn from the face fontconfig finds for them (one lookup per character). Any thread may call it:
-// one lock serialises fontconfig, FreeType and the glyph caches of all its
-// faces; drawing itself happens outside the lock.
+// Owns the FreeType library and every face it has opened (faces live as long
+// as the engine); fontconfig's configuration is the process's, read when an
+// answer is first not remembered. Characters a face lacks are drawn from the
+// face fontconfig finds for them (one lookup per character). Any thread may
+// call it: one lock serialises fontconfig, FreeType and the glyph caches of
+// all its faces; drawing itself happens outside the lock.
 class Engine
 {
 public:
-	Engine();
+	// Remembers fontconfig's answers in the file at matchStore (none when
+	// empty).
+	explicit Engine(std::string matchStore = std::string());
 	~Engine();
 	Engine(const Engine&) = delete;
 	Engine& operator=(const Engine&) = delete;
 
 	// B_OK, or B_ERROR when FreeType or fontconfig could not start (then
-	// FindFace returns null).
-	status_t InitCheck() const;
+	// FindFace returns null). Waits for fontconfig's configuration.
+	status_t InitCheck();
 
 	// The process-wide engine that the interface kit's fonts use; created on
 	// first use. One engine for all windows, so that a face and its glyph
-	// cache are loaded once.
+	// cache are loaded once. Its answers are kept in the user's cache folder.
 	static Engine& Shared();
+
+	// Work that a first text measurement would otherwise wait for: the
+	// shared engine, which checks its remembered answers, and fontconfig's
+	// configuration when they do not hold.
+	static void WarmUp();
 
 	// The face fontconfig picks for `family` (a family name such as "DejaVu
 	// Sans" or a generic one: "sans-serif", "serif", "monospace") and
@@ -68,6 +77,10 @@ public:
 private:
 	friend class Face;
 
+	// fontconfig's configuration, read on first use; null when it failed.
+	_FcConfig* Configuration();
+	std::shared_ptr<Face> RememberedFace(const std::string& family, const std::string& style);
+	std::shared_ptr<Face> MatchedFace(const std::string& family, const std::string& style);
 	std::shared_ptr<Face> OpenFace(const std::string& path, int32 index, const std::string& family,
 	                               const std::string& style);
 	// A face that has a glyph for `codePoint`, for faces that lack one; null
@@ -76,7 +89,8 @@ private:
 
 	std::mutex fLock;
 	FT_LibraryRec_* fLibrary = nullptr;
-	_FcConfig* fConfig = nullptr;
+	MatchMemory fMemory;      // guarded by fLock
+	bool fRemembered = false; // the memory held when the engine was made
 	std::map<std::string, std::shared_ptr<Face>> fFacesByFile;
 	std::map<std::string, std::shared_ptr<Face>> fFacesByRequest;
 	std::map<uint32, Face*> fFallbacks;

@@ -356,7 +356,6 @@ xcb_window_t X11Backend::NativeWindow(WindowId id)
 void X11Backend::EventLoop()
 {
 	fEventThreadId = std::this_thread::get_id();
-	LoadKeymap();
 	while (xcb_generic_event_t* event = NextEvent()) {
 		bool goOn = HandleEvent(event);
 		free(event);

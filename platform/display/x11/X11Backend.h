@@ -149,7 +149,6 @@ private:
 
 	// Keyboard.
 	bool InitKeyboard(std::string* error);
-	void LoadKeymap();
 	void ReloadKeymap();
 	void FreeKeyboard();
 	uint32 Modifiers(uint16 state) const;

@@ -14,7 +14,6 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace Display {
@@ -136,6 +135,11 @@ bool X11Backend::InitKeyboard(std::string* error)
 		*error = "cannot read the keyboard of the X server";
 		return false;
 	}
+	ReloadKeymap();
+	if (fKeymap == nullptr) {
+		*error = "cannot read the keymap of the X server";
+		return false;
+	}
 	uint16 events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
 	uint16 mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
 	                  XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_VIRTUAL_MODS;
@@ -146,17 +150,6 @@ bool X11Backend::InitKeyboard(std::string* error)
 	                         XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
 	                         XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0);
 	return true;
-}
-
-// On the event thread, before it reads an event: the keymap's requests and
-// its compiling take a millisecond or more, which runs beside the first
-// window's set-up.
-void X11Backend::LoadKeymap()
-{
-	ReloadKeymap();
-	if (fKeymap == nullptr)
-		fprintf(stderr, "%s: cannot read the keymap of the X server; keys are ignored\n",
-		        fAppName.c_str());
 }
 
 void X11Backend::FreeKeyboard()
@@ -324,8 +317,6 @@ void X11Backend::TrackModifierKey(uint32 keysym, bool press)
 
 void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 {
-	if (fTextState == nullptr)
-		return;
 	Event result;
 	result.type = press ? EventType::kKeyDown : EventType::kKeyUp;
 	result.when = MonotonicNow();

@@ -73,6 +73,10 @@ status_t X11Backend::SetClipboard(ClipboardContent content)
 		fOwnerTime = fLastTime;
 		xcb_set_selection_owner(fConnection, fUtilityWindow, fAtoms.clipboard, fOwnerTime);
 		cookie = xcb_get_selection_owner(fConnection, fAtoms.clipboard);
+		// Owned from the request on: the server sends requests for the
+		// clipboard only to its owner, and one that came before the answer
+		// below was read would otherwise be refused.
+		fOwnsClipboard = true;
 	}
 	auto reply = xcb_get_selection_owner_reply(fConnection, cookie, nullptr);
 	bool owned = reply != nullptr && reply->owner == fUtilityWindow;

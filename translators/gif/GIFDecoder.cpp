@@ -11,6 +11,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -61,13 +62,41 @@ struct Scan
 	bool complete = false; // the trailer (or the picture cap) was reached
 };
 
-// The source giflib reads, counting the bytes it got.
+// The source giflib reads, counting the bytes it got. giflib asks for a
+// data block's length byte and then its at most 255 bytes: read one by one
+// from the stream, a 700 KB file took 7000 reads a pass.
 struct Source
 {
 	explicit Source(vistel_stream* stream) : stream(stream) {}
 
+	// Up to size bytes, fewer only at the end of the stream or on an error.
+	int64 Read(uint8* buffer, size_t size)
+	{
+		size_t copied = 0;
+		while (copied < size) {
+			if (next == filled) {
+				int64 count = stream.Read(chunk.data(), chunk.size());
+				if (count <= 0)
+					break;
+				next = 0;
+				filled = size_t(count);
+			}
+			size_t take = std::min(size - copied, filled - next);
+			memcpy(buffer + copied, chunk.data() + next, take);
+			next += take;
+			copied += take;
+		}
+		delivered += copied;
+		return int64(copied);
+	}
+
 	Stream stream;
 	uint64 delivered = 0;
+
+private:
+	std::array<uint8, 16 * 1024> chunk;
+	size_t next = 0;
+	size_t filled = 0;
 };
 
 // Bytes of an image descriptor after its ',' (place, size and flags).
@@ -76,13 +105,7 @@ constexpr uint64 kDescriptorSize = 9;
 int ReadHook(GifFileType* gif, GifByteType* buffer, int size)
 {
 	auto* source = static_cast<Source*>(gif->UserData);
-	if (size <= 0)
-		return 0;
-	int64 count = source->stream.Read(buffer, size_t(size));
-	if (count <= 0)
-		return 0;
-	source->delivered += uint64(count);
-	return int(count);
+	return size > 0 ? int(source->Read(buffer, size_t(size))) : 0;
 }
 
 struct GifCloser

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Prefault.h"
-
 namespace {
 
 // Generous for any real image, and small enough that row and total byte
@@ -134,8 +132,6 @@ void BBitmap::InitObject(BRect bounds, color_space colorSpace, uint32 flags, int
 	fBytesPerRow = static_cast<int32>(rowBytes);
 	fBitsLength = static_cast<int32>(rowBytes * height);
 	fInitStatus = B_OK;
-	// Whoever fills a large bitmap would otherwise fault its pages one by one.
-	Kernel::FaultIn(fBits, size_t(fBitsLength));
 	if ((flags & B_BITMAP_CLEAR_TO_WHITE) != 0)
 		ClearToWhite();
 }

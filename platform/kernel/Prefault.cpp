@@ -15,8 +15,9 @@ namespace Kernel {
 namespace {
 
 constexpr size_t kPageBytes = 4096;
-// Below this a buffer faults fast enough where it is filled.
-constexpr size_t kMinBytes = size_t(4) << 20;
+// Below this a buffer faults fast enough where it is filled (a window
+// fitted to a megapixel image is 4 MB).
+constexpr size_t kMinBytes = size_t(2) << 20;
 // Each thread's share at least, so that its start pays for itself.
 constexpr size_t kSliceBytes = size_t(1) << 20;
 constexpr size_t kMaxThreads = 16;

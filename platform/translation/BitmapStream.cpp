@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Bitmap.h"
+#include "Prefault.h"
 #include "TranslatorBitmapHeader.h"
 
 using Translation::IsWholeBound;
@@ -118,6 +119,9 @@ status_t BBitmapStream::TakeHeader()
 		delete bitmap;
 		return B_NO_MEMORY;
 	}
+	// One thread, the translator's, fills it row by row: its pages come in
+	// many at a time instead of one fault each.
+	Kernel::FaultIn(bitmap->Bits(), size_t(bitmap->BitsLength()));
 	fBitmap = bitmap;
 	fStreamRowBytes = header.rowBytes;
 	fDataSize = header.dataSize;

@@ -34,51 +34,54 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTimeoutMilliseconds = 60000;
 constexpr int kTolerance = 16;
 
-std::string WindowName(xcb_connection_t* connection, xcb_window_t window)
+// A shown window whose title holds name, at most two levels below root.
+// Each level's questions go out together: asked one window at a time, they
+// cost a round trip each, and a search took 4-5 ms while the server was busy
+// with a program's start; the probe saw a shown window that much later.
+xcb_window_t Find(xcb_connection_t* connection, xcb_window_t root, const std::string& name)
 {
-	auto reply = xcb_get_property_reply(connection,
-	                                    xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
-	                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-	                                    nullptr);
-	std::string name;
-	if (reply != nullptr)
-		name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-		            size_t(xcb_get_property_value_length(reply)));
-	free(reply);
-	return name;
-}
-
-bool Viewable(xcb_connection_t* connection, xcb_window_t window)
-{
-	auto reply = xcb_get_window_attributes_reply(
-	        connection, xcb_get_window_attributes(connection, window), nullptr);
-	bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-	free(reply);
-	return viewable;
-}
-
-// A shown window whose title holds name, at most two levels below parent
-// (a window manager's frame holds the client).
-xcb_window_t Find(xcb_connection_t* connection, xcb_window_t parent, const std::string& name,
-                  int depth)
-{
-	auto tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
-	if (tree == nullptr)
-		return 0;
-	xcb_window_t found = 0;
-	xcb_window_t* children = xcb_query_tree_children(tree);
-	for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; i++) {
-		if (WindowName(connection, children[i]).find(name) != std::string::npos &&
-		    Viewable(connection, children[i]))
-			found = children[i];
-		else if (depth < 2)
-			found = Find(connection, children[i], name, depth + 1);
+	std::vector<xcb_window_t> level = {root};
+	for (int depth = 0; depth <= 2 && !level.empty(); depth++) {
+		std::vector<xcb_query_tree_cookie_t> trees;
+		for (xcb_window_t parent : level)
+			trees.push_back(xcb_query_tree(connection, parent));
+		std::vector<xcb_window_t> children;
+		for (xcb_query_tree_cookie_t cookie : trees) {
+			auto tree = xcb_query_tree_reply(connection, cookie, nullptr);
+			if (tree == nullptr)
+				continue;
+			xcb_window_t* list = xcb_query_tree_children(tree);
+			children.insert(children.end(), list, list + xcb_query_tree_children_length(tree));
+			free(tree);
+		}
+		std::vector<xcb_get_property_cookie_t> names;
+		std::vector<xcb_get_window_attributes_cookie_t> attributes;
+		for (xcb_window_t child : children) {
+			names.push_back(xcb_get_property(connection, 0, child, XCB_ATOM_WM_NAME,
+			                                 XCB_GET_PROPERTY_TYPE_ANY, 0, 1024));
+			attributes.push_back(xcb_get_window_attributes(connection, child));
+		}
+		xcb_window_t found = 0;
+		for (size_t i = 0; i < children.size(); i++) {
+			auto property = xcb_get_property_reply(connection, names[i], nullptr);
+			auto state = xcb_get_window_attributes_reply(connection, attributes[i], nullptr);
+			std::string title;
+			if (property != nullptr)
+				title.assign(static_cast<const char*>(xcb_get_property_value(property)),
+				             size_t(xcb_get_property_value_length(property)));
+			if (found == 0 && state != nullptr && state->map_state == XCB_MAP_STATE_VIEWABLE &&
+			    title.find(name) != std::string::npos)
+				found = children[i];
+			free(property);
+			free(state);
+		}
+		if (found != 0)
+			return found;
+		level = std::move(children);
 	}
-	free(tree);
-	return found;
+	return 0;
 }
 
-// The screen's colour at the window's content point (x, y), or -1.
 long PixelInWindow(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, int x,
                    int y)
 {
@@ -240,7 +243,7 @@ int main(int argc, char** argv)
 	double firstFrame = -1;
 	xcb_window_t window = 0;
 	while (Milliseconds(start) < kTimeoutMilliseconds && waitpid(child, nullptr, WNOHANG) == 0) {
-		if (window == 0 && (window = Find(connection, root, name, 0)) != 0)
+		if (window == 0 && (window = Find(connection, root, name)) != 0)
 			mapped = Milliseconds(start);
 		bool shown =
 		        window != 0 && (x < 0 ? ColorOnGrid(connection, window, color)

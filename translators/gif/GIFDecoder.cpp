@@ -74,16 +74,16 @@ struct Source
 	{
 		size_t copied = 0;
 		while (copied < size) {
-			if (next == filled) {
-				int64 count = stream.Read(chunk.data(), chunk.size());
+			if (fNext == fFilled) {
+				int64 count = stream.Read(fChunk.data(), fChunk.size());
 				if (count <= 0)
 					break;
-				next = 0;
-				filled = size_t(count);
+				fNext = 0;
+				fFilled = size_t(count);
 			}
-			size_t take = std::min(size - copied, filled - next);
-			memcpy(buffer + copied, chunk.data() + next, take);
-			next += take;
+			size_t take = std::min(size - copied, fFilled - fNext);
+			memcpy(buffer + copied, fChunk.data() + fNext, take);
+			fNext += take;
 			copied += take;
 		}
 		delivered += copied;
@@ -94,9 +94,9 @@ struct Source
 	uint64 delivered = 0;
 
 private:
-	std::array<uint8, 16 * 1024> chunk;
-	size_t next = 0;
-	size_t filled = 0;
+	std::array<uint8, 16 * 1024> fChunk;
+	size_t fNext = 0;
+	size_t fFilled = 0;
 };
 
 // Bytes of an image descriptor after its ',' (place, size and flags).

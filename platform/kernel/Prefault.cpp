@@ -1,6 +1,6 @@
-// The threads of FaultIn start and end with each call: a call is rare (a new
-// large bitmap or framebuffer) and a thread's start is cheap beside the
-// faults of the megabyte it touches.
+// The threads of FaultIn start and end with each call: a call is rare (a
+// decoded image's bitmap, a new framebuffer) and a thread's start is cheap
+// beside the faults of the megabyte it touches.
 #include "private/Prefault.h"
 
 #include <pthread.h>

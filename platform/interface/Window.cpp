@@ -110,7 +110,8 @@ void CreateDisplayWindow(WindowCore& core, Display::WindowId parent)
 	                  pixels(core.fMaxHeight)};
 	if (core.fBackend->CreateWindow(request, &core, &core.fId) != B_OK)
 		core.fId = Display::kNoWindow;
-	// The framebuffer comes with the first drawing (see ApplyFrame).
+	// The framebuffer comes when the window is shown or first draws (see
+	// ApplyFrame).
 }
 
 bool IsModal(window_feel feel)

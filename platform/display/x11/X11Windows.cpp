@@ -77,8 +77,8 @@ status_t X11Backend::CreateWindow(const WindowSpec& request, EventSink* sink, Wi
 	window->parent = request.parent;
 	window->limits = request.limits;
 	window->fullScreen = IsFullScreen(*window);
-	// The pixels come with the first GetFramebuffer: a window that is never
-	// shown (an application's open panel) never takes any.
+	// The pixels come when the window is shown or first draws: a window that
+	// is never shown (an application's open panel) never takes any.
 
 	IntRect geometry = NativeGeometry(*window);
 	window->xid = xcb_generate_id(fConnection);

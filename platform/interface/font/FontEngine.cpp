@@ -95,7 +95,7 @@ Engine::~Engine()
 
 status_t Engine::InitCheck()
 {
-	return fLibrary != nullptr && Configuration() != nullptr ? B_OK : B_ERROR;
+	return fLibrary != nullptr && SharedConfiguration() != nullptr ? B_OK : B_ERROR;
 }
 
 Engine& Engine::Shared()
@@ -115,11 +115,6 @@ void Engine::WarmUp()
 {
 	if (!Shared().fRemembered)
 		SharedConfiguration();
-}
-
-_FcConfig* Engine::Configuration()
-{
-	return SharedConfiguration();
 }
 
 std::shared_ptr<Face> Engine::FindFace(const std::string& family, const std::string& style)
@@ -149,7 +144,7 @@ std::shared_ptr<Face> Engine::RememberedFace(const std::string& family, const st
 
 std::shared_ptr<Face> Engine::MatchedFace(const std::string& family, const std::string& style)
 {
-	FcConfig* config = Configuration();
+	FcConfig* config = SharedConfiguration();
 	if (config == nullptr)
 		return nullptr;
 	FcPattern* pattern = FcPatternCreate();
@@ -200,7 +195,7 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 	if (known != fFallbacks.end())
 		return known->second;
 	Face* fallback = nullptr;
-	FcConfig* config = Configuration();
+	FcConfig* config = SharedConfiguration();
 	FcPattern* pattern = FcPatternCreate();
 	FcCharSet* characters = FcCharSetCreate();
 	if (config != nullptr && pattern != nullptr && characters != nullptr) {
@@ -239,7 +234,7 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 std::vector<std::string> Engine::Families()
 {
 	std::lock_guard<std::mutex> locker(fLock);
-	FcConfig* config = Configuration();
+	FcConfig* config = SharedConfiguration();
 	if (fLibrary == nullptr || config == nullptr)
 		return {};
 	FcPattern* pattern = FcPatternCreate();

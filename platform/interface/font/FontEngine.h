@@ -77,8 +77,6 @@ public:
 private:
 	friend class Face;
 
-	// fontconfig's configuration, read on first use; null when it failed.
-	_FcConfig* Configuration();
 	std::shared_ptr<Face> RememberedFace(const std::string& family, const std::string& style);
 	std::shared_ptr<Face> MatchedFace(const std::string& family, const std::string& style);
 	std::shared_ptr<Face> OpenFace(const std::string& path, int32 index, const std::string& family,

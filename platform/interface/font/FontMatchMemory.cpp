@@ -223,15 +223,15 @@ void MatchMemory::Remember(const std::string& family, const std::string& style, 
 		if (!Storable(path))
 			return;
 	}
-	Write(std::vector<std::string>(paths.begin(), paths.end()));
+	Write(key, std::vector<std::string>(paths.begin(), paths.end()));
 	fLoaded = true;
 	fValid = true;
 }
 
-void MatchMemory::Write(const std::vector<std::string>& dependencies) const
+void MatchMemory::Write(const std::string& key, const std::vector<std::string>& dependencies) const
 {
 	std::ostringstream text;
-	text << "key\t" << Key() << '\n';
+	text << "key\t" << key << '\n';
 	for (const std::string& path : dependencies)
 		text << "dep\t" << StateOf(path) << '\t' << path << '\n';
 	for (const Answer& answer : fAnswers) {

@@ -52,7 +52,7 @@ private:
 	};
 
 	void Load();
-	void Write(const std::vector<std::string>& dependencies) const;
+	void Write(const std::string& key, const std::vector<std::string>& dependencies) const;
 
 	std::string fStorePath;
 	bool fLoaded = false;

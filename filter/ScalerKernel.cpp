@@ -200,6 +200,29 @@ void ScaleSingleSourceRow(const RowKernels& kernels, int32 stream, const FastBan
 	memcpy(D + 4 * int64(dMaxX), &last, 4);
 }
 
+// Streamed stores are weakly ordered: make them visible before the caller
+// reports the rows as done.
+bool EndRows(int32 stream, bool completed)
+{
+	if (stream)
+		_mm_sfence();
+	return completed;
+}
+
+// A destination of the source's size: every weight is 0 and each row a
+// copy, which needs none of the band's tables.
+bool CopyRows(const RowKernels& kernels, int32 stream, const SourceImage& source,
+              const DestImage& dest, int32 fromRow, int32 toRow, uint32 alphaMask, StopCheck stop)
+{
+	for (int32 y = fromRow; y <= toRow; y++) {
+		if (!KeepGoing(stop))
+			return EndRows(stream, false);
+		kernels.copy[stream](source.bits + int64(y) * source.bytesPerRow, dest.lastColumn + 1,
+		                     dest.bits + int64(y) * dest.bytesPerRow, alphaMask);
+	}
+	return EndRows(stream, true);
+}
+
 bool ScaleFast(const RowKernels& kernels, const SourceImage& source, const DestImage& dest,
                int32 fromRow, int32 toRow, AlphaRule alpha, StopCheck stop)
 {
@@ -207,6 +230,8 @@ bool ScaleFast(const RowKernels& kernels, const SourceImage& source, const DestI
 	const int32 dMaxX = dest.lastColumn, dMaxY = dest.lastRow;
 	const uint32 alphaMask = alpha == AlphaRule::kOpaque ? 0xff000000u : 0;
 	const int32 stream = int64(dMaxY + 1) * dest.bytesPerRow >= kStreamingBytes ? 1 : 0;
+	if (sMaxX == dMaxX && sMaxY == dMaxY)
+		return CopyRows(kernels, stream, source, dest, fromRow, toRow, alphaMask, stop);
 	FastBand band(source, dest);
 
 	bool completed = true;
@@ -241,11 +266,7 @@ bool ScaleFast(const RowKernels& kernels, const SourceImage& source, const DestI
 		LastColumnBlend(P + 4 * int64(sMaxX), Q + 4 * int64(sMaxX), 256 - wB, wB,
 		                D + 4 * int64(dMaxX), alphaMask);
 	}
-	// Streamed stores are weakly ordered: make them visible before the caller
-	// reports the rows as done.
-	if (stream)
-		_mm_sfence();
-	return completed;
+	return EndRows(stream, completed);
 }
 
 #endif // x86

@@ -49,6 +49,12 @@ typedef void (*BlendFunc)(const uint8* top, const uint8* bottom, ColumnTableView
 // wide as its source, whose weights are all 0.
 typedef void (*CopyFunc)(const uint8* source, int32 count, uint8* out, uint32 alphaMask);
 
+// How far ahead of its loads a row copy fetches the source. One thread
+// copying alone waits on memory, and the hardware prefetchers stop at each
+// page's end; fetching a page ahead keeps the next page's lines coming. Past
+// the image's end the fetches are harmless: a prefetch never faults.
+constexpr intptr_t kCopyPrefetchBytes = 4096;
+
 // The primitives of one instruction set. The functions that write
 // destination pixels come twice: [0] stores through the cache, [1] streams
 // past it for destinations too large to stay cached (the caller then fences).

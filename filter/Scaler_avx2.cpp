@@ -159,6 +159,8 @@ template <bool kStream> void Copy(const uint8* source, int32 count, uint8* out, 
 	int32 x = kStream ? UnalignedHeadColumns(out, 32, count) : 0;
 	CopyTail(source, 0, x, out, alphaMask);
 	for (; x + 16 <= count; x += 16) {
+		_mm_prefetch(reinterpret_cast<const char*>(source + 4 * x + kCopyPrefetchBytes),
+		             _MM_HINT_T0);
 		const __m256i* in = reinterpret_cast<const __m256i*>(source + 4 * x);
 		Store<kStream>(out + 4 * x, _mm256_or_si256(_mm256_loadu_si256(in), alpha));
 		Store<kStream>(out + 4 * x + 32, _mm256_or_si256(_mm256_loadu_si256(in + 1), alpha));

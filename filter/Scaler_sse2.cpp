@@ -131,9 +131,13 @@ template <bool kStream> void Copy(const uint8* source, int32 count, uint8* out, 
 	const __m128i alpha = _mm_set1_epi32(int32(alphaMask));
 	int32 x = kStream ? UnalignedHeadColumns(out, 16, count) : 0;
 	CopyTail(source, 0, x, out, alphaMask);
-	for (; x + 4 <= count; x += 4) {
-		__m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
-		Store<kStream>(out + 4 * x, _mm_or_si128(pixels, alpha));
+	// A cache line of 16 columns a step, one prefetch each.
+	for (; x + 16 <= count; x += 16) {
+		_mm_prefetch(reinterpret_cast<const char*>(source + 4 * x + kCopyPrefetchBytes),
+		             _MM_HINT_T0);
+		const __m128i* in = reinterpret_cast<const __m128i*>(source + 4 * x);
+		for (int32 i = 0; i < 4; i++)
+			Store<kStream>(out + 4 * x + 16 * i, _mm_or_si128(_mm_loadu_si128(in + i), alpha));
 	}
 	CopyTail(source, x, count, out, alphaMask);
 }

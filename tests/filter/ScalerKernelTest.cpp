@@ -294,46 +294,52 @@ TEST_P(ScalerKernelPathTest, LargeDestinationsMatchGeneric)
 	}
 }
 
+// A scaled band and a same-size band, which is copied row by row.
 TEST_P(ScalerKernelPathTest, RowRangeTouchesOnlyItsRows)
 {
 	std::mt19937 random(3);
 	TestImage source(50, 40);
 	for (uint8& byte : source.bytes)
 		byte = uint8(random());
-	TestImage whole(71, 29, 0, 0xee);
-	TestImage part(71, 29, 0, 0xee);
-	ReferenceScale(source, whole, AlphaRule::kInterpolate);
-	ASSERT_TRUE(Scaling::ScaleRows(source.Source(), part.Dest(), 10, 19, AlphaRule::kInterpolate,
-	                               GetParam(), {nullptr, nullptr}));
-	for (int32 y = 0; y < 29; y++) {
-		bool inside = y >= 10 && y <= 19;
-		for (int32 x = 0; x < 71 * 4; x++) {
-			uint8 want = inside ? whole.Pixel(0, y)[x] : 0xee;
-			ASSERT_EQ(part.Pixel(0, y)[x], want) << "row " << y;
+	for (auto [width, height] : {std::pair{71, 29}, std::pair{50, 40}}) {
+		SCOPED_TRACE(testing::Message() << width << "x" << height);
+		TestImage whole(width, height, 0, 0xee);
+		TestImage part(width, height, 0, 0xee);
+		ReferenceScale(source, whole, AlphaRule::kInterpolate);
+		ASSERT_TRUE(Scaling::ScaleRows(source.Source(), part.Dest(), 10, 19,
+		                               AlphaRule::kInterpolate, GetParam(), {nullptr, nullptr}));
+		for (int32 y = 0; y < height; y++) {
+			bool inside = y >= 10 && y <= 19;
+			for (int32 x = 0; x < width * 4; x++) {
+				uint8 want = inside ? whole.Pixel(0, y)[x] : 0xee;
+				ASSERT_EQ(part.Pixel(0, y)[x], want) << "row " << y;
+			}
 		}
 	}
 }
 
 TEST_P(ScalerKernelPathTest, StopCheckEndsBeforeTheNextRow)
 {
-	TestImage source = GreyImage(2, 2, {0, 255, 255, 0});
-	TestImage dest(8, 8, 0, 0x11);
 	struct Counter
 	{
 		int32 rowsAllowed;
-	} counter = {3};
-	Scaling::StopCheck stop = {[](const void* context) {
-		                           Counter* state = const_cast<Counter*>(
-		                                   static_cast<const Counter*>(context));
-		                           return state->rowsAllowed-- > 0;
-	                           },
-	                           &counter};
-	EXPECT_FALSE(Scaling::ScaleRows(source.Source(), dest.Dest(), 0, 7, AlphaRule::kOpaque,
-	                                GetParam(), stop));
-	EXPECT_EQ(dest.Pixel(0, 2)[3], 255);
-	for (int32 y = 3; y < 8; y++) {
-		for (int32 x = 0; x < 8 * 4; x++)
-			ASSERT_EQ(dest.Pixel(0, y)[x], 0x11) << "row " << y << " was computed";
+	};
+	bool (*allowRows)(const void*) = [](const void* context) {
+		Counter* state = const_cast<Counter*>(static_cast<const Counter*>(context));
+		return state->rowsAllowed-- > 0;
+	};
+	// Scaled up, and copied at the same size.
+	for (TestImage source : {GreyImage(2, 2, {0, 255, 255, 0}), TestImage(8, 8)}) {
+		SCOPED_TRACE(testing::Message() << "from " << source.width << "x" << source.height);
+		TestImage dest(8, 8, 0, 0x11);
+		Counter counter = {3};
+		EXPECT_FALSE(Scaling::ScaleRows(source.Source(), dest.Dest(), 0, 7, AlphaRule::kOpaque,
+		                                GetParam(), {allowRows, &counter}));
+		EXPECT_EQ(dest.Pixel(0, 2)[3], 255);
+		for (int32 y = 3; y < 8; y++) {
+			for (int32 x = 0; x < 8 * 4; x++)
+				ASSERT_EQ(dest.Pixel(0, y)[x], 0x11) << "row " << y << " was computed";
+		}
 	}
 }
 

@@ -249,6 +249,7 @@ void BM_Scale(benchmark::State& state)
 	state.counters["opencv_MP/s"] = megapixels / openCvTime;
 	state.counters["x_opencv"] = openCvTime / scalerTime;
 	state.counters["pool_x_opencv"] = openCvTime / poolTime;
+	state.counters["pool_x_pixman"] = pixmanTime / poolTime;
 	state.SetLabel(std::to_string(size.sourceWidth) + "x" + std::to_string(size.sourceHeight) +
 	               "->" + std::to_string(size.destWidth) + "x" + std::to_string(size.destHeight) +
 	               " " + std::to_string(threads) + (threads == 1 ? " thread" : " threads"));

@@ -1,173 +1,88 @@
-// GdkPixbuf loaders and savers behind the translator interface.
+// Opening the GdkPixbuf codec library on first use.
 #include "PixbufSupport.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstring>
-#include <memory>
-#include <vector>
+#include <mutex>
 
 namespace Translators {
 
 namespace {
 
-constexpr size_t kChunkSize = 64 * 1024;
+constexpr const char* kCodecFile = "pixbuf_codec.so";
 
-struct LoaderState
+std::string Folder(const std::string& path)
 {
-	bool tooLarge = false;
-};
-
-void SizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
-{
-	auto* state = static_cast<LoaderState*>(data);
-	if (width <= 0 || height <= 0 || CheckImageSize(uint64(width), uint64(height)) != B_OK) {
-		state->tooLarge = width > 0 && height > 0;
-		// A size of 0 x 0 tells the loader not to allocate the image.
-		gdk_pixbuf_loader_set_size(loader, 0, 0);
-	}
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-struct ObjectUnref
+bool IsFile(const std::string& path)
 {
-	void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-// Feeds the whole source to the loader; B_OK when it accepted every byte.
-status_t Feed(GdkPixbufLoader* loader, Stream& stream, const LoaderState& state,
-              HeaderFixer fixHeader)
-{
-	std::vector<uint8> buffer(kChunkSize);
-	bool first = true;
-	while (!state.tooLarge) {
-		int64 count = stream.Read(buffer.data(), buffer.size());
-		if (count < 0)
-			return status_t(count);
-		if (count == 0)
-			return B_OK;
-		if (first && fixHeader != nullptr) {
-			status_t status = fixHeader(buffer.data(), size_t(count), stream.Size());
-			if (status != B_OK)
-				return status;
-		}
-		first = false;
-		GError* error = nullptr;
-		if (!gdk_pixbuf_loader_write(loader, buffer.data(), size_t(count), &error)) {
-			g_clear_error(&error);
-			return B_BAD_DATA;
-		}
-	}
-	return B_NO_MEMORY;
+	struct stat info;
+	return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void RGBToBGRX(const uint8* rgb, uint8* bgrx, uint32 width)
+std::string ProgramFolder()
 {
-	for (uint32 x = 0; x < width; x++, rgb += 3, bgrx += 4) {
-		bgrx[0] = rgb[2];
-		bgrx[1] = rgb[1];
-		bgrx[2] = rgb[0];
-		bgrx[3] = 255;
-	}
-}
-
-status_t StorePixbuf(GdkPixbuf* pixbuf, vistel_stream* destination)
-{
-	if (gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
-	    gdk_pixbuf_get_bits_per_sample(pixbuf) != 8)
-		return B_NOT_SUPPORTED;
-	int width = gdk_pixbuf_get_width(pixbuf);
-	int height = gdk_pixbuf_get_height(pixbuf);
-	int channels = gdk_pixbuf_get_n_channels(pixbuf);
-	bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-	if (width <= 0 || height <= 0 || channels != (alpha ? 4 : 3))
-		return B_BAD_DATA;
-	size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf));
-	const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-	BitmapWriter writer(destination);
-	status_t status =
-	        writer.Begin(uint32(width), uint32(height), alpha ? kColorRGBA32 : kColorRGB32);
-	if (status != B_OK)
-		return status;
-	for (int y = 0; y < height; y++) {
-		const guint8* in = pixels + size_t(y) * stride;
-		uint8* out = writer.Row(uint32(y));
-		if (alpha)
-			RGBAToBGRA(in, out, uint32(width));
-		else
-			RGBToBGRX(in, out, uint32(width));
-	}
-	return writer.Finish();
-}
-
-gboolean SaveChunk(const gchar* buffer, gsize count, GError** error, gpointer data)
-{
-	auto* stream = static_cast<Stream*>(data);
-	if (stream->WriteAll(buffer, count) == B_OK)
-		return TRUE;
-	g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_IO, "write failed");
-	return FALSE;
+	char path[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	return length > 0 ? Folder(std::string(path, size_t(length))) : std::string();
 }
 
 } // namespace
 
+std::string PixbufCodecPath()
+{
+	std::vector<std::string> candidates;
+	Dl_info info;
+	if (dladdr(reinterpret_cast<void*>(&PixbufCodecPath), &info) != 0 &&
+	    info.dli_fname != nullptr && info.dli_fname[0] == '/')
+		candidates.push_back(Folder(info.dli_fname) + "/../translator-support/");
+	std::string program = ProgramFolder();
+	if (!program.empty())
+		candidates.push_back(program + "/../lib/vistel/translator-support/");
+	for (const std::string& folder : candidates) {
+		if (IsFile(folder + kCodecFile))
+			return folder + kCodecFile;
+	}
+	return std::string();
+}
+
+const PixbufCodec* OpenPixbufCodec()
+{
+	static const PixbufCodec* codec = nullptr;
+	static std::once_flag once;
+	std::call_once(once, [] {
+		std::string path = PixbufCodecPath();
+		// GLib's type system keeps pointers into the libraries that register
+		// types, so the codec stays loaded for good.
+		void* handle = path.empty() ? nullptr
+		                            : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+		auto entry = handle != nullptr ? reinterpret_cast<vistel_pixbuf_codec_func>(
+		                                         dlsym(handle, VISTEL_PIXBUF_CODEC_ENTRY))
+		                               : nullptr;
+		codec = entry != nullptr ? entry() : nullptr;
+	});
+	return codec;
+}
+
 status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
                                 vistel_stream* destination, HeaderFixer fixHeader)
 {
-	GError* error = nullptr;
-	std::unique_ptr<GdkPixbufLoader, ObjectUnref> loader(
-	        gdk_pixbuf_loader_new_with_type(loaderName, &error));
-	if (!loader) {
-		g_clear_error(&error);
-		return B_NO_TRANSLATOR;
-	}
-	LoaderState state;
-	g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(SizePrepared), &state);
-	Stream stream(source);
-	status_t status = Feed(loader.get(), stream, state, fixHeader);
-	gboolean closed = gdk_pixbuf_loader_close(loader.get(), &error);
-	g_clear_error(&error);
-	if (state.tooLarge)
-		return B_NO_MEMORY;
-	if (status != B_OK)
-		return status;
-	GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-	if (!closed || pixbuf == nullptr)
-		return B_BAD_DATA;
-	return StorePixbuf(pixbuf, destination);
+	const PixbufCodec* codec = OpenPixbufCodec();
+	return codec != nullptr ? codec->decode(loaderName, source, destination, fixHeader)
+	                        : B_NO_TRANSLATOR;
 }
 
 status_t EncodeWithPixbufSaver(const char* saverName, BitmapReader& reader,
                                vistel_stream* destination)
 {
-	status_t status = reader.ScanAlpha();
-	if (status != B_OK)
-		return status;
-	bool alpha = reader.HasAlpha();
-	std::unique_ptr<GdkPixbuf, ObjectUnref> pixbuf(gdk_pixbuf_new(
-	        GDK_COLORSPACE_RGB, alpha, 8, int(reader.Width()), int(reader.Height())));
-	if (!pixbuf)
-		return B_NO_MEMORY;
-	guint8* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
-	size_t stride = size_t(gdk_pixbuf_get_rowstride(pixbuf.get()));
-	std::vector<uint8> row(size_t(reader.Width()) * 4);
-	for (uint32 y = 0; y < reader.Height(); y++) {
-		status = reader.ReadRowRGBA(row.data());
-		if (status != B_OK)
-			return status;
-		guint8* out = pixels + y * stride;
-		for (uint32 x = 0; x < reader.Width(); x++) {
-			memcpy(out, row.data() + x * 4, alpha ? 4 : 3);
-			out += alpha ? 4 : 3;
-		}
-	}
-	Stream stream(destination);
-	GError* error = nullptr;
-	if (!gdk_pixbuf_save_to_callback(pixbuf.get(), SaveChunk, &stream, saverName, &error,
-	                                 nullptr)) {
-		g_clear_error(&error);
-		return B_ERROR;
-	}
-	return B_OK;
+	const PixbufCodec* codec = OpenPixbufCodec();
+	return codec != nullptr ? codec->encode(saverName, reader, destination) : B_NO_TRANSLATOR;
 }
 
 } // namespace Translators

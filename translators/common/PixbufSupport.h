@@ -1,11 +1,20 @@
 // Decoding and encoding through GdkPixbuf's loaders and savers, for the
 // translators that wrap them (BMP, and the bridge to every other installed
-// loader). Kept apart from TranslatorCommon so other add-ons need no GLib.
+// loader). The work is done by the codec library, opened on first use. Kept
+// apart from TranslatorCommon so other add-ons need none of it.
 #pragma once
 
-#include "TranslatorCommon.h"
+#include "PixbufCodec.h"
 
 namespace Translators {
+
+// Where the codec library is: beside the add-on's folder, or, for a program
+// the translator is linked into, below the program's. Empty when missing.
+std::string PixbufCodecPath();
+
+// The codec, opened the first time it is asked for; nullptr when it cannot be
+// opened (then nothing decodes through it).
+const PixbufCodec* OpenPixbufCodec();
 
 // Decodes source with the named gdk-pixbuf loader ("bmp", "ico", ...) into a
 // bitmap stream, B_RGBA32 when the image has alpha, else B_RGB32. An image
@@ -14,7 +23,6 @@ namespace Translators {
 // fixHeader, when given, may check and correct the first bytes (up to
 // 64 KiB) of a source of totalSize bytes (negative when unknown) before the
 // loader sees them; an error from it ends the decoding.
-typedef status_t (*HeaderFixer)(uint8* data, size_t size, int64 totalSize);
 status_t DecodeWithPixbufLoader(const char* loaderName, vistel_stream* source,
                                 vistel_stream* destination, HeaderFixer fixHeader = nullptr);
 

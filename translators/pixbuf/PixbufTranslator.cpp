@@ -1,13 +1,11 @@
 // A translator for every image format the installed GdkPixbuf loaders read
 // and no dedicated translator handles, rated below the dedicated ones. The
-// format list is built once from gdk_pixbuf_get_formats(); data is identified
-// by the loaders' signature patterns alone, so no loader runs on data that is
-// not its own.
+// format list is gdk-pixbuf's own, remembered between starts (so a start
+// opens GdkPixbuf only to decode or encode); data is identified by the
+// loaders' signature patterns alone, so no loader runs on data that is not
+// its own.
+#include "PixbufFormatStore.h"
 #include "PixbufSupport.h"
-
-#define GDK_PIXBUF_ENABLE_BACKEND
-#include <gdk-pixbuf/gdk-pixbuf-io.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using Translators::PixbufFormat;
+using Translators::PixbufPattern;
 using Translators::Stream;
 
 namespace {
@@ -55,29 +55,34 @@ struct FormatEntry
 // The formats and the translator description, built once.
 struct Catalogue
 {
-	std::vector<FormatEntry> entries;
+	std::vector<PixbufFormat> loaders; // every loader, for sniffing
+	std::vector<FormatEntry> entries;  // the ones this translator offers
 	std::vector<vistel_format> inputs;
 	std::vector<vistel_format> outputs;
 	vistel_translator translator;
 };
 
+char Upper(char c)
+{
+	return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 uint32 TypeFromName(const std::string& name)
 {
 	char code[4] = {' ', ' ', ' ', ' '};
 	for (size_t i = 0; i < 4 && i < name.size(); i++)
-		code[i] = char(g_ascii_toupper(name[i]));
+		code[i] = Upper(name[i]);
 	return (uint32(uint8(code[0])) << 24) | (uint32(uint8(code[1])) << 16) |
 	       (uint32(uint8(code[2])) << 8) | uint32(uint8(code[3]));
 }
 
-FormatEntry MakeEntry(GdkPixbufFormat* format, const std::string& loader)
+FormatEntry MakeEntry(const PixbufFormat& format)
 {
-	FormatEntry entry{loader, "", "", TypeFromName(loader), false};
-	gchar** types = gdk_pixbuf_format_get_mime_types(format);
-	entry.MIME = types != nullptr && types[0] != nullptr ? types[0] : "image/x-" + loader;
-	g_strfreev(types);
+	const std::string& loader = format.name;
+	FormatEntry entry{loader, "", "", TypeFromName(loader), format.writable};
+	entry.MIME = !format.MIME.empty() ? format.MIME : "image/x-" + loader;
 	std::string upper = loader;
-	std::transform(upper.begin(), upper.end(), upper.begin(), g_ascii_toupper);
+	std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
 	entry.name = upper + " image";
 	for (const KnownType& known : kKnownTypes) {
 		if (loader == known.name) {
@@ -85,28 +90,34 @@ FormatEntry MakeEntry(GdkPixbufFormat* format, const std::string& loader)
 			entry.name = known.readable;
 		}
 	}
-	entry.writable = gdk_pixbuf_format_is_writable(format);
 	return entry;
 }
 
-std::vector<FormatEntry> FindFormats()
+std::vector<FormatEntry> FindFormats(const std::vector<PixbufFormat>& loaders)
 {
 	std::vector<FormatEntry> entries;
-	GSList* formats = gdk_pixbuf_get_formats();
-	for (GSList* item = formats; item != nullptr; item = item->next) {
-		auto* format = static_cast<GdkPixbufFormat*>(item->data);
-		if (gdk_pixbuf_format_is_disabled(format))
-			continue;
-		gchar* name = gdk_pixbuf_format_get_name(format);
-		std::string loader = name != nullptr ? name : "";
-		g_free(name);
+	for (const PixbufFormat& format : loaders) {
 		bool excluded = std::any_of(std::begin(kExcluded), std::end(kExcluded),
-		                            [&](const char* other) { return loader == other; });
-		if (!loader.empty() && !excluded)
-			entries.push_back(MakeEntry(format, loader));
+		                            [&](const char* other) { return format.name == other; });
+		if (!format.disabled && !format.name.empty() && !excluded)
+			entries.push_back(MakeEntry(format));
 	}
-	g_slist_free(formats);
 	return entries;
+}
+
+// gdk-pixbuf's loader list: remembered, or asked of the codec and remembered.
+std::vector<PixbufFormat> ListLoaders()
+{
+	std::vector<PixbufFormat> loaders;
+	Translators::PixbufFormatStore store(Translators::PixbufFormatStore::DefaultPath());
+	std::string codecPath = Translators::PixbufCodecPath();
+	if (store.Read(codecPath, &loaders))
+		return loaders;
+	if (const Translators::PixbufCodec* codec = Translators::OpenPixbufCodec()) {
+		codec->listFormats(&loaders);
+		store.Write(codecPath, codec->libraryPath(), loaders);
+	}
+	return loaders;
 }
 
 int32_t Identify(vistel_stream* source, uint32_t, const char*, vistel_extension* extension,
@@ -119,7 +130,8 @@ Catalogue& TheCatalogue()
 	static Catalogue catalogue;
 	static std::once_flag once;
 	std::call_once(once, [] {
-		catalogue.entries = FindFormats();
+		catalogue.loaders = ListLoaders();
+		catalogue.entries = FindFormats(catalogue.loaders);
 		vistel_format bitmap = Translators::BitmapFormat(0.2f, 0.2f);
 		catalogue.outputs.push_back(bitmap);
 		for (const FormatEntry& entry : catalogue.entries) {
@@ -149,12 +161,11 @@ Catalogue& TheCatalogue()
 // gdk-pixbuf's own module choice scores it: the mask says per byte ' ' must
 // match, '!' must not, 'z' must be zero, 'n' must not be zero, 'x' any; a
 // leading '*' lets the pattern start anywhere.
-int MatchSignature(const GdkPixbufModulePattern* patterns, const uint8* data, size_t size)
+int MatchSignature(const std::vector<PixbufPattern>& patterns, const uint8* data, size_t size)
 {
-	for (const GdkPixbufModulePattern* pattern = patterns;
-	     pattern != nullptr && pattern->prefix != nullptr; pattern++) {
-		const char* prefix = pattern->prefix;
-		const char* mask = pattern->mask;
+	for (const PixbufPattern& pattern : patterns) {
+		const char* prefix = pattern.prefix.c_str();
+		const char* mask = pattern.masked ? pattern.mask.c_str() : nullptr;
 		bool anchored = true;
 		if (mask != nullptr && mask[0] == '*') {
 			prefix++;
@@ -174,7 +185,7 @@ int MatchSignature(const GdkPixbufModulePattern* patterns, const uint8* data, si
 					break;
 			}
 			if (j == length)
-				return pattern->relevance;
+				return pattern.relevance;
 			if (anchored)
 				break;
 		}
@@ -190,21 +201,19 @@ status_t Sniff(vistel_stream* source, const FormatEntry** found)
 	int64 count = Translators::Peek(source, head.data(), head.size());
 	if (count <= 0)
 		return B_NO_TRANSLATOR;
+	const Catalogue& catalogue = TheCatalogue();
 	std::string best;
 	int bestScore = 0;
-	GSList* formats = gdk_pixbuf_get_formats();
-	for (GSList* item = formats; item != nullptr; item = item->next) {
-		auto* format = static_cast<GdkPixbufFormat*>(item->data);
-		if (format->disabled || format->name == nullptr)
+	for (const PixbufFormat& format : catalogue.loaders) {
+		if (format.disabled || format.name.empty())
 			continue;
-		int score = MatchSignature(format->signature, head.data(), size_t(count));
+		int score = MatchSignature(format.signature, head.data(), size_t(count));
 		if (score > bestScore) {
 			bestScore = score;
-			best = format->name;
+			best = format.name;
 		}
 	}
-	g_slist_free(formats);
-	for (const FormatEntry& entry : TheCatalogue().entries) {
+	for (const FormatEntry& entry : catalogue.entries) {
 		if (!best.empty() && entry.loader == best) {
 			*found = &entry;
 			return B_OK;

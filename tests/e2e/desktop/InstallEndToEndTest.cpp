@@ -79,6 +79,7 @@ TEST_F(InstallEndToEndTest, InstallsIntoAPrefixWithValidDesktopFiles)
 	        "bin/vistel",
 	        "lib/vistel/translators/png.so",
 	        "lib/vistel/translators/jpeg.so",
+	        "lib/vistel/translator-support/pixbuf_codec.so",
 	        "share/applications/vistel.desktop",
 	        "share/metainfo/org.vistel.Vistel.metainfo.xml",
 	        "share/icons/hicolor/scalable/apps/vistel.svg",
@@ -170,6 +171,7 @@ TEST_F(InstallEndToEndTest, PackagesADebWithShlibdepsDependencies)
 	Output contents = Capture("dpkg-deb -c " + Quoted(packages[0]));
 	ASSERT_EQ(contents.status, 0) << contents.text;
 	for (const char* file : {"./usr/bin/vistel", "./usr/lib/vistel/translators/png.so",
+	                         "./usr/lib/vistel/translator-support/pixbuf_codec.so",
 	                         "./usr/share/applications/vistel.desktop",
 	                         "./usr/share/metainfo/org.vistel.Vistel.metainfo.xml",
 	                         "./usr/share/icons/hicolor/256x256/apps/vistel.png",

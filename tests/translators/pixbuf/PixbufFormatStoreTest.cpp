@@ -83,7 +83,7 @@ TEST_F(PixbufFormatStoreTest, HoldsNothingOnceWhatItRestsOnChanges)
 	         [&] { setenv("GDK_PIXBUF_MODULE_FILE", fLibrary.c_str(), 1); }},
 	        {"another library path", [&] { setenv("LD_LIBRARY_PATH", "/opt/lib", 1); }},
 	        {"cut before its end", [&] { WriteText(fPath, stored.substr(0, stored.size() - 4)); }},
-	        {"a field not in hex",
+	        {"a malformed format line",
 	         [&] { WriteText(fPath, stored.substr(0, stored.find("format\t") + 7) + "zz\n"); }},
 	        {"unreadable", [&] { WriteText(fPath, "\x01\x02"); }},
 	};

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #ifndef VISTEL_PIXBUF_MODULE_FILE
@@ -27,6 +29,11 @@ constexpr const char* kFormat = "vistel-pixbuf-formats 1";
 // What decides which GdkPixbuf library and which module file a start gets.
 constexpr const char* kEnvironment[] = {"GDK_PIXBUF_MODULE_FILE", "GDK_PIXBUF_MODULEDIR",
                                         "LD_LIBRARY_PATH", "LD_PRELOAD"};
+
+// The files a list rests on, each on a line of its own: the codec library,
+// the GdkPixbuf library it ran with, the loaders' module file and the
+// dynamic linker's cache (which library a start gets).
+constexpr const char* kRoles[] = {"codec", "library", "modules", "linker"};
 
 std::string Hex(const std::string& text)
 {
@@ -150,13 +157,13 @@ bool PixbufFormatStore::Read(const std::string& codecPath, std::vector<PixbufFor
 	if (fPath.empty() || codecPath.empty() || !std::getline(input, line) || line != Key())
 		return false;
 	std::vector<PixbufFormat> read;
-	bool codecSeen = false;
+	std::set<std::string> roles;
 	while (std::getline(input, line)) {
 		std::vector<std::string> fields = Fields(line);
 		if (fields.empty())
 			return false;
 		if (fields[0] == "end" && fields.size() == 1) {
-			if (!codecSeen)
+			if (roles != std::set<std::string>(std::begin(kRoles), std::end(kRoles)))
 				return false;
 			*formats = std::move(read);
 			return true;
@@ -165,7 +172,7 @@ bool PixbufFormatStore::Read(const std::string& codecPath, std::vector<PixbufFor
 		if (fields[0] == "file" && fields.size() == 4 && Unhex(fields[2], &path)) {
 			if (fields[1] == "codec" && path != codecPath)
 				return false;
-			codecSeen = codecSeen || fields[1] == "codec";
+			roles.insert(fields[1]);
 			if (StateOf(path) != fields[3])
 				return false;
 		} else if (fields[0] == "format") {
@@ -188,12 +195,9 @@ void PixbufFormatStore::Write(const std::string& codecPath, const std::string& l
 		return;
 	std::ostringstream text;
 	text << Key() << '\n';
-	const std::pair<const char*, std::string> files[] = {{"codec", codecPath},
-	                                                     {"library", libraryPath},
-	                                                     {"modules", ModuleFile()},
-	                                                     {"linker", "/etc/ld.so.cache"}};
-	for (const auto& [role, path] : files)
-		text << "file\t" << role << '\t' << Hex(path) << '\t' << StateOf(path) << '\n';
+	const std::string paths[] = {codecPath, libraryPath, ModuleFile(), "/etc/ld.so.cache"};
+	for (size_t i = 0; i < std::size(kRoles); i++)
+		text << "file\t" << kRoles[i] << '\t' << Hex(paths[i]) << '\t' << StateOf(paths[i]) << '\n';
 	for (const PixbufFormat& format : formats) {
 		text << "format\t" << Hex(format.name) << '\t' << Hex(format.MIME) << '\t'
 		     << int(format.writable) << '\t' << int(format.disabled) << '\n';

@@ -73,7 +73,8 @@ TEST_F(PixbufFormatStoreTest, ReadsBackWhatItWrote)
 
 TEST_F(PixbufFormatStoreTest, HoldsNothingOnceWhatItRestsOnChanges)
 {
-	const std::string stored = ReadText(fPath);
+	// The store as the iteration's Reset wrote it, for the cases that edit it.
+	std::string stored;
 	const std::pair<const char*, std::function<void()>> changes[] = {
 	        {"the codec changed", [&] { WriteText(fCodec, "codec, rebuilt"); }},
 	        {"the library changed", [&] { WriteText(fLibrary, "library, upgraded"); }},
@@ -83,12 +84,19 @@ TEST_F(PixbufFormatStoreTest, HoldsNothingOnceWhatItRestsOnChanges)
 	         [&] { setenv("GDK_PIXBUF_MODULE_FILE", fLibrary.c_str(), 1); }},
 	        {"another library path", [&] { setenv("LD_LIBRARY_PATH", "/opt/lib", 1); }},
 	        {"cut before its end", [&] { WriteText(fPath, stored.substr(0, stored.size() - 4)); }},
+	        {"the library's line dropped",
+	         [&] {
+		         size_t line = stored.find("file\tlibrary");
+		         WriteText(fPath,
+		                   stored.substr(0, line) + stored.substr(stored.find('\n', line) + 1));
+	         }},
 	        {"a malformed format line",
 	         [&] { WriteText(fPath, stored.substr(0, stored.find("format\t") + 7) + "zz\n"); }},
 	        {"unreadable", [&] { WriteText(fPath, "\x01\x02"); }},
 	};
 	for (const auto& [what, change] : changes) {
 		Reset();
+		stored = ReadText(fPath);
 		std::vector<PixbufFormat> formats;
 		ASSERT_TRUE(fStore.Read(fCodec, &formats)) << what;
 		change();

@@ -120,6 +120,7 @@ X11Backend::~X11Backend()
 			xcb_destroy_window(fConnection, window->xid);
 		}
 		fWindows.clear();
+		DropSpare();
 	}
 	free(fHeldEvent);
 	FreeKeyboard();

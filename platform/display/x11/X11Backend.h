@@ -6,6 +6,7 @@
 #include "../Display.h"
 #include "../private/InputHelpers.h"
 #include "../private/SinkRegistry.h"
+#include "X11SpareFramebuffer.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -142,6 +143,9 @@ private:
 	uint8* ShareFile(size_t bytes, xcb_shm_seg_t* segment);
 	uint8* ShareSegment(size_t bytes, xcb_shm_seg_t* segment);
 	bool Attached(xcb_void_cookie_t attach, void* pixels, size_t bytes);
+	void PrepareSpare(const X11Window& window);
+	bool TakeSpare(size_t bytes, uint8** pixels, xcb_shm_seg_t* segment, size_t* mapped);
+	void DropSpare();
 	void FreePixels(X11Window& window);
 	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
 	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels, int32 bytesPerRow,
@@ -209,6 +213,8 @@ private:
 	std::string fAppName;
 	bool fHasShm = false;
 	bool fShmFiles = false; // the server maps descriptors (MIT-SHM 1.2)
+	X11SpareFramebuffer fSpare;
+	bool fSpareMade = false; // only the first window gets one
 	bool fHasRandr = false;
 	uint8 fRandrEventBase = 0;
 	bool fHasXfixes = false;

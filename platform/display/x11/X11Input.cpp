@@ -258,6 +258,8 @@ void X11Backend::HandleMap(const xcb_map_notify_event_t* event)
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	X11Window* window = FindNative(event->window);
+	if (window != nullptr)
+		window->mapNotified = true;
 	if (window == nullptr || !window->wantsFocus)
 		return;
 	window->wantsFocus = false;

@@ -78,10 +78,11 @@ bool X11Backend::Attached(xcb_void_cookie_t attach, void* pixels, size_t bytes)
 status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height)
 {
 	size_t bytes = size_t(width) * height * 4;
+	size_t mapped = bytes;
 	uint8* pixels = nullptr;
 	xcb_shm_seg_t segment = 0;
 	bool file = fHasShm && fShmFiles;
-	if (file)
+	if (file && !TakeSpare(bytes, &pixels, &segment, &mapped))
 		pixels = ShareFile(bytes, &segment);
 	if (pixels == nullptr && fHasShm) {
 		file = false;
@@ -105,13 +106,75 @@ status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height
 		FreePixels(window);
 	}
 	window.pixels = pixels;
-	window.pixelBytes = bytes;
+	window.pixelBytes = mapped;
 	window.width = width;
 	window.height = height;
 	window.bytesPerRow = width * 4;
 	window.shmSegment = segment;
 	window.shmFile = file && segment != 0;
 	return B_OK;
+}
+
+// For the program's first window, when it maps smaller than half the screen.
+void X11Backend::PrepareSpare(const X11Window& window)
+{
+	if (fSpareMade || !fHasShm || !fShmFiles || (window.flags & kPopup) != 0)
+		return;
+	fSpareMade = true;
+	size_t bytes = size_t(fScreenFrame.PixelWidth()) * fScreenFrame.PixelHeight() * 4;
+	if (window.pixelBytes >= bytes / 2)
+		return;
+	int fd = memfd_create("vistel-framebuffer", MFD_CLOEXEC);
+	if (fd < 0)
+		return;
+	void* address = ftruncate(fd, off_t(bytes)) == 0
+	                        ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+	                        : MAP_FAILED;
+	if (address == MAP_FAILED) {
+		close(fd);
+		return;
+	}
+	fSpare.owner = window.id;
+	fSpare.pixels = static_cast<uint8*>(address);
+	fSpare.bytes = bytes;
+	fSpare.segment = xcb_generate_id(fConnection);
+	// Answered, or refused, long before the spare is taken.
+	fSpare.attach = xcb_shm_attach_fd_checked(fConnection, fSpare.segment, fd, 1);
+	fSpare.faulting = std::thread([address, bytes] { Kernel::FaultIn(address, bytes); });
+}
+
+// The spare, for a framebuffer of more than half its size: the window manager
+// enlarged the window it was made for, or another window is that large.
+bool X11Backend::TakeSpare(size_t bytes, uint8** pixels, xcb_shm_seg_t* segment, size_t* mapped)
+{
+	if (fSpare.pixels == nullptr || bytes > fSpare.bytes || bytes <= fSpare.bytes / 2)
+		return false;
+	fSpare.faulting.join();
+	xcb_generic_error_t* error = xcb_request_check(fConnection, fSpare.attach);
+	if (error != nullptr) {
+		free(error);
+		munmap(fSpare.pixels, fSpare.bytes);
+		fSpare = X11SpareFramebuffer();
+		return false;
+	}
+	*pixels = fSpare.pixels;
+	*segment = fSpare.segment;
+	*mapped = fSpare.bytes;
+	fSpare = X11SpareFramebuffer();
+	return true;
+}
+
+void X11Backend::DropSpare()
+{
+	if (fSpare.pixels == nullptr)
+		return;
+	fSpare.faulting.join();
+	xcb_generic_error_t* error = xcb_request_check(fConnection, fSpare.attach);
+	if (error == nullptr)
+		xcb_shm_detach(fConnection, fSpare.segment);
+	free(error);
+	munmap(fSpare.pixels, fSpare.bytes);
+	fSpare = X11SpareFramebuffer();
 }
 
 void X11Backend::FreePixels(X11Window& window)
@@ -210,6 +273,11 @@ status_t X11Backend::Present(WindowId id, const IntRect* rects, int32 count)
 			if (!rect.IsEmpty())
 				PutImage(*window, rect, rect.left - offsetX, rect.top - offsetY);
 		}
+		// The window shows at the size the window manager gave it: what is
+		// left of the spare goes.
+		if (fSpare.owner == id && window->mapNotified && window->width == geometry.PixelWidth() &&
+		    window->height == geometry.PixelHeight())
+			DropSpare();
 		sync = xcb_get_input_focus(fConnection);
 		xcb_flush(fConnection);
 	}

@@ -21,9 +21,10 @@ struct X11Window
 	WindowId parent = kNoWindow;
 	SizeLimits limits;
 	bool mapped = false;
-	bool wantsFocus = false; // focus it when mapped (no window manager)
-	bool fullScreen = false; // shown covering the screen; the X window is the screen
-	std::string startupId;   // a launch to end once the window maps
+	bool mapNotified = false; // the server has said it is mapped
+	bool wantsFocus = false;  // focus it when mapped (no window manager)
+	bool fullScreen = false;  // shown covering the screen; the X window is the screen
+	std::string startupId;    // a launch to end once the window maps
 
 	// Framebuffer: shared memory when shmSegment != 0 (a mapped memfd when
 	// shmFile, else a System V segment), else heap.

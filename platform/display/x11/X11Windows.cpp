@@ -141,6 +141,8 @@ status_t X11Backend::DestroyWindow(WindowId id)
 		xcb_destroy_window(fConnection, window->xid);
 		xcb_free_gc(fConnection, window->gc);
 		FreePixels(*window);
+		if (fSpare.owner == id)
+			DropSpare();
 		if (fActive == id)
 			fActive = kNoWindow;
 		if (fPointerGrab == id)
@@ -376,6 +378,7 @@ status_t X11Backend::Show(WindowId id)
 	int32 height = window->frame.PixelHeight();
 	if (window->pixels == nullptr && AcceptableSize(width, height))
 		AllocatePixels(*window, width, height);
+	PrepareSpare(*window);
 	xcb_map_window(fConnection, window->xid);
 	uint32 above[] = {XCB_STACK_MODE_ABOVE};
 	xcb_configure_window(fConnection, window->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);

@@ -5,6 +5,8 @@
 
 #include <InterfaceDefs.h>
 
+#include <fstream>
+
 using namespace Display;
 
 namespace {
@@ -13,6 +15,16 @@ XTest::Xvfb* ManagedServer()
 {
 	static XTest::Session session(true);
 	return session.Started() ? &session.Server() : nullptr;
+}
+
+// The framebuffers this process has shared with the server now.
+int SharedFramebuffers()
+{
+	std::ifstream maps("/proc/self/maps");
+	int count = 0;
+	for (std::string line; std::getline(maps, line);)
+		count += line.find("memfd:vistel-framebuffer") != std::string::npos;
+	return count;
 }
 
 class X11ManagedTest : public ::testing::Test
@@ -185,6 +197,58 @@ TEST_F(X11ManagedTest, PopUpsAreUnmanagedAndSitExactlyWhereAsked)
 	EXPECT_EQ(pixels.back(), XTest::Pattern(119, 79));
 	EXPECT_FALSE(popupEvents.Take(EventType::kActivated, std::chrono::milliseconds(0)).has_value());
 	EXPECT_EQ(fBackend->DestroyWindow(popup), B_OK);
+}
+
+// The first window gets a screen-sized framebuffer made ahead, for a manager
+// that enlarges it: taken by the enlarged window, blank and shown like any
+// other, or let go once the window shows at the size it was given.
+TEST_F(X11ManagedTest, TheFirstWindowsSpareFramebufferIsTakenWhenEnlargedOrLetGo)
+{
+	ASSERT_TRUE(XTest::Installed({"xdotool"}));
+	WindowId enlarged = ShowWindow(IntRect::FromSize(40, 40, 320, 240));
+	EXPECT_EQ(SharedFramebuffers(), 2); // its own and the spare
+	IntRect screen = fBackend->ScreenFrame();
+	int32 width = screen.PixelWidth() - 100, height = screen.PixelHeight() - 100;
+	fEvents.Clear();
+	ASSERT_EQ(XTest::Run({"xdotool", "windowsize", std::to_string(fX11->NativeWindow(enlarged)),
+	                      std::to_string(width), std::to_string(height)}),
+	          0);
+	auto resized = fEvents.Take(EventType::kResized);
+	ASSERT_TRUE(resized.has_value());
+	Framebuffer buffer;
+	ASSERT_EQ(fBackend->GetFramebuffer(enlarged, width, height, &buffer), B_OK);
+	EXPECT_EQ(SharedFramebuffers(), 1); // the spare became the window's
+	int64 unblank = 0;
+	for (int32 y = 0; y < height; y++) {
+		for (int32 x = 0; x < width; x++)
+			unblank += buffer.Row(y)[x] != 0;
+	}
+	EXPECT_EQ(unblank, 0);
+	XTest::PresentPattern(*fBackend, enlarged, IntRect::FromSize(0, 0, width, height));
+	std::vector<uint32> pixels;
+	ASSERT_EQ(fBackend->ReadPixels(enlarged, IntRect::FromSize(0, 0, width, height), &pixels),
+	          B_OK);
+	int64 wrong = 0;
+	for (int32 y = 0; y < height; y++) {
+		for (int32 x = 0; x < width; x++)
+			wrong += pixels[size_t(y) * width + x] != XTest::Pattern(x, y);
+	}
+	EXPECT_EQ(wrong, 0);
+	EXPECT_EQ(fBackend->DestroyWindow(enlarged), B_OK);
+	EXPECT_EQ(SharedFramebuffers(), 0);
+
+	// A second backend's first window keeps its size: its first frame at that
+	// size lets the spare go.
+	fBackend.reset();
+	std::string error;
+	fBackend = X11Backend::Create(Options(), &error);
+	ASSERT_NE(fBackend, nullptr) << error;
+	fX11 = static_cast<X11Backend*>(fBackend.get());
+	IntRect frame = IntRect::FromSize(40, 40, 320, 240);
+	WindowId kept = ShowWindow(frame);
+	EXPECT_EQ(SharedFramebuffers(), 2);
+	XTest::PresentPattern(*fBackend, kept, frame);
+	EXPECT_EQ(SharedFramebuffers(), 1);
 }
 
 } // namespace

@@ -152,9 +152,11 @@ std::string PixbufFormatStore::DefaultPath()
 
 bool PixbufFormatStore::Read(const std::string& codecPath, std::vector<PixbufFormat>* formats) const
 {
+	if (fPath.empty() || codecPath.empty())
+		return false;
 	std::ifstream input(fPath);
 	std::string line;
-	if (fPath.empty() || codecPath.empty() || !std::getline(input, line) || line != Key())
+	if (!std::getline(input, line) || line != Key())
 		return false;
 	std::vector<PixbufFormat> read;
 	std::set<std::string> roles;

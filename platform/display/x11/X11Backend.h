@@ -146,6 +146,8 @@ private:
 	void PrepareSpare(const X11Window& window);
 	bool TakeSpare(size_t bytes, uint8** pixels, xcb_shm_seg_t* segment, size_t* mapped);
 	void DropSpare();
+	bool SettleSpare();
+	void ReleaseSpare(bool attached);
 	void FreePixels(X11Window& window);
 	void PutImage(X11Window& window, const IntRect& source, int32 x, int32 y);
 	void PutRows(xcb_drawable_t drawable, xcb_gcontext_t gc, const uint8* pixels, int32 bytesPerRow,

@@ -16,21 +16,35 @@
 
 namespace Display {
 
+namespace {
+
+// A new memfd of `bytes`, zeroed and mapped; nullptr when that fails.
+uint8* MapFile(size_t bytes, int* fd)
+{
+	*fd = memfd_create("vistel-framebuffer", MFD_CLOEXEC);
+	if (*fd < 0)
+		return nullptr;
+	void* address = ftruncate(*fd, off_t(bytes)) == 0
+	                        ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, *fd, 0)
+	                        : MAP_FAILED;
+	if (address == MAP_FAILED) {
+		close(*fd);
+		return nullptr;
+	}
+	return static_cast<uint8*>(address);
+}
+
+} // namespace
+
 // A memfd the server maps itself (MIT-SHM 1.2): its first reads of a new
 // framebuffer then map many pages a fault, where a System V segment faults
 // every page in the server, which cost a whole-window present a third more.
 uint8* X11Backend::ShareFile(size_t bytes, xcb_shm_seg_t* segment)
 {
-	int fd = memfd_create("vistel-framebuffer", MFD_CLOEXEC);
-	if (fd < 0)
+	int fd;
+	uint8* address = MapFile(bytes, &fd);
+	if (address == nullptr)
 		return nullptr;
-	void* address = ftruncate(fd, off_t(bytes)) == 0
-	                        ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-	                        : MAP_FAILED;
-	if (address == MAP_FAILED) {
-		close(fd);
-		return nullptr;
-	}
 	*segment = xcb_generate_id(fConnection);
 	// xcb sends the descriptor and closes it.
 	if (!Attached(xcb_shm_attach_fd_checked(fConnection, *segment, fd, 1), address, bytes)) {
@@ -38,7 +52,7 @@ uint8* X11Backend::ShareFile(size_t bytes, xcb_shm_seg_t* segment)
 		fShmFiles = false;
 		return nullptr;
 	}
-	return static_cast<uint8*>(address);
+	return address;
 }
 
 uint8* X11Backend::ShareSegment(size_t bytes, xcb_shm_seg_t* segment)
@@ -124,18 +138,12 @@ void X11Backend::PrepareSpare(const X11Window& window)
 	size_t bytes = size_t(fScreenFrame.PixelWidth()) * fScreenFrame.PixelHeight() * 4;
 	if (window.pixelBytes >= bytes / 2)
 		return;
-	int fd = memfd_create("vistel-framebuffer", MFD_CLOEXEC);
-	if (fd < 0)
+	int fd;
+	uint8* address = MapFile(bytes, &fd);
+	if (address == nullptr)
 		return;
-	void* address = ftruncate(fd, off_t(bytes)) == 0
-	                        ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-	                        : MAP_FAILED;
-	if (address == MAP_FAILED) {
-		close(fd);
-		return;
-	}
 	fSpare.owner = window.id;
-	fSpare.pixels = static_cast<uint8*>(address);
+	fSpare.pixels = address;
 	fSpare.bytes = bytes;
 	fSpare.segment = xcb_generate_id(fConnection);
 	// Answered, or refused, long before the spare is taken.
@@ -149,12 +157,8 @@ bool X11Backend::TakeSpare(size_t bytes, uint8** pixels, xcb_shm_seg_t* segment,
 {
 	if (fSpare.pixels == nullptr || bytes > fSpare.bytes || bytes <= fSpare.bytes / 2)
 		return false;
-	fSpare.faulting.join();
-	xcb_generic_error_t* error = xcb_request_check(fConnection, fSpare.attach);
-	if (error != nullptr) {
-		free(error);
-		munmap(fSpare.pixels, fSpare.bytes);
-		fSpare = X11SpareFramebuffer();
+	if (!SettleSpare()) {
+		ReleaseSpare(false);
 		return false;
 	}
 	*pixels = fSpare.pixels;
@@ -166,13 +170,23 @@ bool X11Backend::TakeSpare(size_t bytes, uint8** pixels, xcb_shm_seg_t* segment,
 
 void X11Backend::DropSpare()
 {
-	if (fSpare.pixels == nullptr)
-		return;
+	if (fSpare.pixels != nullptr)
+		ReleaseSpare(SettleSpare());
+}
+
+// Waits for the faulting to end; true when the server attached the spare.
+bool X11Backend::SettleSpare()
+{
 	fSpare.faulting.join();
 	xcb_generic_error_t* error = xcb_request_check(fConnection, fSpare.attach);
-	if (error == nullptr)
-		xcb_shm_detach(fConnection, fSpare.segment);
 	free(error);
+	return error == nullptr;
+}
+
+void X11Backend::ReleaseSpare(bool attached)
+{
+	if (attached)
+		xcb_shm_detach(fConnection, fSpare.segment);
 	munmap(fSpare.pixels, fSpare.bytes);
 	fSpare = X11SpareFramebuffer();
 }

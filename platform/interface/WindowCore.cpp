@@ -288,14 +288,23 @@ void WindowCore::ScrollContents(BView* view, int32 dx, int32 dy)
 	pending.IntersectWith(&area);
 	fInvalid.Include(&pending);
 
-	Raster::IntRect pixels{frame.left, frame.top, frame.right + 1, frame.bottom + 1};
-	Raster::CopyPixels(surface, {&pixels, 1}, pixels, {frame.left - dx, frame.top - dy});
-	AddDirty(frame);
 	BRegion exposed = area;
 	BRegion kept = area;
 	kept.OffsetBy(-dx, -dy);
 	exposed.Exclude(&kept);
 	fInvalid.Include(&exposed);
+
+	// Only pixels that stay valid move: a view scrolled while all of it
+	// waits to be redrawn, as on a window's resizing, copies nothing.
+	BRegion moved = area;
+	moved.Exclude(&fInvalid);
+	if (moved.CountRects() > 0) {
+		clipping_rect into = moved.FrameInt();
+		Raster::IntRect pixels{frame.left, frame.top, frame.right + 1, frame.bottom + 1};
+		Raster::IntRect clip{into.left, into.top, into.right + 1, into.bottom + 1};
+		Raster::CopyPixels(surface, {&clip, 1}, pixels, {frame.left - dx, frame.top - dy});
+		AddDirty(into);
+	}
 	if (fInvalid.CountRects() > 0)
 		ScheduleUpdate();
 }

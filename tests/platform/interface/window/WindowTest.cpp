@@ -429,4 +429,44 @@ TEST_F(WindowTest, ScrollingMovesThePixelsAndRedrawsOnlyWhatComesIntoSight)
 	}
 }
 
+TEST_F(WindowTest, ScrollingWhileARedrawIsPendingKeepsThePictureRight)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "scroll pending", B_TITLED_WINDOW, 0);
+	auto* view = new CoordinateView(BRect(10, 10, 69, 59), &fLog);
+	window->AddChild(view);
+	window->Show();
+	fApp.WaitForIdle();
+
+	// Part of the view waiting, all of it (as a resize leaves it), or a
+	// strip that the scroll carries out of sight.
+	const struct
+	{
+		BRect invalid;
+		BPoint step;
+	} cases[] = {{BRect(0, 25, 59, 49), BPoint(0, 3)},
+	             {BRect(0, 0, 59, 49), BPoint(4, -2)},
+	             {BRect(0, 0, 59, 5), BPoint(0, 10)},
+	             {BRect(20, 10, 30, 20), BPoint(-6, 5)}};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(RectText(test.invalid) + " " + PointText(test.step));
+		BPoint scroll;
+		{
+			BAutolock lock(window);
+			// What stays valid must move with the content, and what waits
+			// must be redrawn where it lands.
+			view->Invalidate(test.invalid.OffsetByCopy(view->Bounds().LeftTop()));
+			view->ScrollBy(test.step.x, test.step.y);
+			scroll = view->Bounds().LeftTop();
+		}
+		fApp.WaitForIdle();
+		EXPECT_TRUE(TestSupport::WindowMatches(
+		        fApp, window, BRect(10, 10, 69, 59),
+		        [&](int32 x, int32 y) {
+			        return Xrgb(CoordinateView::Color(int32(x - 10 + scroll.x),
+			                                          int32(y - 10 + scroll.y)));
+		        },
+		        "scrolled"));
+	}
+}
+
 } // namespace

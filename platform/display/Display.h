@@ -4,6 +4,7 @@
 
 #include "Backend.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct Options
 	std::vector<uint32> icon;
 	int32 screenWidth = 1024; // headless only
 	int32 screenHeight = 768;
+	// x11: run once the backend's own thread exists, before its first round
+	// trip: work started here overlaps the connection's set-up, and a thread
+	// made while another loads libraries would wait for the loading.
+	std::function<void()> started;
 };
 
 // One driver: its name and how to open it.

@@ -131,7 +131,7 @@ std::shared_ptr<Display::Backend> SharedDisplayBackend()
 			// window's set-up (a failed open ends the process, which joins it).
 			std::string backend = Display::ChosenBackend();
 			if (!backend.empty() && backend != "headless")
-				StartWarmUps();
+				options.started = &StartWarmUps;
 			sDisplay = Display::OpenOrExit(options);
 			Launch::SetStartupCompleter(&Interface::CompleteStartupWithoutWindow);
 			opened = true;

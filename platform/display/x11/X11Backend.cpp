@@ -10,6 +10,8 @@
 #include <xcb/xfixes.h>
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,41 @@ std::unique_ptr<Backend> X11Backend::Create(const Options& options, std::string*
 
 status_t X11Backend::Init(const Options& options, std::string* error)
 {
+	// The event thread is made first and waits for the connection: once the
+	// caller's work loads libraries, a new thread would wait for that.
+	fEventThread = std::thread([this] {
+		// Its requests (the keymap's) may meet a server that just ended:
+		// the write then fails instead of raising SIGPIPE in the process.
+		sigset_t pipe;
+		sigemptyset(&pipe);
+		sigaddset(&pipe, SIGPIPE);
+		pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+		if (AwaitConnection())
+			EventLoop();
+	});
+	if (options.started)
+		options.started();
+	status_t status = Connect(options, error);
+	ReleaseEventThread(status == B_OK);
+	return status;
+}
+
+bool X11Backend::AwaitConnection()
+{
+	std::unique_lock<std::mutex> locker(fStartLock);
+	fStartChanged.wait(locker, [this] { return fStart != Start::kWaiting; });
+	return fStart == Start::kConnected;
+}
+
+void X11Backend::ReleaseEventThread(bool connected)
+{
+	std::lock_guard<std::mutex> locker(fStartLock);
+	fStart = connected ? Start::kConnected : Start::kFailed;
+	fStartChanged.notify_all();
+}
+
+status_t X11Backend::Connect(const Options& options, std::string* error)
+{
 	fAppName = options.appName.empty() ? "vistel" : options.appName;
 	int screenNumber = 0;
 	const char* displayName = options.displayName.empty() ? nullptr : options.displayName.c_str();
@@ -75,8 +112,10 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 	InitDesktopIdentity(options);
 	QueryExtensions();
 	fHasShm = fHasShm && options.sharedMemory;
-	if (!InitKeyboard(error))
+	if (!HasKeyboardExtension()) {
+		*error = "the X server has no XKB keyboard extension";
 		return B_ERROR;
+	}
 
 	fUtilityWindow = xcb_generate_id(fConnection);
 	uint32 values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -94,13 +133,12 @@ status_t X11Backend::Init(const Options& options, std::string* error)
 		xcb_randr_select_input(fConnection, fScreen->root, XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
 	fScreenFrame = QueryScreenFrame();
 	xcb_flush(fConnection);
-	fEventThread = std::thread([this] { EventLoop(); });
 	return B_OK;
 }
 
 X11Backend::~X11Backend()
 {
-	if (fEventThread.joinable()) {
+	if (fEventThread.joinable() && fStart == Start::kConnected) {
 		HandOverClipboard();
 		xcb_client_message_event_t message = {};
 		message.response_type = XCB_CLIENT_MESSAGE;
@@ -110,8 +148,9 @@ X11Backend::~X11Backend()
 		xcb_send_event(fConnection, 0, fUtilityWindow, XCB_EVENT_MASK_NO_EVENT,
 		               reinterpret_cast<const char*>(&message));
 		xcb_flush(fConnection);
-		fEventThread.join();
 	}
+	if (fEventThread.joinable())
+		fEventThread.join();
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		for (auto& [id, window] : fWindows) {
@@ -357,6 +396,9 @@ xcb_window_t X11Backend::NativeWindow(WindowId id)
 void X11Backend::EventLoop()
 {
 	fEventThreadId = std::this_thread::get_id();
+	// Only key events need the keymap: it loads here, beside the window's
+	// set-up on the caller's thread, and before the first event.
+	LoadKeyboard();
 	while (xcb_generic_event_t* event = NextEvent()) {
 		bool goOn = HandleEvent(event);
 		free(event);

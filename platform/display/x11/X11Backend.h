@@ -93,6 +93,9 @@ public:
 private:
 	X11Backend() = default;
 	status_t Init(const Options& options, std::string* error);
+	status_t Connect(const Options& options, std::string* error);
+	bool AwaitConnection();
+	void ReleaseEventThread(bool connected);
 	void InternAtoms();
 	bool FindVisual();
 	void FindAlphaVisual();
@@ -154,6 +157,8 @@ private:
 	             const IntRect& source, int32 x, int32 y, uint8 depth);
 
 	// Keyboard.
+	bool HasKeyboardExtension();
+	void LoadKeyboard();
 	bool InitKeyboard(std::string* error);
 	void ReloadKeymap();
 	void FreeKeyboard();
@@ -226,6 +231,16 @@ private:
 	uint32 fMaxRequestBytes = 0;
 	std::thread fEventThread;
 	std::thread::id fEventThreadId;
+	// Whether the event thread may run: it is made before the connection.
+	enum class Start
+	{
+		kWaiting,
+		kConnected,
+		kFailed
+	};
+	std::mutex fStartLock;
+	std::condition_variable fStartChanged;
+	Start fStart = Start::kWaiting;
 	xcb_generic_event_t* fHeldEvent = nullptr; // event thread only
 
 	std::mutex fLock;

@@ -14,6 +14,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace Display {
@@ -118,6 +119,20 @@ const ModifierKey* FindModifierKey(xkb_keysym_t keysym)
 void X11Backend::PrefetchKeyboard()
 {
 	xcb_prefetch_extension_data(fConnection, &xcb_xkb_id);
+}
+
+bool X11Backend::HasKeyboardExtension()
+{
+	// Asked with the other extensions: no round trip of its own.
+	const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(fConnection, &xcb_xkb_id);
+	return xkb != nullptr && xkb->present;
+}
+
+void X11Backend::LoadKeyboard()
+{
+	std::string error;
+	if (!InitKeyboard(&error))
+		fprintf(stderr, "%s: %s; keys are ignored\n", fAppName.c_str(), error.c_str());
 }
 
 bool X11Backend::InitKeyboard(std::string* error)
@@ -320,6 +335,8 @@ void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 	Event result;
 	result.type = press ? EventType::kKeyDown : EventType::kKeyUp;
 	result.when = MonotonicNow();
+	if (fTextState == nullptr)
+		return;
 	// The level-1 symbol tells modifier keys apart from the others.
 	xkb_state_update_mask(fTextState, 0, 0, 0, 0, 0, (event->state >> 13) & 3);
 	xkb_keysym_t plain = xkb_state_key_get_one_sym(fTextState, event->detail);

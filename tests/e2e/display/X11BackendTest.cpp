@@ -27,8 +27,12 @@ protected:
 		std::string error;
 		Options options;
 		options.appName = "vistel";
+		// The application's warm-ups start from here.
+		int started = 0;
+		options.started = [&started] { started++; };
 		fBackend = X11Backend::Create(options, &error);
 		ASSERT_NE(fBackend, nullptr) << error;
+		EXPECT_EQ(started, 1);
 		fX11 = static_cast<X11Backend*>(fBackend.get());
 	}
 

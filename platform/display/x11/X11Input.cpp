@@ -243,13 +243,21 @@ void X11Backend::HandleExpose(const xcb_expose_event_t* event)
 		X11Window* window = FindNative(event->window);
 		if (window == nullptr)
 			return;
+		// A whole-window present the server read after making this expose
+		// (as when the window manager maps a window the program already
+		// drew) has put these pixels back: presenting them again would cost
+		// the server a whole window's copy.
+		IntRect exposed = IntRect::FromSize(event->x, event->y, event->width, event->height);
+		uint32 made = reinterpret_cast<const xcb_generic_event_t*>(event)->full_sequence;
+		if (window->wholePut && window->wholePutArea.Encloses(exposed) &&
+		    int32(window->wholePutAfter - made) >= 0)
+			return;
 		IntRect geometry = NativeGeometry(*window);
 		result.type = EventType::kExpose;
 		result.window = window->id;
 		result.when = MonotonicNow();
-		result.rect = IntRect::FromSize(event->x, event->y, event->width, event->height)
-		                      .Offset(geometry.left - window->frame.left,
-		                              geometry.top - window->frame.top);
+		result.rect = exposed.Offset(geometry.left - window->frame.left,
+		                             geometry.top - window->frame.top);
 	}
 	Deliver(result);
 }

@@ -18,6 +18,27 @@ namespace Display {
 
 namespace {
 
+// Whether rects, within bounds, cover all of it: only rects that do not
+// overlap (a region's) can be told by their areas.
+bool Covers(const IntRect* rects, int32 count, const IntRect& bounds)
+{
+	constexpr int32 kMostRects = 64;
+	if (bounds.IsEmpty() || count > kMostRects)
+		return false;
+	int64 area = 0;
+	for (int32 i = 0; i < count; i++) {
+		IntRect rect = rects[i].Intersect(bounds);
+		if (rect.IsEmpty())
+			continue;
+		for (int32 j = 0; j < i; j++) {
+			if (!rects[j].Intersect(rect).IsEmpty())
+				return false;
+		}
+		area += int64(rect.PixelWidth()) * rect.PixelHeight();
+	}
+	return area == int64(bounds.PixelWidth()) * bounds.PixelHeight();
+}
+
 // A new memfd of `bytes`, zeroed and mapped; nullptr when that fails.
 uint8* MapFile(size_t bytes, int* fd)
 {
@@ -282,6 +303,12 @@ status_t X11Backend::Present(WindowId id, const IntRect* rects, int32 count)
 		        IntRect::FromSize(0, 0, window->width, window->height)
 		                .Intersect(IntRect::FromSize(offsetX, offsetY, geometry.PixelWidth(),
 		                                             geometry.PixelHeight()));
+		bool whole = Covers(rects, count, bounds);
+		if (whole) {
+			window->wholePut = true;
+			window->wholePutArea = bounds.Offset(-offsetX, -offsetY);
+			window->wholePutAfter = xcb_no_operation(fConnection).sequence;
+		}
 		for (int32 i = 0; i < count; i++) {
 			IntRect rect = rects[i].Intersect(bounds);
 			if (!rect.IsEmpty())

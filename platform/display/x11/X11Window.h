@@ -35,6 +35,13 @@ struct X11Window
 	int32 bytesPerRow = 0;
 	xcb_shm_seg_t shmSegment = 0;
 	bool shmFile = false;
+
+	// The last present that put all of the window: where (X window
+	// coordinates), and the sequence number just before its requests. An
+	// expose the server made before it read them needs no present again.
+	bool wholePut = false;
+	IntRect wholePutArea;
+	uint32 wholePutAfter = 0;
 };
 
 } // namespace Display

@@ -520,6 +520,84 @@ TEST_F(X11Test, AnUnownedClipboardOffersNothing)
 	EXPECT_EQ(fBackend->ReadClipboard("text/plain;charset=utf-8", &data), B_NAME_NOT_FOUND);
 }
 
+// Holds the event thread in the first expose it delivers until released.
+class HoldingSink : public EventSink
+{
+public:
+	void DispatchEvent(const Event& event) override
+	{
+		if (event.type != EventType::kExpose)
+			return;
+		std::unique_lock<std::mutex> locker(fLock);
+		fHeld = true;
+		fChanged.notify_all();
+		fChanged.wait(locker, [this] { return fReleased; });
+	}
+
+	void WaitUntilHeld()
+	{
+		std::unique_lock<std::mutex> locker(fLock);
+		fChanged.wait(locker, [this] { return fHeld; });
+	}
+
+	void Release()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fReleased = true;
+		fChanged.notify_all();
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	bool fHeld = false;
+	bool fReleased = false;
+};
+
+TEST_F(X11Test, AnExposeMadeBeforeAWholeWindowPresentIsNotPassedOn)
+{
+	// With the event thread held, the window's map expose waits while the
+	// program presents the whole window after it, as a first window does
+	// while the window manager maps it.
+	HoldingSink holder;
+	WindowSpec request;
+	request.frame = IntRect::FromSize(0, 0, 40, 40);
+	WindowId first;
+	ASSERT_EQ(fBackend->CreateWindow(request, &holder, &first), B_OK);
+	ASSERT_EQ(fBackend->Show(first), B_OK);
+	holder.WaitUntilHeld();
+
+	IntRect frame = IntRect::FromSize(200, 150, 60, 40);
+	request.frame = frame;
+	WindowId id;
+	ASSERT_EQ(fBackend->CreateWindow(request, &fEvents, &id), B_OK);
+	Framebuffer buffer;
+	ASSERT_EQ(fBackend->GetFramebuffer(id, 60, 40, &buffer), B_OK);
+	for (int32 y = 0; y < 40; y++) {
+		for (int32 x = 0; x < 60; x++)
+			buffer.Row(y)[x] = uint32(x * 4 << 16 | y * 6 << 8 | 0x80);
+	}
+	ASSERT_EQ(fBackend->Show(id), B_OK);
+	IntRect all = IntRect::FromSize(0, 0, 60, 40);
+	ASSERT_EQ(fBackend->Present(id, &all, 1), B_OK);
+	holder.Release();
+
+	// An expose the server makes after the present still comes, and it is
+	// the first: the map's went unsaid, its pixels already on the screen.
+	XTest::Observer observer;
+	xcb_clear_area(observer.Connection(), 1, fX11->NativeWindow(id), 5, 6, 10, 12);
+	xcb_flush(observer.Connection());
+	auto expose = fEvents.Take(EventType::kExpose);
+	ASSERT_TRUE(expose.has_value());
+	EXPECT_EQ(expose->rect, IntRect::FromSize(5, 6, 10, 12));
+	std::vector<uint32> screen;
+	ASSERT_EQ(fBackend->ReadPixels(kNoWindow, frame, &screen), B_OK);
+	EXPECT_EQ(screen.front() & 0xffffff, 0x80u);
+	EXPECT_EQ(screen.back() & 0xffffff, uint32(59 * 4 << 16 | 39 * 6 << 8 | 0x80));
+	EXPECT_EQ(fBackend->DestroyWindow(id), B_OK);
+	EXPECT_EQ(fBackend->DestroyWindow(first), B_OK);
+}
+
 TEST_F(X11Test, PresentsWithoutSharedMemoryToo)
 {
 	Options options;

@@ -69,8 +69,11 @@ PanelWindow::PanelWindow(file_panel_mode mode, const BMessenger* target, uint32 
 		SetFeel(B_MODAL_APP_WINDOW_FEEL);
 	SetSizeLimits(380, 100000, 260, 100000);
 	BuildViews();
-	if (!SetDirectory(HomeFolder()))
-		SetDirectory("/");
+	// The folder is read when the panel shows (BFilePanel::Show refreshes
+	// it): an application's panel made at start reads nothing until then.
+	if (!Folder(HomeFolder(), &fDirectory))
+		Folder("/", &fDirectory);
+	fPath->SetText(fDirectory.c_str());
 }
 
 PanelWindow::~PanelWindow() = default;
@@ -208,7 +211,8 @@ void PanelWindow::SetButtonLabel(file_panel_button button, const char* label)
 	target->SetLabel(label != nullptr ? label : "");
 }
 
-bool PanelWindow::SetDirectory(const std::string& path)
+// The normalized path of the folder at path, if there is one.
+bool PanelWindow::Folder(const std::string& path, std::string* folder)
 {
 	BPath normalized;
 	if (normalized.SetTo(path.c_str(), nullptr, true) != B_OK)
@@ -216,10 +220,19 @@ bool PanelWindow::SetDirectory(const std::string& path)
 	BEntry entry(normalized.Path(), true);
 	if (!entry.IsDirectory())
 		return false;
-	std::vector<PanelEntry> entries;
-	if (ListFolder(normalized.Path(), fFilter.get(), &entries) != B_OK)
+	*folder = normalized.Path();
+	return true;
+}
+
+bool PanelWindow::SetDirectory(const std::string& path)
+{
+	std::string folder;
+	if (!Folder(path, &folder))
 		return false;
-	fDirectory = normalized.Path();
+	std::vector<PanelEntry> entries;
+	if (ListFolder(folder, fFilter.get(), &entries) != B_OK)
+		return false;
+	fDirectory = folder;
 	ShowDirectory(std::move(entries));
 	fSelection.Reset();
 	fList->Reload();

@@ -53,6 +53,7 @@ public:
 	BMessenger Target() const;
 	void SetMessage(BMessage* message);
 	// False (and the panel stays) when path is no folder that can be listed.
+	static bool Folder(const std::string& path, std::string* folder);
 	bool SetDirectory(const std::string& path);
 	const std::string& Directory() const { return fDirectory; }
 	void SetSaveText(const char* text);

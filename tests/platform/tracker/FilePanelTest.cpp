@@ -208,15 +208,22 @@ protected:
 
 TEST_F(FilePanelTest, ThePanelIsAWindowOfTheApplicationFromConstructionOn)
 {
+	fFolder.Write("beta/kiwi.png", 1);
 	int32 before = App()->CountWindows();
 	fPanel = std::make_unique<BFilePanel>();
 	EXPECT_EQ(App()->CountWindows(), before + 1);
 	EXPECT_FALSE(fPanel->IsShowing());
 	EXPECT_EQ(fPanel->PanelMode(), B_OPEN_PANEL);
+	EXPECT_EQ(Directory(), fFolder.Path("beta")) << "starts at home";
+	{
+		// A panel made at start and never opened costs no folder reading.
+		BAutolock lock(Window());
+		EXPECT_TRUE(Window()->Entries().empty());
+	}
 	fPanel->Show();
 	fApp.WaitForIdle();
 	EXPECT_TRUE(fPanel->IsShowing());
-	EXPECT_EQ(Directory(), fFolder.Path("beta")) << "starts at home";
+	EXPECT_EQ(RowOf("kiwi.png"), 0);
 	fPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Choose");
 	{
 		BAutolock lock(fPanel->Window());

@@ -332,11 +332,11 @@ void X11Backend::TrackModifierKey(uint32 keysym, bool press)
 
 void X11Backend::HandleKey(const xcb_key_press_event_t* event, bool press)
 {
+	if (fTextState == nullptr)
+		return; // no keymap could be read
 	Event result;
 	result.type = press ? EventType::kKeyDown : EventType::kKeyUp;
 	result.when = MonotonicNow();
-	if (fTextState == nullptr)
-		return;
 	// The level-1 symbol tells modifier keys apart from the others.
 	xkb_state_update_mask(fTextState, 0, 0, 0, 0, 0, (event->state >> 13) & 3);
 	xkb_keysym_t plain = xkb_state_key_get_one_sym(fTextState, event->detail);

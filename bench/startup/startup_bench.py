@@ -127,8 +127,11 @@ def decode_alone(decode_probe, image):
     return float(result.stdout.split("=")[1])
 
 
-def viewer_environment(env, work, settings_tool, names):
-    # Each viewer run in folders of its own: a fresh single launch.
+def viewer_environment(env, work, settings_tool, names, build):
+    # Each viewer run in folders of its own: a fresh single launch. The cache
+    # is the build's own and stays between runs, as a user's does between
+    # starts: what one build remembers names its own files, so a shared one
+    # would be refused by the other build at every start.
     home = tempfile.mkdtemp(prefix="viewer", dir=work)
     runtime = os.path.join(home, "run")
     config = os.path.join(home, "config")
@@ -136,7 +139,8 @@ def viewer_environment(env, work, settings_tool, names):
     os.makedirs(config)
     subprocess.run([settings_tool, os.path.join(config, "Vistel_settings")] + names, check=True)
     return dict(env, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config,
-                XDG_DATA_HOME=os.path.join(home, "data"))
+                XDG_DATA_HOME=os.path.join(home, "data"),
+                XDG_CACHE_HOME=os.path.join(work, build + "-cache"))
 
 
 def measure(tools, image, env, work, runs, fit_up):
@@ -155,7 +159,7 @@ def measure(tools, image, env, work, runs, fit_up):
         for name, command in peers.items():
             run_env = env
             if name in ("vistel", "baseline"):
-                run_env = viewer_environment(env, work, tools["settings"], names)
+                run_env = viewer_environment(env, work, tools["settings"], names, name)
             try:
                 samples[name].append(run_once(tools["probe"], titles[name], command(run_env),
                                               run_env))

@@ -184,6 +184,7 @@ status_t HeadlessBackend::Show(WindowId id)
 		Event expose;
 		expose.type = EventType::kExpose;
 		expose.window = id;
+		expose.when = MonotonicNow();
 		expose.rect = IntRect::FromSize(0, 0, window->presentedWidth, window->presentedHeight);
 		events.push_back(expose);
 		ActivateLocked(window, &events);
@@ -402,6 +403,7 @@ void HeadlessBackend::Expose(WindowId id, const IntRect& rect)
 	Event event;
 	event.type = EventType::kExpose;
 	event.window = id;
+	event.when = MonotonicNow();
 	event.rect = rect;
 	std::lock_guard<std::recursive_mutex> delivery(fDeliveryLock);
 	Deliver({event});

@@ -103,6 +103,14 @@ void WindowCore::PresentDirty()
 			rects.push_back({rect.left, rect.top, rect.right, rect.bottom});
 		}
 	}
+	clipping_rect whole = {0, 0, fBuffer.width - 1, fBuffer.height - 1};
+	BRegion left;
+	left.Include(whole);
+	left.Exclude(&fDirty);
+	if (left.CountRects() == 0) {
+		fWholePresentTime = system_time();
+		fWholePresentBounds = whole;
+	}
 	fDirty.MakeEmpty();
 	fBackend->Present(fId, rects.data(), static_cast<int32>(rects.size()));
 	Launch::NoteFirstFrame();

@@ -116,6 +116,7 @@ void WindowCore::DispatchEvent(const Display::Event& event)
 		message.what = kMsgExpose;
 		message.AddRect("rect", BRect(event.rect.left, event.rect.top, event.rect.right,
 		                              event.rect.bottom));
+		message.AddInt64("when", event.when);
 		break;
 	case EventType::kDragEnded:
 		message.what = kMsgDragEnded;
@@ -296,8 +297,19 @@ bool WindowCore::HandleShortcut(BMessage* message)
 void WindowCore::HandleExpose(BMessage* message)
 {
 	BRect rect;
-	if (message->FindRect("rect", &rect) == B_OK)
-		AddDirty({int32(rect.left), int32(rect.top), int32(rect.right), int32(rect.bottom)});
+	if (message->FindRect("rect", &rect) != B_OK)
+		return;
+	clipping_rect exposed = {int32(rect.left), int32(rect.top), int32(rect.right),
+	                         int32(rect.bottom)};
+	// A present of the whole window that began after the expose arrived
+	// went to the server after it made the expose: those pixels are back.
+	bigtime_t when = 0;
+	const clipping_rect& put = fWholePresentBounds;
+	if (message->FindInt64("when", &when) == B_OK && when > 0 && when < fWholePresentTime &&
+	    exposed.left >= put.left && exposed.top >= put.top && exposed.right <= put.right &&
+	    exposed.bottom <= put.bottom)
+		return;
+	AddDirty(exposed);
 }
 
 bool WindowCore::PressDefaultButton()

@@ -170,6 +170,9 @@ public:
 
 	BRegion fInvalid;
 	BRegion fDirty;
+	// When the last present of the whole framebuffer began, and its size.
+	bigtime_t fWholePresentTime = 0;
+	clipping_rect fWholePresentBounds = {0, 0, -1, -1};
 	bool fUpdatePending = false;
 	bool fUpdateQueued = false;
 	int32 fUpdatesDisabled = 0;

@@ -239,6 +239,40 @@ TEST_F(WindowTest, AnExposeDuringAResizeWaitsForTheRedraw)
 	EXPECT_EQ(fApp.PixelAt(window, 250, 150), Xrgb(kRed));
 }
 
+TEST_F(WindowTest, AnExposeIsPresentedUnlessAWholePresentWentOutAfterIt)
+{
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "exposed", B_TITLED_WINDOW, 0);
+	auto* all = new LogView(BRect(0, 0, 99, 99), "all", &fLog, kRed, B_WILL_DRAW, B_FOLLOW_ALL);
+	window->AddChild(all);
+	window->Show();
+	fApp.WaitForIdle();
+	const Display::WindowId id = fApp.IdOf(window);
+	int32 presents = fApp.Backend().PresentCount(id);
+	// After the last whole present: the pixels may be lost, send them.
+	fApp.Backend().Expose(id, {10, 10, 19, 19});
+	fApp.WaitForIdle();
+	EXPECT_EQ(fApp.Backend().PresentCount(id), ++presents);
+	{
+		// The expose arrives, then the whole window is drawn and presented
+		// before the window reads the expose: that present restored it.
+		BAutolock lock(window);
+		fApp.Backend().Expose(id, {10, 10, 19, 19});
+		all->Invalidate();
+		window->UpdateIfNeeded();
+	}
+	fApp.WaitForIdle();
+	EXPECT_EQ(fApp.Backend().PresentCount(id), ++presents);
+	// Part of the window presented after an expose does not restore it all.
+	{
+		BAutolock lock(window);
+		fApp.Backend().Expose(id, {10, 10, 19, 19});
+		all->Invalidate(BRect(50, 50, 59, 59));
+		window->UpdateIfNeeded();
+	}
+	fApp.WaitForIdle();
+	EXPECT_EQ(fApp.Backend().PresentCount(id), presents + 2);
+}
+
 TEST_F(WindowTest, PulsesReachViewsThatNeedThem)
 {
 	auto* window = new BWindow(BRect(0, 0, 99, 99), "pulse", B_TITLED_WINDOW, 0);

@@ -150,14 +150,16 @@ status_t X11Backend::AllocatePixels(X11Window& window, int32 width, int32 height
 	return B_OK;
 }
 
-// For the program's first window, when it maps smaller than half the screen.
+// For the program's first window, when it maps smaller than the screen: a
+// window manager that maximises it then finds the pixels faulted in.
 void X11Backend::PrepareSpare(const X11Window& window)
 {
 	if (fSpareMade || !fHasShm || !fShmFiles || (window.flags & kPopup) != 0)
 		return;
 	fSpareMade = true;
 	size_t bytes = size_t(fScreenFrame.PixelWidth()) * fScreenFrame.PixelHeight() * 4;
-	if (window.pixelBytes >= bytes / 2)
+	// One near the screen's size has little room to grow into.
+	if (window.pixelBytes >= bytes / 10 * 9)
 		return;
 	int fd;
 	uint8* address = MapFile(bytes, &fd);

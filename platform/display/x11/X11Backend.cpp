@@ -254,7 +254,11 @@ void X11Backend::InternAtoms()
 	                      {&a.xdndDirectSave, "XdndDirectSave0"},
 	                      {&a.textPlain, "text/plain"},
 	                      {&a.clipboardManager, "CLIPBOARD_MANAGER"},
-	                      {&a.saveTargets, "SAVE_TARGETS"}};
+	                      {&a.saveTargets, "SAVE_TARGETS"},
+	                      {&fStartupAtoms.netWmIcon, "_NET_WM_ICON"},
+	                      {&fStartupAtoms.netStartupId, "_NET_STARTUP_ID"},
+	                      {&fStartupAtoms.startupInfoBegin, "_NET_STARTUP_INFO_BEGIN"},
+	                      {&fStartupAtoms.startupInfo, "_NET_STARTUP_INFO"}};
 	std::vector<xcb_intern_atom_cookie_t> cookies;
 	for (const Name& name : names)
 		cookies.push_back(xcb_intern_atom(fConnection, 0, strlen(name.name), name.name));

@@ -33,11 +33,8 @@ std::string QuoteValue(const std::string& value)
 
 void X11Backend::InitDesktopIdentity(const Options& options)
 {
+	// Its atoms are asked with the others (InternAtoms).
 	fIcon = options.icon;
-	fStartupAtoms.netWmIcon = Atom("_NET_WM_ICON");
-	fStartupAtoms.netStartupId = Atom("_NET_STARTUP_ID");
-	fStartupAtoms.startupInfoBegin = Atom("_NET_STARTUP_INFO_BEGIN");
-	fStartupAtoms.startupInfo = Atom("_NET_STARTUP_INFO");
 }
 
 void X11Backend::ApplyDesktopIdentity(const X11Window& window)

@@ -131,7 +131,8 @@ private:
 	void ApplyNetState(X11Window& window, bool fullScreen);
 	void ApplyMotifHints(const X11Window& window, bool fullScreen);
 	void ApplyTitle(const X11Window& window);
-	bool WindowManagerRunning();
+	xcb_get_property_cookie_t AskWindowManager();
+	bool WindowManagerRunning(xcb_get_property_cookie_t asked);
 	void Unmap(X11Window& window);
 
 	// Icon, client machine and startup notification (X11Startup.cpp; fLock

@@ -349,13 +349,15 @@ status_t X11Backend::SetFlags(WindowId id, uint32 flags)
 	return B_OK;
 }
 
-bool X11Backend::WindowManagerRunning()
+xcb_get_property_cookie_t X11Backend::AskWindowManager()
 {
-	auto reply = xcb_get_property_reply(fConnection,
-	                                    xcb_get_property(fConnection, 0, fScreen->root,
-	                                                     fAtoms.netSupportingWmCheck,
-	                                                     XCB_ATOM_WINDOW, 0, 1),
-	                                    nullptr);
+	return xcb_get_property(fConnection, 0, fScreen->root, fAtoms.netSupportingWmCheck,
+	                        XCB_ATOM_WINDOW, 0, 1);
+}
+
+bool X11Backend::WindowManagerRunning(xcb_get_property_cookie_t asked)
+{
+	auto reply = xcb_get_property_reply(fConnection, asked, nullptr);
 	bool running = reply != nullptr && xcb_get_property_value_length(reply) >= 4;
 	free(reply);
 	return running;
@@ -363,15 +365,14 @@ bool X11Backend::WindowManagerRunning()
 
 status_t X11Backend::Show(WindowId id)
 {
-	bool noManager = !WindowManagerRunning();
+	// Answered with the framebuffer's attach, not in a round trip before it.
+	xcb_get_property_cookie_t manager = AskWindowManager();
 	std::lock_guard<std::mutex> locker(fLock);
 	X11Window* window = Find(id);
-	if (window == nullptr)
-		return B_BAD_VALUE;
-	if (window->mapped)
-		return B_OK;
-	// Without a window manager nobody gives a new window the focus.
-	window->wantsFocus = noManager && (window->flags & (kPopup | kAvoidFocus)) == 0;
+	if (window == nullptr || window->mapped) {
+		xcb_discard_reply(fConnection, manager.sequence);
+		return window == nullptr ? B_BAD_VALUE : B_OK;
+	}
 	// A shown window draws at once. Its framebuffer is shared now, before the
 	// window manager's work on the map holds up the server's answer.
 	int32 width = window->frame.PixelWidth();
@@ -385,6 +386,10 @@ status_t X11Backend::Show(WindowId id)
 	window->mapped = true;
 	EndStartupOnMap(*window);
 	xcb_flush(fConnection);
+	// Without a window manager nobody gives a new window the focus. The map
+	// notify that acts on this waits for the lock.
+	window->wantsFocus =
+	        !WindowManagerRunning(manager) && (window->flags & (kPopup | kAvoidFocus)) == 0;
 	return B_OK;
 }
 
@@ -430,7 +435,7 @@ void X11Backend::Unmap(X11Window& window)
 
 status_t X11Backend::Activate(WindowId id)
 {
-	bool noManager = !WindowManagerRunning();
+	bool noManager = !WindowManagerRunning(AskWindowManager());
 	std::lock_guard<std::mutex> locker(fLock);
 	X11Window* window = Find(id);
 	if (window == nullptr)

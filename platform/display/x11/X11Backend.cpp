@@ -4,6 +4,7 @@
 
 #include "X11Window.h"
 
+#include <xcb/bigreq.h>
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/shm.h>
@@ -106,7 +107,6 @@ status_t X11Backend::Connect(const Options& options, std::string* error)
 		return B_ERROR;
 	}
 	FindAlphaVisual();
-	fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
 	PrefetchExtensions();
 	InternAtoms();
 	InitDesktopIdentity(options);
@@ -274,6 +274,8 @@ void X11Backend::QueryExtensions()
 	// Every question goes out before any answer is read: the start waits for
 	// two round trips (presence, then versions) instead of one per request.
 	// The presence queries were sent with the atoms (PrefetchExtensions).
+	// Big requests are enabled beside the versions (the presence is in).
+	xcb_prefetch_maximum_request_length(fConnection);
 	xcb_shm_query_version_cookie_t shmCookie = xcb_shm_query_version(fConnection);
 	const xcb_query_extension_reply_t* randr = xcb_get_extension_data(fConnection, &xcb_randr_id);
 	const xcb_query_extension_reply_t* shape = xcb_get_extension_data(fConnection, &xcb_shape_id);
@@ -315,11 +317,13 @@ void X11Backend::QueryExtensions()
 		fXfixesEventBase = xfixes->first_event;
 		free(version);
 	}
+	fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
 }
 
 void X11Backend::PrefetchExtensions()
 {
-	for (xcb_extension_t* extension : {&xcb_shm_id, &xcb_randr_id, &xcb_shape_id, &xcb_xfixes_id})
+	for (xcb_extension_t* extension :
+	     {&xcb_big_requests_id, &xcb_shm_id, &xcb_randr_id, &xcb_shape_id, &xcb_xfixes_id})
 		xcb_prefetch_extension_data(fConnection, extension);
 	PrefetchKeyboard();
 }

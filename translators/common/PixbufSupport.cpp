@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
-
 namespace Translators {
 
 namespace {
@@ -54,9 +52,7 @@ std::string PixbufCodecPath()
 
 const PixbufCodec* OpenPixbufCodec()
 {
-	static const PixbufCodec* codec = nullptr;
-	static std::once_flag once;
-	std::call_once(once, [] {
+	static const PixbufCodec* const codec = []() -> const PixbufCodec* {
 		std::string path = PixbufCodecPath();
 		// GLib's type system keeps pointers into the libraries that register
 		// types, so the codec stays loaded for good.
@@ -65,8 +61,8 @@ const PixbufCodec* OpenPixbufCodec()
 		auto entry = handle != nullptr ? reinterpret_cast<vistel_pixbuf_codec_func>(
 		                                         dlsym(handle, VISTEL_PIXBUF_CODEC_ENTRY))
 		                               : nullptr;
-		codec = entry != nullptr ? entry() : nullptr;
-	});
+		return entry != nullptr ? entry() : nullptr;
+	}();
 	return codec;
 }
 

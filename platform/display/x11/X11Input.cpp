@@ -249,8 +249,7 @@ void X11Backend::HandleExpose(const xcb_expose_event_t* event)
 		// the server a whole window's copy.
 		IntRect exposed = IntRect::FromSize(event->x, event->y, event->width, event->height);
 		uint32 made = reinterpret_cast<const xcb_generic_event_t*>(event)->full_sequence;
-		if (window->wholePut && window->wholePutArea.Encloses(exposed) &&
-		    int32(window->wholePutAfter - made) >= 0)
+		if (window->wholePutArea.Encloses(exposed) && int32(window->wholePutAfter - made) >= 0)
 			return;
 		IntRect geometry = NativeGeometry(*window);
 		result.type = EventType::kExpose;

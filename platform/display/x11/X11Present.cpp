@@ -305,9 +305,7 @@ status_t X11Backend::Present(WindowId id, const IntRect* rects, int32 count)
 		        IntRect::FromSize(0, 0, window->width, window->height)
 		                .Intersect(IntRect::FromSize(offsetX, offsetY, geometry.PixelWidth(),
 		                                             geometry.PixelHeight()));
-		bool whole = Covers(rects, count, bounds);
-		if (whole) {
-			window->wholePut = true;
+		if (Covers(rects, count, bounds)) {
 			window->wholePutArea = bounds.Offset(-offsetX, -offsetY);
 			window->wholePutAfter = xcb_no_operation(fConnection).sequence;
 		}

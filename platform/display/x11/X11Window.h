@@ -37,9 +37,9 @@ struct X11Window
 	bool shmFile = false;
 
 	// The last present that put all of the window: where (X window
-	// coordinates), and the sequence number just before its requests. An
-	// expose the server made before it read them needs no present again.
-	bool wholePut = false;
+	// coordinates; empty before the first), and the sequence number just
+	// before its requests. An expose the server made before it read them
+	// needs no present again.
 	IntRect wholePutArea;
 	uint32 wholePutAfter = 0;
 };

@@ -1,12 +1,9 @@
 // Finding and opening the faces for printed text.
 #include "PdfFonts.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <mutex>
 
+#include "FontLibraries.h"
 #include "PrintLibraries.h"
 
 namespace Printing {
@@ -24,7 +21,7 @@ FT_Library Library()
 {
 	static FT_Library library = [] {
 		FT_Library made = nullptr;
-		return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+		return Font::LoadFreeType() && Font::FreeType().Init_FreeType(&made) == 0 ? made : nullptr;
 	}();
 	return library;
 }
@@ -32,32 +29,36 @@ FT_Library Library()
 void CloseFace(void* data)
 {
 	std::lock_guard<std::mutex> locker(sLibraryLock);
-	FT_Done_Face(static_cast<FT_Face>(data));
+	Font::FreeType().Done_Face(static_cast<FT_Face>(data));
 }
 
 FT_Face OpenMatch(FT_Library library, FcConfig* config, const std::string& family,
                   const std::string& style)
 {
-	FcPattern* pattern = FcPatternCreate();
-	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+	FcPattern* pattern = Font::Fontconfig().PatternCreate();
+	Font::Fontconfig().PatternAddString(pattern, FC_FAMILY,
+	                                    reinterpret_cast<const FcChar8*>(family.c_str()));
 	if (!style.empty())
-		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
-	FcConfigSubstitute(config, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
+		Font::Fontconfig().PatternAddString(pattern, FC_STYLE,
+		                                    reinterpret_cast<const FcChar8*>(style.c_str()));
+	Font::Fontconfig().ConfigSubstitute(config, pattern, FcMatchPattern);
+	Font::Fontconfig().DefaultSubstitute(pattern);
 	FcResult result = FcResultNoMatch;
-	FcPattern* match = FcFontMatch(config, pattern, &result);
-	FcPatternDestroy(pattern);
+	FcPattern* match = Font::Fontconfig().FontMatch(config, pattern, &result);
+	Font::Fontconfig().PatternDestroy(pattern);
 	FT_Face face = nullptr;
 	FcChar8* file = nullptr;
 	int index = 0;
-	if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-		FcPatternGetInteger(match, FC_INDEX, 0, &index);
+	if (match != nullptr &&
+	    Font::Fontconfig().PatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+		Font::Fontconfig().PatternGetInteger(match, FC_INDEX, 0, &index);
 		std::lock_guard<std::mutex> locker(sLibraryLock);
-		if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0)
+		if (Font::FreeType().New_Face(library, reinterpret_cast<const char*>(file), index, &face) !=
+		    0)
 			face = nullptr;
 	}
 	if (match != nullptr)
-		FcPatternDestroy(match);
+		Font::Fontconfig().PatternDestroy(match);
 	return face;
 }
 
@@ -72,7 +73,7 @@ PdfFonts::~PdfFonts()
 			Cairo().font_face_destroy(face);
 	}
 	if (fConfig != nullptr)
-		FcConfigDestroy(fConfig);
+		Font::Fontconfig().ConfigDestroy(fConfig);
 }
 
 cairo_font_face_t* PdfFonts::Face(const std::string& family, const std::string& style)
@@ -84,7 +85,7 @@ cairo_font_face_t* PdfFonts::Face(const std::string& family, const std::string& 
 	cairo_font_face_t* result = nullptr;
 	// A configuration of its own, loaded only for a document with text.
 	if (fConfig == nullptr)
-		fConfig = FcInitLoadConfigAndFonts();
+		fConfig = Font::LoadFontconfig() ? Font::Fontconfig().InitLoadConfigAndFonts() : nullptr;
 	FT_Face face = Library() != nullptr && fConfig != nullptr
 	                       ? OpenMatch(Library(), fConfig, family, style)
 	                       : nullptr;

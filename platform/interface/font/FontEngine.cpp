@@ -1,16 +1,13 @@
 // Face lookup through fontconfig, and the FreeType library that opens them.
 #include "FontEngine.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cctype>
 #include <set>
 
 #include "FindDirectory.h"
 #include "FontFace.h"
+#include "FontLibraries.h"
 #include "Path.h"
 
 namespace Font {
@@ -40,14 +37,15 @@ void AddStyle(FcPattern* pattern, const std::string& style)
 		slant = FC_SLANT_ITALIC;
 	else if (lower.find("oblique") != std::string::npos)
 		slant = FC_SLANT_OBLIQUE;
-	FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-	FcPatternAddInteger(pattern, FC_SLANT, slant);
+	Fontconfig().PatternAddInteger(pattern, FC_WEIGHT, weight);
+	Fontconfig().PatternAddInteger(pattern, FC_SLANT, slant);
 }
 
 std::string StringOf(FcPattern* pattern, const char* object)
 {
 	FcChar8* value = nullptr;
-	if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
+	if (Fontconfig().PatternGetString(pattern, object, 0, &value) != FcResultMatch ||
+	    value == nullptr)
 		return std::string();
 	return reinterpret_cast<const char*>(value);
 }
@@ -61,12 +59,12 @@ namespace {
 // process ending while it is read waits for it like for any static.
 struct Configuration
 {
-	FcConfig* config = FcInitLoadConfigAndFonts();
+	FcConfig* config = LoadFontconfig() ? Fontconfig().InitLoadConfigAndFonts() : nullptr;
 
 	~Configuration()
 	{
 		if (config != nullptr)
-			FcConfigDestroy(config);
+			Fontconfig().ConfigDestroy(config);
 	}
 };
 
@@ -80,7 +78,7 @@ FcConfig* SharedConfiguration()
 
 Engine::Engine(std::string matchStore) : fMemory(std::move(matchStore))
 {
-	if (FT_Init_FreeType(&fLibrary) != 0)
+	if (!LoadFreeType() || FreeType().Init_FreeType(&fLibrary) != 0)
 		fLibrary = nullptr;
 	fRemembered = fMemory.Valid();
 }
@@ -90,7 +88,7 @@ Engine::~Engine()
 	fFacesByRequest.clear();
 	fFacesByFile.clear();
 	if (fLibrary != nullptr)
-		FT_Done_FreeType(fLibrary);
+		FreeType().Done_FreeType(fLibrary);
 }
 
 status_t Engine::InitCheck()
@@ -147,25 +145,26 @@ std::shared_ptr<Face> Engine::MatchedFace(const std::string& family, const std::
 	FcConfig* config = SharedConfiguration();
 	if (config == nullptr)
 		return nullptr;
-	FcPattern* pattern = FcPatternCreate();
+	FcPattern* pattern = Fontconfig().PatternCreate();
 	if (pattern == nullptr)
 		return nullptr;
-	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+	Fontconfig().PatternAddString(pattern, FC_FAMILY,
+	                              reinterpret_cast<const FcChar8*>(family.c_str()));
 	AddStyle(pattern, style);
-	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(config, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
+	Fontconfig().PatternAddBool(pattern, FC_SCALABLE, FcTrue);
+	Fontconfig().ConfigSubstitute(config, pattern, FcMatchPattern);
+	Fontconfig().DefaultSubstitute(pattern);
 	FcResult result = FcResultNoMatch;
-	FcPattern* found = FcFontMatch(config, pattern, &result);
-	FcPatternDestroy(pattern);
+	FcPattern* found = Fontconfig().FontMatch(config, pattern, &result);
+	Fontconfig().PatternDestroy(pattern);
 	if (found == nullptr)
 		return nullptr;
 	Match match;
 	match.path = StringOf(found, FC_FILE);
-	FcPatternGetInteger(found, FC_INDEX, 0, &match.index);
+	Fontconfig().PatternGetInteger(found, FC_INDEX, 0, &match.index);
 	match.family = StringOf(found, FC_FAMILY);
 	match.style = StringOf(found, FC_STYLE);
-	FcPatternDestroy(found);
+	Fontconfig().PatternDestroy(found);
 	std::shared_ptr<Face> face =
 	        match.path.empty() ? nullptr
 	                           : OpenFace(match.path, match.index, match.family, match.style);
@@ -182,7 +181,7 @@ std::shared_ptr<Face> Engine::OpenFace(const std::string& path, int32 index,
 	if (known != fFacesByFile.end())
 		return known->second;
 	FT_Face face = nullptr;
-	if (FT_New_Face(fLibrary, path.c_str(), index, &face) != 0 || face == nullptr)
+	if (FreeType().New_Face(fLibrary, path.c_str(), index, &face) != 0 || face == nullptr)
 		return nullptr;
 	std::shared_ptr<Face> opened(new Face(*this, face, family, style));
 	fFacesByFile[key] = opened;
@@ -196,23 +195,24 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 		return known->second;
 	Face* fallback = nullptr;
 	FcConfig* config = SharedConfiguration();
-	FcPattern* pattern = FcPatternCreate();
-	FcCharSet* characters = FcCharSetCreate();
+	FcPattern* pattern = Fontconfig().PatternCreate();
+	FcCharSet* characters = Fontconfig().CharSetCreate();
 	if (config != nullptr && pattern != nullptr && characters != nullptr) {
-		FcCharSetAddChar(characters, codePoint);
-		FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-		FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-		FcConfigSubstitute(config, pattern, FcMatchPattern);
-		FcDefaultSubstitute(pattern);
+		Fontconfig().CharSetAddChar(characters, codePoint);
+		Fontconfig().PatternAddCharSet(pattern, FC_CHARSET, characters);
+		Fontconfig().PatternAddBool(pattern, FC_SCALABLE, FcTrue);
+		Fontconfig().ConfigSubstitute(config, pattern, FcMatchPattern);
+		Fontconfig().DefaultSubstitute(pattern);
 		FcResult result = FcResultNoMatch;
-		FcPattern* match = FcFontMatch(config, pattern, &result);
+		FcPattern* match = Fontconfig().FontMatch(config, pattern, &result);
 		FcCharSet* matchCharacters = nullptr;
 		// fontconfig returns its best font even when none has the character.
 		if (match != nullptr &&
-		    FcPatternGetCharSet(match, FC_CHARSET, 0, &matchCharacters) == FcResultMatch &&
-		    FcCharSetHasChar(matchCharacters, codePoint)) {
+		    Fontconfig().PatternGetCharSet(match, FC_CHARSET, 0, &matchCharacters) ==
+		            FcResultMatch &&
+		    Fontconfig().CharSetHasChar(matchCharacters, codePoint)) {
 			int index = 0;
-			FcPatternGetInteger(match, FC_INDEX, 0, &index);
+			Fontconfig().PatternGetInteger(match, FC_INDEX, 0, &index);
 			std::string path = StringOf(match, FC_FILE);
 			if (!path.empty()) {
 				fallback =
@@ -221,12 +221,12 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 			}
 		}
 		if (match != nullptr)
-			FcPatternDestroy(match);
+			Fontconfig().PatternDestroy(match);
 	}
 	if (characters != nullptr)
-		FcCharSetDestroy(characters);
+		Fontconfig().CharSetDestroy(characters);
 	if (pattern != nullptr)
-		FcPatternDestroy(pattern);
+		Fontconfig().PatternDestroy(pattern);
 	fFallbacks[codePoint] = fallback;
 	return fallback;
 }
@@ -237,10 +237,10 @@ std::vector<std::string> Engine::Families()
 	FcConfig* config = SharedConfiguration();
 	if (fLibrary == nullptr || config == nullptr)
 		return {};
-	FcPattern* pattern = FcPatternCreate();
-	FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcFontSet* fonts = FcFontList(config, pattern, objects);
+	FcPattern* pattern = Fontconfig().PatternCreate();
+	FcObjectSet* objects = Fontconfig().ObjectSetBuild(FC_FAMILY, nullptr);
+	Fontconfig().PatternAddBool(pattern, FC_SCALABLE, FcTrue);
+	FcFontSet* fonts = Fontconfig().FontList(config, pattern, objects);
 	std::set<std::string> names;
 	for (int k = 0; fonts != nullptr && k < fonts->nfont; k++) {
 		std::string name = StringOf(fonts->fonts[k], FC_FAMILY);
@@ -248,9 +248,9 @@ std::vector<std::string> Engine::Families()
 			names.insert(name);
 	}
 	if (fonts != nullptr)
-		FcFontSetDestroy(fonts);
-	FcObjectSetDestroy(objects);
-	FcPatternDestroy(pattern);
+		Fontconfig().FontSetDestroy(fonts);
+	Fontconfig().ObjectSetDestroy(objects);
+	Fontconfig().PatternDestroy(pattern);
 	return std::vector<std::string>(names.begin(), names.end());
 }
 

@@ -2,12 +2,10 @@
 // drawing on top of the rasteriser.
 #include "FontFace.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <cmath>
 
 #include "FontEngine.h"
+#include "FontLibraries.h"
 #include "Utf8.h"
 
 namespace Font {
@@ -55,7 +53,7 @@ Face::Face(Engine& engine, FT_FaceRec_* face, std::string family, std::string st
 
 Face::~Face()
 {
-	FT_Done_Face(fFace);
+	FreeType().Done_Face(fFace);
 }
 
 Metrics Face::GetMetrics(float size) const
@@ -74,7 +72,7 @@ Metrics Face::GetMetrics(float size) const
 
 std::shared_ptr<const Glyph> Face::RenderLocked(uint32 codePoint, int32 sizeKey, bool mayFallBack)
 {
-	FT_UInt index = FT_Get_Char_Index(fFace, codePoint);
+	FT_UInt index = FreeType().Get_Char_Index(fFace, codePoint);
 	if (index == 0 && mayFallBack) {
 		Face* fallback = fEngine.FallbackLocked(codePoint);
 		if (fallback != nullptr && fallback != this)
@@ -82,11 +80,11 @@ std::shared_ptr<const Glyph> Face::RenderLocked(uint32 codePoint, int32 sizeKey,
 	}
 	auto glyph = std::make_shared<Glyph>();
 	if (fCurrentSizeKey != sizeKey) {
-		if (FT_Set_Char_Size(fFace, 0, sizeKey, 72, 72) != 0)
+		if (FreeType().Set_Char_Size(fFace, 0, sizeKey, 72, 72) != 0)
 			return glyph;
 		fCurrentSizeKey = sizeKey;
 	}
-	if (FT_Load_Glyph(fFace, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+	if (FreeType().Load_Glyph(fFace, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
 		return glyph;
 	FT_GlyphSlot slot = fFace->glyph;
 	glyph->advance = float(slot->advance.x) / 64.0f;

@@ -5,7 +5,6 @@
 // differs, holds nothing and is written afresh with the next answer.
 #include "FontMatchMemory.h"
 
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +15,13 @@
 #include <sstream>
 #include <utility>
 
+#include "FontLibraries.h"
+
 namespace Font {
 
 namespace {
 
-constexpr const char* kFormat = "vistel-font-matches 1";
+constexpr const char* kFormat = "vistel-font-matches 2";
 
 // What fontconfig reads from the environment, besides the files.
 constexpr const char* kEnvironment[] = {"FONTCONFIG_FILE",
@@ -82,7 +83,9 @@ std::string UserLocations()
 // Empty when a value cannot be stored, which keeps the memory unused.
 std::string Key()
 {
-	std::string key = std::string(kFormat) + " fontconfig " + std::to_string(FcGetVersion());
+	// The version fontconfig was built against; the library file the answers
+	// came from is among their dependencies.
+	std::string key = std::string(kFormat) + " fontconfig " + std::to_string(FC_VERSION);
 	for (const char* name : kEnvironment) {
 		const char* value = getenv(name);
 		key += std::string(" ") + name + "=" + (value != nullptr ? value : "");
@@ -105,9 +108,9 @@ void AddAll(FcStrList* list, std::set<std::string>* paths)
 {
 	if (list == nullptr)
 		return;
-	while (FcChar8* path = FcStrListNext(list))
+	while (FcChar8* path = Fontconfig().StrListNext(list))
 		paths->insert(reinterpret_cast<const char*>(path));
-	FcStrListDone(list);
+	Fontconfig().StrListDone(list);
 }
 
 std::string Parent(const std::string& path)
@@ -209,13 +212,14 @@ void MatchMemory::Remember(const std::string& family, const std::string& style, 
 
 	std::set<std::string> paths;
 	std::set<std::string> files;
-	AddAll(FcConfigGetConfigFiles(config), &files);
+	AddAll(Fontconfig().ConfigGetConfigFiles(config), &files);
 	for (const std::string& file : files) {
 		paths.insert(file);
 		paths.insert(Parent(file));
 	}
-	AddAll(FcConfigGetConfigDirs(config), &paths);
-	AddAll(FcConfigGetFontDirs(config), &paths);
+	AddAll(Fontconfig().ConfigGetConfigDirs(config), &paths);
+	AddAll(Fontconfig().ConfigGetFontDirs(config), &paths);
+	paths.insert(FontconfigFile());
 	for (const Answer& answer : fAnswers)
 		paths.insert(answer.match.path);
 	paths.erase(std::string());

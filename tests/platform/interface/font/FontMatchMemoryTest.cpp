@@ -1,10 +1,12 @@
 // fontconfig's answers kept between starts: a later engine opens the
-// remembered face without asking fontconfig, and asks again once anything the
-// answer rests on has changed.
+// remembered face without asking (or even opening) fontconfig, and asks again
+// once anything the answer rests on has changed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -64,6 +66,29 @@ std::string SwappedStore(const std::string& store)
 	return Replace(text, book + "@", book + boldAnswer);
 }
 
+// A dependency's state made one that no file has.
+std::string ChangeState(const std::string& text, size_t dependency)
+{
+	size_t state = dependency + 5;
+	return text.substr(0, state) + "1.0 0 0" + text.substr(text.find('\t', state));
+}
+
+// What the load probe prints for a start with this store.
+std::string RunLoadProbe(const std::string& store)
+{
+	std::string command = "'" VISTEL_BINARY_DIR "/bin/font_load_probe' '" + store + "'";
+	std::string output;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return output;
+	std::array<char, 4096> chunk;
+	size_t count;
+	while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+		output.append(chunk.data(), count);
+	EXPECT_EQ(pclose(pipe), 0);
+	return output;
+}
+
 } // namespace
 
 TEST(FontMatchMemory, AnswersAreRememberedUntilWhatTheyRestOnChanges)
@@ -82,9 +107,14 @@ TEST(FontMatchMemory, AnswersAreRememberedUntilWhatTheyRestOnChanges)
 	} cases[] = {
 	        {"nothing", [](const std::string& text) { return text; }, "Bold"},
 	        {"a folder it rests on",
+	         [](const std::string& text) { return ChangeState(text, text.find("\ndep\t")); },
+	         "Book"},
+	        {"the fontconfig library it came from",
 	         [](const std::string& text) {
-		         size_t dep = text.find("\ndep\t") + 5;
-		         return text.substr(0, dep) + "1.0 0 0" + text.substr(text.find('\t', dep));
+		         size_t library = text.find("/libfontconfig.so");
+		         return library == std::string::npos
+		                        ? text
+		                        : ChangeState(text, text.rfind("\ndep\t", library));
 	         },
 	         "Book"},
 	        {"the environment",
@@ -123,4 +153,16 @@ TEST(FontMatchMemory, AnswersAreRememberedUntilWhatTheyRestOnChanges)
 		setenv("XDG_CONFIG_HOME", savedConfigHome.c_str(), 1);
 	else
 		unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(FontMatchMemory, FontconfigOpensOnlyForAnAnswerNotRemembered)
+{
+	TestSupport::TempFolder folder("font-loading");
+	std::string store = folder / "font-matches";
+	EXPECT_EQ(RunLoadProbe(store), "start freetype 0 fontconfig 0\n"
+	                               "face Book\n"
+	                               "after freetype 1 fontconfig 1\n");
+	EXPECT_EQ(RunLoadProbe(store), "start freetype 0 fontconfig 0\n"
+	                               "face Book\n"
+	                               "after freetype 1 fontconfig 0\n");
 }

@@ -21,7 +21,7 @@ namespace {
 
 struct ErrorDeleter
 {
-	void operator()(GError* error) const { g_error_free(error); }
+	void operator()(GError* error) const { GLib().error_free(error); }
 };
 
 struct FileDescriptor
@@ -42,33 +42,33 @@ gint64 Microseconds(GDateTime* time)
 {
 	if (time == nullptr)
 		return 0;
-	return g_date_time_to_unix(time) * G_USEC_PER_SEC + g_date_time_get_microsecond(time);
+	return GLib().date_time_to_unix(time) * G_USEC_PER_SEC + GLib().date_time_get_microsecond(time);
 }
 
 gint64 ModifiedStamp(GBookmarkFile* file, const char* uri)
 {
-	gint64 modified = Microseconds(g_bookmark_file_get_modified_date_time(file, uri, nullptr));
+	gint64 modified = Microseconds(GLib().bookmark_file_get_modified_date_time(file, uri, nullptr));
 	if (modified == 0)
-		modified = Microseconds(g_bookmark_file_get_added_date_time(file, uri, nullptr));
+		modified = Microseconds(GLib().bookmark_file_get_added_date_time(file, uri, nullptr));
 	return modified;
 }
 
 Entry EntryOf(GBookmarkFile* file, const char* uri)
 {
 	Entry entry;
-	GLibString path(g_filename_from_uri(uri, nullptr, nullptr));
+	GLibString path(GLib().filename_from_uri(uri, nullptr, nullptr));
 	if (path != nullptr)
 		entry.path = path.get();
-	GLibString type(g_bookmark_file_get_mime_type(file, uri, nullptr));
+	GLibString type(GLib().bookmark_file_get_mime_type(file, uri, nullptr));
 	if (type != nullptr)
 		entry.mimeType = type.get();
 	entry.modified = ModifiedStamp(file, uri);
 	gsize count = 0;
-	gchar** applications = g_bookmark_file_get_applications(file, uri, &count, nullptr);
+	gchar** applications = GLib().bookmark_file_get_applications(file, uri, &count, nullptr);
 	for (gsize i = 0; i < count; i++)
 		entry.applications.emplace_back(applications[i],
 		                                ApplicationStamp(file, uri, applications[i]));
-	g_strfreev(applications);
+	GLib().strfreev(applications);
 	return entry;
 }
 
@@ -133,22 +133,24 @@ status_t ReadText(const std::string& listPath, std::string* text)
 
 status_t Parse(const std::string& text, BookmarkFile* file)
 {
-	file->reset(g_bookmark_file_new());
+	if (!Libraries::LoadGLib())
+		return B_NOT_SUPPORTED;
+	file->reset(GLib().bookmark_file_new());
 	if (text.empty())
 		return B_OK;
 	GError* rawError = nullptr;
-	if (g_bookmark_file_load_from_data(file->get(), text.data(), text.size(), &rawError))
+	if (GLib().bookmark_file_load_from_data(file->get(), text.data(), text.size(), &rawError))
 		return B_OK;
 	std::unique_ptr<GError, ErrorDeleter> error(rawError);
-	file->reset(g_bookmark_file_new());
+	file->reset(GLib().bookmark_file_new());
 	return B_BAD_DATA;
 }
 
 gint64 ApplicationStamp(GBookmarkFile* file, const char* uri, const char* application)
 {
 	GDateTime* stamp = nullptr;
-	if (!g_bookmark_file_get_application_info(file, uri, application, nullptr, nullptr, &stamp,
-	                                          nullptr))
+	if (!GLib().bookmark_file_get_application_info(file, uri, application, nullptr, nullptr, &stamp,
+	                                               nullptr))
 		return -1;
 	return Microseconds(stamp);
 }
@@ -157,11 +159,11 @@ Snapshot SnapshotOf(GBookmarkFile* file)
 {
 	Snapshot snapshot;
 	gsize count = 0;
-	gchar** uris = g_bookmark_file_get_uris(file, &count);
+	gchar** uris = GLib().bookmark_file_get_uris(file, &count);
 	snapshot.reserve(count);
 	for (gsize i = 0; i < count; i++)
 		snapshot.push_back(EntryOf(file, uris[i]));
-	g_strfreev(uris);
+	GLib().strfreev(uris);
 	return snapshot;
 }
 

@@ -26,7 +26,7 @@ constexpr bigtime_t kLockTimeout = 10000000;
 
 struct DateTimeDeleter
 {
-	void operator()(GDateTime* time) const { g_date_time_unref(time); }
+	void operator()(GDateTime* time) const { GLib().date_time_unref(time); }
 };
 using DateTime = std::unique_ptr<GDateTime, DateTimeDeleter>;
 
@@ -80,7 +80,7 @@ std::string FolderOf(const std::string& path)
 
 status_t MakeFolders(const std::string& folder)
 {
-	if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
+	if (GLib().mkdir_with_parents(folder.c_str(), 0700) != 0)
 		return errno != 0 ? -errno : B_ERROR;
 	return B_OK;
 }
@@ -133,8 +133,8 @@ status_t Save(const std::string& listPath, const std::string& text)
 
 GDateTime* NewDateTime(gint64 microseconds)
 {
-	DateTime seconds(g_date_time_new_from_unix_utc(microseconds / G_USEC_PER_SEC));
-	return g_date_time_add(seconds.get(), microseconds % G_USEC_PER_SEC);
+	DateTime seconds(GLib().date_time_new_from_unix_utc(microseconds / G_USEC_PER_SEC));
+	return GLib().date_time_add(seconds.get(), microseconds % G_USEC_PER_SEC);
 }
 
 // What happens to one entry: uses recorded in order, then the records of
@@ -165,13 +165,14 @@ void Record(GBookmarkFile* file, const char* uri, const Use& use, gint64 stamp)
 	DateTime time(NewDateTime(stamp));
 	const char* application = use.application.c_str();
 	guint count = 0;
-	g_bookmark_file_get_application_info(file, uri, application, nullptr, &count, nullptr, nullptr);
-	g_bookmark_file_set_application_info(file, uri, application, use.exec.c_str(),
-	                                     static_cast<gint>(count + 1), time.get(), nullptr);
+	GLib().bookmark_file_get_application_info(file, uri, application, nullptr, &count, nullptr,
+	                                          nullptr);
+	GLib().bookmark_file_set_application_info(file, uri, application, use.exec.c_str(),
+	                                          static_cast<gint>(count + 1), time.get(), nullptr);
 	if (!use.mimeType.empty())
-		g_bookmark_file_set_mime_type(file, uri, use.mimeType.c_str());
-	g_bookmark_file_set_modified_date_time(file, uri, time.get());
-	g_bookmark_file_set_visited_date_time(file, uri, time.get());
+		GLib().bookmark_file_set_mime_type(file, uri, use.mimeType.c_str());
+	GLib().bookmark_file_set_modified_date_time(file, uri, time.get());
+	GLib().bookmark_file_set_visited_date_time(file, uri, time.get());
 }
 
 void ApplyChange(GBookmarkFile* file, const std::string& uri, const Change& change)
@@ -179,12 +180,12 @@ void ApplyChange(GBookmarkFile* file, const std::string& uri, const Change& chan
 	for (const auto& [use, stamp] : change.records)
 		Record(file, uri.c_str(), *use, stamp);
 	for (const std::string& application : change.drops)
-		g_bookmark_file_remove_application(file, uri.c_str(), application.c_str(), nullptr);
-	if (!change.drops.empty() && g_bookmark_file_has_item(file, uri.c_str())) {
+		GLib().bookmark_file_remove_application(file, uri.c_str(), application.c_str(), nullptr);
+	if (!change.drops.empty() && GLib().bookmark_file_has_item(file, uri.c_str())) {
 		gsize left = 0;
-		g_strfreev(g_bookmark_file_get_applications(file, uri.c_str(), &left, nullptr));
+		GLib().strfreev(GLib().bookmark_file_get_applications(file, uri.c_str(), &left, nullptr));
 		if (left == 0)
-			g_bookmark_file_remove_item(file, uri.c_str(), nullptr);
+			GLib().bookmark_file_remove_item(file, uri.c_str(), nullptr);
 	}
 }
 
@@ -198,7 +199,7 @@ status_t MakePlan(GBookmarkFile* file, const std::vector<Use>& uses, int32 maxEn
 	for (const Use& use : uses)
 		owned.try_emplace(use.application);
 	gsize count = 0;
-	gchar** uris = g_bookmark_file_get_uris(file, &count);
+	gchar** uris = GLib().bookmark_file_get_uris(file, &count);
 	for (gsize i = 0; i < count; i++) {
 		for (auto& [application, entries] : owned) {
 			gint64 stamp = ApplicationStamp(file, uris[i], application.c_str());
@@ -206,16 +207,16 @@ status_t MakePlan(GBookmarkFile* file, const std::vector<Use>& uses, int32 maxEn
 				entries.emplace_back(stamp, uris[i]);
 		}
 	}
-	g_strfreev(uris);
+	GLib().strfreev(uris);
 	gint64 newest = 0;
 	for (const auto& [application, entries] : owned) {
 		for (const auto& entry : entries)
 			newest = std::max(newest, entry.first);
 	}
 	// Later than every stamp already there, even within one clock tick.
-	gint64 now = std::max(g_get_real_time(), newest + 1);
+	gint64 now = std::max(GLib().get_real_time(), newest + 1);
 	for (const Use& use : uses) {
-		GLibString uri(g_filename_to_uri(use.path.c_str(), nullptr, nullptr));
+		GLibString uri(GLib().filename_to_uri(use.path.c_str(), nullptr, nullptr));
 		if (uri == nullptr)
 			return B_BAD_VALUE;
 		plan->For(uri.get()).records.emplace_back(&use, now);
@@ -251,14 +252,14 @@ bool ChangedElement(const std::string& text, const Layout& layout, const Element
 	BookmarkFile file;
 	if (Parse(single, &file) != B_OK)
 		return false;
-	if (element != nullptr && !g_bookmark_file_has_item(file.get(), uri.c_str()))
+	if (element != nullptr && !GLib().bookmark_file_has_item(file.get(), uri.c_str()))
 		return false;
 	ApplyChange(file.get(), uri, change);
 	out->clear();
-	if (!g_bookmark_file_has_item(file.get(), uri.c_str()))
+	if (!GLib().bookmark_file_has_item(file.get(), uri.c_str()))
 		return true;
 	gsize length = 0;
-	GLibString data(g_bookmark_file_to_data(file.get(), &length, nullptr));
+	GLibString data(GLib().bookmark_file_to_data(file.get(), &length, nullptr));
 	if (data == nullptr)
 		return false;
 	std::string written(data.get(), length);
@@ -313,22 +314,22 @@ bool Splice(const std::string& text, gsize entryCount, const Plan& plan, std::st
 bool Holds(GBookmarkFile* before, GBookmarkFile* after, const Plan& plan)
 {
 	gsize expected = 0;
-	g_strfreev(g_bookmark_file_get_uris(before, &expected));
+	GLib().strfreev(GLib().bookmark_file_get_uris(before, &expected));
 	for (const std::string& uri : plan.order) {
 		const Change& change = plan.changes.at(uri);
-		bool wasThere = g_bookmark_file_has_item(before, uri.c_str());
-		bool isThere = g_bookmark_file_has_item(after, uri.c_str());
+		bool wasThere = GLib().bookmark_file_has_item(before, uri.c_str());
+		bool isThere = GLib().bookmark_file_has_item(after, uri.c_str());
 		expected += (isThere ? 1 : 0) - (wasThere ? 1 : 0);
 		for (const auto& record : change.records) {
 			bool dropped = std::find(change.drops.begin(), change.drops.end(),
 			                         record.first->application) != change.drops.end();
-			if (!dropped && !g_bookmark_file_has_application(
+			if (!dropped && !GLib().bookmark_file_has_application(
 			                        after, uri.c_str(), record.first->application.c_str(), nullptr))
 				return false;
 		}
 	}
 	gsize count = 0;
-	g_strfreev(g_bookmark_file_get_uris(after, &count));
+	GLib().strfreev(GLib().bookmark_file_get_uris(after, &count));
 	return count == expected;
 }
 
@@ -343,6 +344,8 @@ status_t Add(const std::string& listPath, const std::vector<Use>& uses, int32 ma
 		if (use.path.empty() || use.path[0] != '/' || use.application.empty())
 			return B_BAD_VALUE;
 	}
+	if (!Libraries::LoadGLib())
+		return B_NOT_SUPPORTED;
 	status_t status = MakeFolders(FolderOf(listPath));
 	if (status != B_OK)
 		return status;
@@ -363,7 +366,7 @@ status_t Add(const std::string& listPath, const std::vector<Use>& uses, int32 ma
 	if (status != B_OK)
 		return status;
 	gsize count = 0;
-	g_strfreev(g_bookmark_file_get_uris(file.get(), &count));
+	GLib().strfreev(GLib().bookmark_file_get_uris(file.get(), &count));
 	std::string out;
 	BookmarkFile check;
 	bool spliced = !text.empty() && Splice(text, count, plan, &out) && Parse(out, &check) == B_OK &&
@@ -373,7 +376,7 @@ status_t Add(const std::string& listPath, const std::vector<Use>& uses, int32 ma
 		for (const std::string& uri : plan.order)
 			ApplyChange(file.get(), uri, plan.changes.at(uri));
 		gsize length = 0;
-		GLibString data(g_bookmark_file_to_data(file.get(), &length, nullptr));
+		GLibString data(GLib().bookmark_file_to_data(file.get(), &length, nullptr));
 		if (data == nullptr)
 			return B_ERROR;
 		out.assign(data.get(), length);

@@ -14,6 +14,7 @@
 
 #include "Application.h"
 #include "ApplicationPrivate.h"
+#include "GLibLibrary.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "Node.h"
@@ -68,7 +69,7 @@ const Gio* LoadGio()
 std::string SniffedType(const std::string& pathString)
 {
 	const Gio* gio = LoadGio();
-	if (gio == nullptr)
+	if (gio == nullptr || !Libraries::LoadGLib())
 		return {};
 	const char* path = pathString.c_str();
 	std::string head(kSniffBytes, '\0');
@@ -82,8 +83,8 @@ std::string SniffedType(const std::string& pathString)
 	                                           head.size(), nullptr);
 	gchar* mimeType = contentType != nullptr ? gio->contentTypeGetMimeType(contentType) : nullptr;
 	std::string result = mimeType != nullptr ? mimeType : "";
-	g_free(mimeType);
-	g_free(contentType);
+	Libraries::GLib().free(mimeType);
+	Libraries::GLib().free(contentType);
 	return result;
 }
 

@@ -1,14 +1,13 @@
 // Reading a folder for the file panel, and the panel's selection rules.
 #include "PanelEntries.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
 #include "Directory.h"
 #include "FilePanel.h"
+#include "GLibLibrary.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "StorageDefs.h"
@@ -17,10 +16,11 @@ namespace Tracker {
 
 std::string FoldName(const std::string& name)
 {
-	if (g_utf8_validate(name.data(), gssize(name.size()), nullptr)) {
-		gchar* folded = g_utf8_casefold(name.data(), gssize(name.size()));
+	if (Libraries::LoadGLib() &&
+	    Libraries::GLib().utf8_validate(name.data(), gssize(name.size()), nullptr)) {
+		gchar* folded = Libraries::GLib().utf8_casefold(name.data(), gssize(name.size()));
 		std::string result = folded != nullptr ? folded : name;
-		g_free(folded);
+		Libraries::GLib().free(folded);
 		return result;
 	}
 	std::string result = name;

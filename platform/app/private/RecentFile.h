@@ -2,24 +2,25 @@
 // file's text, read safely, and GLib's parsed view of it.
 #pragma once
 
-#include <glib.h>
-
 #include <memory>
 #include <string>
 
+#include "GLibLibrary.h"
 #include "RecentDocuments.h"
 
 namespace Recent {
 
+using Libraries::GLib;
+
 struct BookmarkFileDeleter
 {
-	void operator()(GBookmarkFile* file) const { g_bookmark_file_free(file); }
+	void operator()(GBookmarkFile* file) const { GLib().bookmark_file_free(file); }
 };
 using BookmarkFile = std::unique_ptr<GBookmarkFile, BookmarkFileDeleter>;
 
 struct GFreeDeleter
 {
-	void operator()(void* memory) const { g_free(memory); }
+	void operator()(void* memory) const { GLib().free(memory); }
 };
 using GLibString = std::unique_ptr<char, GFreeDeleter>;
 
@@ -28,8 +29,8 @@ using GLibString = std::unique_ptr<char, GFreeDeleter>;
 // pipe or a device put in the list's place.
 status_t ReadText(const std::string& listPath, std::string* text);
 
-// GLib's view of a list's text; B_BAD_DATA when GLib cannot parse it. An
-// empty text is an empty list.
+// GLib's view of a list's text; B_BAD_DATA when GLib cannot parse it,
+// B_NOT_SUPPORTED when GLib cannot be opened. An empty text is an empty list.
 status_t Parse(const std::string& text, BookmarkFile* file);
 
 // Microseconds since the epoch of an application's stamp on an entry; -1

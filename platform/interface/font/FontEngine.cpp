@@ -195,9 +195,14 @@ Face* Engine::FallbackLocked(uint32 codePoint)
 		return known->second;
 	Face* fallback = nullptr;
 	FcConfig* config = SharedConfiguration();
+	if (config == nullptr) {
+		// Without fontconfig (its functions unbound) no fallback is found.
+		fFallbacks[codePoint] = nullptr;
+		return nullptr;
+	}
 	FcPattern* pattern = Fontconfig().PatternCreate();
 	FcCharSet* characters = Fontconfig().CharSetCreate();
-	if (config != nullptr && pattern != nullptr && characters != nullptr) {
+	if (pattern != nullptr && characters != nullptr) {
 		Fontconfig().CharSetAddChar(characters, codePoint);
 		Fontconfig().PatternAddCharSet(pattern, FC_CHARSET, characters);
 		Fontconfig().PatternAddBool(pattern, FC_SCALABLE, FcTrue);

@@ -1,6 +1,8 @@
 // Opens a face in a process of its own and prints whether FreeType and
-// fontconfig were open before the engine, and after its first face. Run
-// twice with the same store, the second run opens the remembered face.
+// fontconfig were open before the engine, and after its first face; then
+// renders a character the face lacks, which asks fontconfig for another
+// face. Run twice with the same store, the second run opens the remembered
+// face.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -35,5 +37,10 @@ int main(int argc, char** argv)
 	std::shared_ptr<Font::Face> face = engine.FindFace("DejaVu Sans", "Book");
 	printf("face %s\n", face != nullptr ? face->Style().c_str() : "none");
 	PrintOpen("after");
+	if (face != nullptr) {
+		std::shared_ptr<const Font::Glyph> glyph = face->GlyphFor(0x4E00, 10.0f);
+		printf("glyph %s\n", glyph != nullptr && glyph->width > 0 ? "drawn" : "none");
+		PrintOpen("end");
+	}
 	return 0;
 }

@@ -73,10 +73,13 @@ std::string ChangeState(const std::string& text, size_t dependency)
 	return text.substr(0, state) + "1.0 0 0" + text.substr(text.find('\t', state));
 }
 
-// What the load probe prints for a start with this store.
-std::string RunLoadProbe(const std::string& store)
+// What the load probe prints for a start with this store, with the
+// libraries found first in `libraries` when it is not empty.
+std::string RunLoadProbe(const std::string& store, const std::string& libraries = "")
 {
 	std::string command = "'" VISTEL_BINARY_DIR "/bin/font_load_probe' '" + store + "'";
+	if (!libraries.empty())
+		command = "LD_LIBRARY_PATH='" + libraries + "' " + command;
 	std::string output;
 	FILE* pipe = popen(command.c_str(), "r");
 	if (pipe == nullptr)
@@ -159,10 +162,20 @@ TEST(FontMatchMemory, FontconfigOpensOnlyForAnAnswerNotRemembered)
 {
 	TestSupport::TempFolder folder("font-loading");
 	std::string store = folder / "font-matches";
-	EXPECT_EQ(RunLoadProbe(store), "start freetype 0 fontconfig 0\n"
-	                               "face Book\n"
-	                               "after freetype 1 fontconfig 1\n");
-	EXPECT_EQ(RunLoadProbe(store), "start freetype 0 fontconfig 0\n"
-	                               "face Book\n"
-	                               "after freetype 1 fontconfig 0\n");
+	const std::string start = "start freetype 0 fontconfig 0\n"
+	                          "face Book\n";
+	EXPECT_EQ(RunLoadProbe(store), start + "after freetype 1 fontconfig 1\n"
+	                                       "glyph drawn\n"
+	                                       "end freetype 1 fontconfig 1\n");
+	// Remembered: fontconfig opens only for the character the face lacks.
+	EXPECT_EQ(RunLoadProbe(store), start + "after freetype 1 fontconfig 0\n"
+	                                       "glyph drawn\n"
+	                                       "end freetype 1 fontconfig 1\n");
+	// A fontconfig that cannot be opened: the remembered face still opens,
+	// and that character gets the missing-glyph box.
+	folder.MakeFolder("broken");
+	folder.Write("broken/libfontconfig.so.1", "");
+	EXPECT_EQ(RunLoadProbe(store, folder / "broken"), start + "after freetype 1 fontconfig 0\n"
+	                                                          "glyph drawn\n"
+	                                                          "end freetype 1 fontconfig 0\n");
 }

@@ -1,8 +1,8 @@
 // The viewer on a private X server under openbox, where what surrounds the
 // image paths is hostile: a pipe or a huge list of other programs in place
 // of the shared recent-documents list, a file handed over while the
-// load-failure alert is up, and keys a dead test tool left held on the
-// server by the instance before.
+// load-failure alert is up, keys a dead test tool left held on the server
+// by the instance before, and libraries it opens on first use broken.
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -230,4 +230,26 @@ TEST_F(RobustEndToEndTest, KeysLeftHeldByAnEarlierQuitDoNotQuitTheNextStart)
 	EXPECT_NE(WaitForWindow(kImage), 0u) << "the panel took no typed path";
 	Type("ctrl+q");
 	EXPECT_EQ(WaitForExit(fViewer), 0);
+}
+
+// fontconfig and GLib, which open on first use, broken (an empty file found
+// first in each one's place): the image still shows, the menus go without
+// text, the recent list is left unwritten, and Ctrl+Q still quits.
+TEST_F(RobustEndToEndTest, BrokenLibrariesOpenedOnFirstUseLeaveTheImageShown)
+{
+	std::filesystem::path broken = fRoot / "broken-libraries";
+	std::filesystem::create_directories(broken);
+	for (const char* library : {"libfontconfig.so.1", "libglib-2.0.so.0"})
+		std::ofstream(broken / library).flush();
+	fViewer = XTest::Spawn({"env", "LD_LIBRARY_PATH=" + broken.string(), VISTEL_PATH, kImage});
+	xcb_window_t window = WaitForWindow(kImage);
+	ASSERT_NE(window, 0u) << "no window with the libraries broken";
+	// Time for the recent store, which starts once the window shows.
+	EXPECT_FALSE(WaitFor([&] { return waitpid(fViewer, nullptr, WNOHANG) == fViewer; }, 1500))
+	        << "the viewer ended";
+	std::string id = std::to_string(window);
+	XTest::Run({"xdotool", "windowactivate", "--sync", id});
+	XTest::Run({"xdotool", "key", "--window", id, "ctrl+q"});
+	EXPECT_EQ(WaitForExit(fViewer), 0);
+	EXPECT_FALSE(std::filesystem::exists(fList));
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "CommandRun.h"
+
 namespace TestSupport {
 
 struct PdfImage
@@ -50,16 +52,7 @@ inline std::string Quoted(const std::string& path)
 
 inline std::string CommandOutput(const std::string& command)
 {
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	pclose(pipe);
-	return output;
+	return RunCommand(command).output;
 }
 
 inline PdfFacts ReadPdf(const std::string& path)

@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "CommandRun.h"
 #include "TempFolder.h"
 #include "TranslatorTestKit.h"
 
@@ -111,28 +110,13 @@ TEST_F(PixbufFormatStoreTest, HoldsNothingOnceWhatItRestsOnChanges)
 	EXPECT_FALSE(PixbufFormatStore("").Read(fCodec, &formats));
 }
 
-struct ProbeRun
-{
-	int status = -1;
-	std::string output;
-};
-
-ProbeRun RunProbe(const std::string& cache, const std::vector<std::string>& files)
+TestSupport::CommandRun RunProbe(const std::string& cache, const std::vector<std::string>& files)
 {
 	std::string command =
 	        "XDG_CACHE_HOME='" + cache + "' '" VISTEL_BINARY_DIR "/bin/pixbuf_bridge_probe'";
 	for (const std::string& file : files)
 		command += " '" + file + "'";
-	ProbeRun run;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return run;
-	std::array<char, 4096> chunk;
-	size_t count;
-	while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-		run.output.append(chunk.data(), count);
-	run.status = pclose(pipe);
-	return run;
+	return TestSupport::RunCommand(command);
 }
 
 // Every line but the ones that say whether GdkPixbuf was open.
@@ -165,14 +149,14 @@ TEST(PixbufBridgeStart, TheRememberedListGivesTheSameBridgeWithoutOpeningGdkPixb
 	        TranslatorTest::TestData("bmpsuite/g/pal8.bmp")};
 	const std::string cache = folder.Path() + "/cache";
 
-	ProbeRun fresh = RunProbe(cache, files);
+	TestSupport::CommandRun fresh = RunProbe(cache, files);
 	ASSERT_EQ(fresh.status, 0) << fresh.output;
 	ASSERT_NE(fresh.output.find("open-at-start 0\n"), std::string::npos) << fresh.output;
 	ASSERT_NE(fresh.output.find("input 50504d20"), std::string::npos) << fresh.output;
 	ASSERT_NE(fresh.output.find("identify " + ppm + " 0 "), std::string::npos) << fresh.output;
 	ASSERT_NE(fresh.output.find("decode " + xpm + " 0 1x1"), std::string::npos) << fresh.output;
 
-	ProbeRun remembered = RunProbe(cache, files);
+	TestSupport::CommandRun remembered = RunProbe(cache, files);
 	ASSERT_EQ(remembered.status, 0) << remembered.output;
 	EXPECT_EQ(Answers(remembered.output), Answers(fresh.output));
 	EXPECT_NE(remembered.output.find("open-after-identify 0\n"), std::string::npos)

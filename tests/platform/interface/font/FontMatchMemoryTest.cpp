@@ -5,14 +5,13 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "CommandRun.h"
 #include "FontEngine.h"
 #include "FontFace.h"
 #include "TempFolder.h"
@@ -80,16 +79,9 @@ std::string RunLoadProbe(const std::string& store, const std::string& libraries 
 	std::string command = "'" VISTEL_BINARY_DIR "/bin/font_load_probe' '" + store + "'";
 	if (!libraries.empty())
 		command = "LD_LIBRARY_PATH='" + libraries + "' " + command;
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	std::array<char, 4096> chunk;
-	size_t count;
-	while ((count = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-		output.append(chunk.data(), count);
-	EXPECT_EQ(pclose(pipe), 0);
-	return output;
+	TestSupport::CommandRun run = TestSupport::RunCommand(command);
+	EXPECT_EQ(run.status, 0);
+	return run.output;
 }
 
 } // namespace
